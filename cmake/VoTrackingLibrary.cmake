@@ -1,0 +1,46 @@
+# The library is compiled once into an object library; every shared object
+# variant (the device build, and host builds that read their files from a
+# folder of their own) and the static archive for the tests link those objects
+# plus one copy of the device-directory source with its own directory.
+
+file(GLOB_RECURSE VOTRACKING_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/src/*.cpp
+     ${PROJECT_SOURCE_DIR}/platform/*.cpp)
+list(FILTER VOTRACKING_SOURCES EXCLUDE REGEX ".*/platform/device_dir\\.cpp$")
+
+set(VOTRACKING_PRIVATE_FLAGS -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -Wundef)
+
+add_library(votracking_objects OBJECT ${VOTRACKING_SOURCES})
+set_target_properties(votracking_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(votracking_objects PUBLIC
+  ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
+target_compile_definitions(votracking_objects PUBLIC VOTRACKING_BUILDING_LIBRARY
+  VOTRACKING_FORCE_SCALAR=$<BOOL:${VOTRACKING_FORCE_SCALAR}>)
+target_compile_options(votracking_objects PRIVATE ${VOTRACKING_PRIVATE_FLAGS})
+target_link_libraries(votracking_objects PUBLIC PkgConfig::SAFEC tinyxml2::tinyxml2 Threads::Threads)
+
+# votracking_add_shared(<target> <output dir> <device dir>)
+function(votracking_add_shared target outdir etcdir)
+  add_library(${target} SHARED $<TARGET_OBJECTS:votracking_objects>
+              ${PROJECT_SOURCE_DIR}/platform/device_dir.cpp)
+  target_compile_definitions(${target} PRIVATE VOTRACKING_ETC_DIR="${etcdir}")
+  target_compile_options(${target} PRIVATE ${VOTRACKING_PRIVATE_FLAGS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
+  target_link_libraries(${target} PRIVATE PkgConfig::SAFEC tinyxml2::tinyxml2 Threads::Threads)
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/manager/exports.map -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME VoTracking
+    LIBRARY_OUTPUT_DIRECTORY ${outdir}
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/manager/exports.map)
+  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/include)
+endfunction()
+
+votracking_add_shared(VoTracking ${PROJECT_BINARY_DIR} "${VOTRACKING_ETC_DIR}")
+
+# Static form of the same code for the tests and benchmarks, which reach the
+# internal classes directly.
+add_library(votracking_core STATIC $<TARGET_OBJECTS:votracking_objects>
+            ${PROJECT_SOURCE_DIR}/platform/device_dir.cpp)
+target_compile_definitions(votracking_core PRIVATE VOTRACKING_ETC_DIR="${VOTRACKING_ETC_DIR}")
+target_link_libraries(votracking_core PUBLIC votracking_objects)

@@ -1,0 +1,153 @@
+#include "config/vo_tracking_config.h"
+
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "device_dir.h"
+#include "safe_c.h"
+#include "vo_log.h"
+
+namespace Tracking {
+namespace {
+
+constexpr const char *kRootName = "VoTrackingConfig";
+constexpr const char *kAlgoControlName = "AlgoControl";
+// The control file is a few hundred bytes; anything far larger is not ours
+// and is refused before the parser tries to hold it in memory.
+constexpr long kMaxConfigFileBytes = 1L << 20;
+
+bool LoadBoundedFile(const char *path, tinyxml2::XMLDocument &doc)
+{
+    std::FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool loaded = false;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long size = std::ftell(file);
+        if (size >= 0 && size <= kMaxConfigFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+            loaded = doc.LoadFile(file) == tinyxml2::XML_SUCCESS;
+        }
+    }
+    std::fclose(file);
+    return loaded;
+}
+
+} // namespace
+
+void VoTrackingConfig::LoadConfigParameters()
+{
+    if (LoadXmlConfig() != 0) {
+        VO_LOGW("load xml fail, ALGO DISABLED!");
+        algoEnable = 0;
+    }
+    for (int label = 0; label < kOdLabelNum; ++label) {
+        mOdEnableTable[0][label] = 1;
+        mOdEnableTable[1][label] = 0;
+        mOdEnableTable[2][label] = 0;
+    }
+    const int smartZoomMode1Labels[] = {1, 2, 3, 7, 10};
+    for (int label : smartZoomMode1Labels) {
+        mOdEnableTable[1][label] = 1;
+    }
+    mOdEnableTable[2][1] = 1;
+    mOdEnableTable[2][kMoonLabel] = 1;
+}
+
+int VoTrackingConfig::LoadXmlConfig()
+{
+    char path[1024];
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!Platform::DevicePath(kConfigFileName, path, sizeof(path)) || !LoadBoundedFile(path, doc)) {
+        VO_LOGI("LoadXmlConfig err ");
+        return -1;
+    }
+    tinyxml2::XMLElement *root = doc.FirstChildElement();
+    if (root == nullptr) {
+        VO_LOGE("get rootElement fail err ");
+        return -1;
+    }
+    if (root->Value() == nullptr) {
+        VO_LOGE("get rootElement->Value fail");
+        return -1;
+    }
+    if (std::strncmp(root->Value(), kRootName, std::strlen(kRootName)) != 0) {
+        VO_LOGE("strncmp VoTrackingConfig fail");
+        return -1;
+    }
+    tinyxml2::XMLElement *algoControl = root->FirstChildElement();
+    if (algoControl == nullptr) {
+        VO_LOGE("algoControlElement fail");
+        return -1;
+    }
+    if (algoControl->Value() == nullptr) {
+        VO_LOGE("algoControlElement->Value() fail");
+        return -1;
+    }
+    if (std::strncmp(algoControl->Value(), kAlgoControlName, std::strlen(kAlgoControlName)) != 0) {
+        VO_LOGE("strncmp algoControlElement->Value() fail");
+        return -1;
+    }
+    tinyxml2::XMLElement *item = algoControl->FirstChildElement();
+    if (item == nullptr) {
+        VO_LOGE("algoControlElement->FirstChildElement fail");
+        return -1;
+    }
+    for (; item != nullptr; item = item->NextSiblingElement()) {
+        const char *name = item->Attribute("name");
+        const char *value = item->Attribute("value");
+        if (name != nullptr && value != nullptr) {
+            SetXmlCtrlConfig(name, value);
+        }
+    }
+    VO_LOGI("algoEnable:%d, multiScale:%d, moonTracking:%d, touchTracking:%d, saliencyTracking:%d, "
+            "motionTracking:%d, aiTracking:%d",
+            algoEnable, multiScale, moonTracking, touchTracking, saliencyTracking, motionTracking, aiTracking);
+    return 0;
+}
+
+void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
+{
+    struct Key {
+        const char *name;
+        int32_t *member;
+    };
+    const Key keys[] = {
+        {"algoEnable", &algoEnable},         {"multiScale", &multiScale},
+        {"moonTracking", &moonTracking},     {"touchTracking", &touchTracking},
+        {"saliencyTracking", &saliencyTracking}, {"motionTracking", &motionTracking},
+        {"aiTracking", &aiTracking},
+    };
+    for (const Key &key : keys) {
+        if (std::strcmp(name, key.name) != 0) {
+            continue;
+        }
+        if (sscanf_s(value, "%d", key.member) != 1) {
+            VO_LOGE("setXmlCtrlConfig error");
+        }
+        return;
+    }
+}
+
+bool VoTrackingConfig::GetSmartZoomOdEnable(OdTrackingMode mode, int label) const
+{
+    int row = (mode > 2 || mode < 0) ? 0 : mode;
+    int column = (label > kOdLabelNum - 1 || label < 0) ? 0 : label;
+    return mOdEnableTable[row][column] != 0;
+}
+
+bool VoTrackingConfig::GetNormalOdEnable(int label, float zoomRatio, bool normalOdOff) const
+{
+    int column = (label > kOdLabelNum - 1 || label < 0) ? 0 : label;
+    if (column == kMoonLabel) {
+        return zoomRatio >= 9.95F && moonTracking != 0;
+    }
+    if (normalOdOff) {
+        return false;
+    }
+    return mOdEnableTable[2][column] != 0;
+}
+
+} // namespace Tracking

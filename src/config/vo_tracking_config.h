@@ -1,0 +1,50 @@
+// Feature switches read once from the device's XML control file, and the
+// built-in table of labels that object-detection tracking may follow.
+#ifndef CONFIG_VO_TRACKING_CONFIG_H
+#define CONFIG_VO_TRACKING_CONFIG_H
+
+#include <cstdint>
+
+namespace Tracking {
+
+using OdTrackingMode = int32_t;
+
+constexpr const char *kConfigFileName = "VoTrackingConfig.xml";
+constexpr int kOdModeNum = 3;
+constexpr int kOdLabelNum = 30;
+constexpr int kMoonLabel = 21;
+
+class VoTrackingConfig {
+public:
+    VoTrackingConfig() = default;
+    ~VoTrackingConfig() = default;
+
+    int GetTrackingAlgoEnable() const { return algoEnable; }
+    int GetTouchTrackingEnable() const { return touchTracking; }
+    int GetSaliencyTrackingEnable() const { return saliencyTracking; }
+    int GetMotionTrackingEnable() const { return motionTracking; }
+    bool IsAiTracking() const { return aiTracking == 1; }
+    int GetMultiScale() const { return multiScale; }
+    int GetMoonTracking() const { return moonTracking; }
+
+    bool GetSmartZoomOdEnable(OdTrackingMode mode, int label) const;
+    bool GetNormalOdEnable(int label, float zoomRatio, bool normalOdOff) const;
+
+    void LoadConfigParameters();
+    int LoadXmlConfig();
+    void SetXmlCtrlConfig(const char *name, const char *value);
+
+private:
+    int32_t algoEnable = 0;
+    int32_t multiScale = 0;
+    int32_t moonTracking = 0;
+    int32_t touchTracking = 0;
+    int32_t saliencyTracking = 0;
+    int32_t motionTracking = 0;
+    int32_t aiTracking = 0;
+    uint8_t mOdEnableTable[kOdModeNum][kOdLabelNum] = {};
+};
+
+} // namespace Tracking
+
+#endif // CONFIG_VO_TRACKING_CONFIG_H

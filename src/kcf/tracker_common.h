@@ -1,0 +1,109 @@
+// The contract shared by every tracker: the per-call input record, the
+// records trackers exchange, the tracker interface and the process mutex.
+#ifndef KCF_TRACKER_COMMON_H
+#define KCF_TRACKER_COMMON_H
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "vo_tracking.h"
+
+namespace qx {
+namespace os {
+
+class Mutex {
+public:
+    Mutex() { pthread_mutex_init(&mMutex, nullptr); }
+    ~Mutex() { pthread_mutex_destroy(&mMutex); }
+    Mutex(const Mutex &) = delete;
+    Mutex &operator=(const Mutex &) = delete;
+    void Lock() { pthread_mutex_lock(&mMutex); }
+    void Unlock() { pthread_mutex_unlock(&mMutex); }
+
+private:
+    pthread_mutex_t mMutex;
+};
+
+class MutexGuard {
+public:
+    explicit MutexGuard(Mutex &mutex) : mMutex(mutex) { mMutex.Lock(); }
+    ~MutexGuard() { mMutex.Unlock(); }
+    MutexGuard(const MutexGuard &) = delete;
+    MutexGuard &operator=(const MutexGuard &) = delete;
+
+private:
+    Mutex &mMutex;
+};
+
+} // namespace os
+} // namespace qx
+
+namespace Tracking {
+
+constexpr float kFloatEpsilon = 1.1920929e-07F;
+
+struct TrackerInput {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t *imageData = nullptr;
+    float padding = 1.0F;
+    int32_t keepCnt = 0;
+    int32_t rotateAngle = 0;
+    int32_t streamType = 0;
+    TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
+    std::shared_ptr<TKAivContext> aivContext;
+};
+
+struct TrackingResult {
+    TrackingPoint offset;
+    float apce;
+    float peak;
+};
+
+struct TrackingRoi {
+    float x;
+    float y;
+    float width;
+    float height;
+};
+
+struct CropRoi {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// Planar image: channels planes of width x height bytes.
+struct TrackerFrame {
+    int32_t width;
+    int32_t height;
+    int32_t channels;
+    uint8_t *data;
+};
+
+class TrackerBase {
+public:
+    virtual ~TrackerBase() = default;
+    virtual int Create() = 0;
+    virtual void Destroy() = 0;
+    virtual float Init(TrackerInput input, TKRect &box) = 0;
+    virtual float InitThenUpdate(TrackerInput input, TKRect &box) = 0;
+    virtual float Update(TrackerInput input, TKRect &box) = 0;
+    virtual float InitAiv(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
+    virtual float InitThenUpdateAiv(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
+    virtual float UpdateAiv(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
+    virtual float InitDce(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
+    virtual float InitThenUpdateDce(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
+    virtual float UpdateDce(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
+
+private:
+    // A variant a tracker does not offer leaves the box alone and reports 0.
+    static float Unsupported(const TrackerInput &, TKRect &) { return 0.0F; }
+};
+
+} // namespace Tracking
+
+#endif // KCF_TRACKER_COMMON_H

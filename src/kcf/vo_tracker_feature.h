@@ -1,0 +1,62 @@
+// Turns a search window of an NV21 frame into 22 windowed FHOG channels laid
+// out as complex planes for the FFT.
+#ifndef KCF_VO_TRACKER_FEATURE_H
+#define KCF_VO_TRACKER_FEATURE_H
+
+#include <cstdint>
+
+#include "kcf/tracker_common.h"
+
+namespace Tracking {
+
+struct FeatureInfo {
+    int32_t sizeX;
+    int32_t sizeY;
+    int32_t channels;
+};
+
+class VoTrackerFeature {
+public:
+    VoTrackerFeature() = default;
+    ~VoTrackerFeature();
+    VoTrackerFeature(const VoTrackerFeature &) = delete;
+    VoTrackerFeature &operator=(const VoTrackerFeature &) = delete;
+
+    int Create(int templateSize, int cellSize, FeatureInfo featureInfo);
+    int CreateHanningWin(int sizeX, int sizeY);
+    void Destroy();
+
+    // Fills out with 22 complex planes of sizeX x sizeY; returns their sum of squares.
+    float GetFeatures(const TrackerInput &input, const TrackingRoi &window, float *out);
+    void CropResizeYuv2rgbAcc(const TrackerInput &input, const TrackingRoi &window, TrackerFrame &frame);
+    void ProcChannelData(const TrackerInput &input, const CropRoi &src, const CropRoi &dst, float ratio,
+                         TrackerFrame &frame);
+    // Crop geometry for the accelerator: 12 int32 and the resampling ratio; no pixels are read.
+    void CropResizeYuv2rgbAccAiv(const TrackerInput &input, const TrackingRoi &window, TrackerFrame &frame,
+                                 int32_t *descriptor, float &ratio);
+
+    int TemplateWidth() const { return mTemplateWidth; }
+    int TemplateHeight() const { return mTemplateHeight; }
+    const float *HanningWin() const { return mHanningWin; }
+    const uint8_t *Patch() const { return mPatch; }
+
+private:
+    int32_t mTemplateWidth = 0;
+    int32_t mTemplateHeight = 0;
+    int32_t mCellSize = 0;
+    FeatureInfo mFeatureInfo = {0, 0, 0};
+    int32_t mTemplateSize = 0;
+    float *mHogMap = nullptr;
+    float *mHanningWin = nullptr;
+    uint8_t *mPatch = nullptr;
+    float *mNormMap = nullptr;
+    float *mPartOfNorm = nullptr;
+    int16_t *mGradX = nullptr;
+    int16_t *mGradY = nullptr;
+    float *mMagnitude = nullptr;
+    int32_t *mOrientation = nullptr;
+};
+
+} // namespace Tracking
+
+#endif // KCF_VO_TRACKER_FEATURE_H

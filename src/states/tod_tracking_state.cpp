@@ -1,0 +1,188 @@
+#include "states/tod_tracking_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "config/vo_tracking_config.h"
+#include "kcf/vo_tracker.h"
+#include "manager/state_singleton.h"
+#include "utils/tk_utils.h"
+#include "vo_log.h"
+
+namespace Tracking {
+namespace {
+
+StateSingleton<TodTrackingState> g_TodTracking("g_TodTracking is null");
+
+constexpr float kKeepConfidence = 0.236F;
+constexpr float kMinConfidence = 0.15F;
+constexpr int32_t kLowConfidenceGraceFrames = 30;
+constexpr float kConfirmedRoiConfidence = 0.18F;
+constexpr int32_t kMaxUnconfirmedFrames = 29;
+
+} // namespace
+
+TodTrackingState::TodTrackingState()
+{
+    VO_LOGI("Enter:TodTrackingState()");
+}
+
+TodTrackingState::~TodTrackingState()
+{
+    VO_LOGI("Enter:~TodTrackingState()");
+    mConfig = nullptr;
+    mTracker = nullptr;
+    mTrackerInput.aivContext.reset();
+}
+
+TodTrackingState *TodTrackingState::GetInstance()
+{
+    return g_TodTracking.Get();
+}
+
+void TodTrackingState::DestroyInstance()
+{
+    g_TodTracking.Destroy();
+}
+
+int TodTrackingState::Create(VoTrackingConfig *config)
+{
+    mConfig = config;
+    mTracker = VoTracker::GetInstance();
+    return mTracker != nullptr ? 0 : -1;
+}
+
+void TodTrackingState::Destroy()
+{
+    if (mTracker != nullptr) {
+        VoTracker::DestroyInstance();
+    }
+    mTracker = nullptr;
+}
+
+bool TodTrackingState::IsNewTouch(const TKParamIn &in) const
+{
+    return in.touchId != mLastTouchId && in.touchRect.width >= 1 && in.touchRect.height >= 1;
+}
+
+bool TodTrackingState::NeedRun(const TKParamIn &in)
+{
+    if (mConfig == nullptr) {
+        return false;
+    }
+    switch (mTrackerState) {
+        case kIdle:
+            if (IsNewTouch(in)) {
+                mTouchRect = in.touchRect;
+                mTrackerState = kInitialise;
+            }
+            break;
+        case kInitialise:
+            mTrackerState = kTracking;
+            mKeepCnt = 0;
+            break;
+        default:
+            TrackerUpdateProcess(in);
+            break;
+    }
+    mLastZoomRatio = in.zoomRatio;
+    mLastTouchId = in.touchId;
+    return mTrackerState != kIdle;
+}
+
+void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
+{
+    if (IsNewTouch(in)) {
+        mTouchRect = in.touchRect;
+        mTrackerState = kInitialise;
+        return;
+    }
+    // The confidence is the previous frame's: this frame's tracker call comes later, in Run.
+    bool confident = mConfidence > kKeepConfidence ||
+                     (mConfidence > kMinConfidence && mTrackCnt < kLowConfidenceGraceFrames);
+    if (!confident) {
+        mTrackerState = kIdle;
+        return;
+    }
+    int touchSwitch = mConfig->GetTouchTrackingEnable();
+    bool switchedOn = touchSwitch == 1 || (touchSwitch == 0 && in.touchTrackingOn == 1);
+    if (!switchedOn) {
+        mTrackerState = kIdle;
+        return;
+    }
+    if (std::fabs(mLastZoomRatio - in.zoomRatio) > kFloatEpsilon) {
+        mTrackerState = kIdle;
+        return;
+    }
+    if (in.szRoiConfidence > kConfirmedRoiConfidence) {
+        mKeepCnt = 0;
+    } else if (mKeepCnt > kMaxUnconfirmedFrames) {
+        mTrackerState = kIdle;
+    } else {
+        ++mKeepCnt;
+    }
+}
+
+void TodTrackingState::Prepare(const TKParamIn &in)
+{
+    mTrackerInput.width = in.width;
+    mTrackerInput.height = in.height;
+    mTrackerInput.imageData = in.imageData;
+    mTrackerInput.keepCnt = mKeepCnt;
+    if (mTrackerState != kInitialise) {
+        mTrackRect = TKRect{0, 0, 0, 0};
+        return;
+    }
+    mTrackRect = mTouchRect;
+    float targetSide = static_cast<float>(std::max(mTrackRect.width, mTrackRect.height));
+    float frameSide = static_cast<float>(std::max(in.width, in.height));
+    if (0.5F * frameSide < targetSide) {
+        mTrackerInput.padding = 1.6F;
+    } else if (0.3F * frameSide < targetSide) {
+        mTrackerInput.padding = 2.0F;
+    } else {
+        mTrackerInput.padding = 2.5F;
+    }
+}
+
+void TodTrackingState::Run(TKParamOut &out)
+{
+    if (mTrackerState == kInitialise) {
+        mTrackCnt = 1;
+        mConfidence = mTracker->Init(mTrackerInput, mTrackRect);
+    } else if (mTrackerState == kTracking) {
+        ++mTrackCnt;
+        mConfidence = mTracker->Update(mTrackerInput, mTrackRect);
+    }
+    VO_LOGI("Tod Tracking: trackCnt=%d, conf=%f, roi[%d, %d, %d, %d]", mTrackCnt, mConfidence, mTrackRect.x,
+            mTrackRect.y, mTrackRect.width, mTrackRect.height);
+
+    int32_t width = mTrackerInput.width;
+    int32_t height = mTrackerInput.height;
+    int32_t marginX = width / 10;
+    int32_t marginY = height / 10;
+    TKPoint centre = TkUtils::RectCenter(mTrackRect);
+    bool nearBorder = centre.x < marginX || centre.y < marginY || centre.x > width - marginX ||
+                      centre.y > height - marginY;
+
+    out.rect = mTrackRect;
+    out.trackingType = 4;
+    out.label = 0;
+    out.confidence = mConfidence;
+    out.trackingValid = 1;
+    out.imageWidth = width;
+    out.imageHeight = height;
+    out.trackCnt = mTrackCnt;
+    out.nearBorder = nearBorder ? 1 : 0;
+    out.lowConfidence = mConfidence < kMinConfidence ? 1 : 0;
+}
+
+void TodTrackingState::ClearUp()
+{
+    mTrackerState = kIdle;
+    mKeepCnt = 0;
+    mLastZoomRatio = 1.0F;
+    mTrackCnt = 0;
+}
+
+} // namespace Tracking

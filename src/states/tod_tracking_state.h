@@ -1,0 +1,52 @@
+// Touch state: follows the object the user touched with the correlation filter.
+#ifndef STATES_TOD_TRACKING_STATE_H
+#define STATES_TOD_TRACKING_STATE_H
+
+#include <cstdint>
+
+#include "kcf/tracker_common.h"
+#include "manager/tracking_state_base.h"
+
+namespace Tracking {
+
+class TodTrackingState : public TrackingStateBase {
+public:
+    TodTrackingState();
+    ~TodTrackingState() override;
+
+    static TodTrackingState *GetInstance();
+    static void DestroyInstance();
+
+    int Create(VoTrackingConfig *config) override;
+    bool NeedRun(const TKParamIn &in) override;
+    void Prepare(const TKParamIn &in) override;
+    void Run(TKParamOut &out) override;
+    void ClearUp() override;
+    void Destroy() override;
+
+    int32_t TrackerState() const { return mTrackerState; }
+    float Padding() const { return mTrackerInput.padding; }
+    int32_t KeepCnt() const { return mKeepCnt; }
+
+private:
+    enum : int32_t { kIdle = 0, kInitialise = 1, kTracking = 2 };
+
+    void TrackerUpdateProcess(const TKParamIn &in);
+    bool IsNewTouch(const TKParamIn &in) const;
+
+    TKRect mTouchRect = {0, 0, 0, 0};
+    TrackerInput mTrackerInput;
+    TKRect mTrackRect = {0, 0, 0, 0};
+    float mConfidence = 0.0F;
+    VoTrackingConfig *mConfig = nullptr;
+    TrackerBase *mTracker = nullptr;
+    int32_t mTrackerState = kIdle;
+    int32_t mKeepCnt = 0;
+    int32_t mLastTouchId = 0;
+    float mLastZoomRatio = 1.0F;
+    int32_t mTrackCnt = 0;
+};
+
+} // namespace Tracking
+
+#endif // STATES_TOD_TRACKING_STATE_H

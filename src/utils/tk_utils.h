@@ -1,0 +1,38 @@
+// Geometry helpers and the YUV to planar RGB pixel writer.
+#ifndef UTILS_TK_UTILS_H
+#define UTILS_TK_UTILS_H
+
+#include <cstdint>
+
+#include "vo_tracking.h"
+
+namespace TkUtils {
+
+// A colour sample with its offsets already removed (luma - 16, chroma - 128).
+struct YUV {
+    int32_t y;
+    int32_t u;
+    int32_t v;
+};
+
+float GetRectIou(TKRect a, TKRect b);
+
+// Squared Euclidean distance; callers compare squared distances.
+int GetDistance(TKPoint a, TKPoint b);
+
+// Writes one pixel into three consecutive planes of planeSize bytes (R, G, B).
+void WriteYuv2Frame(YUV yuv, unsigned char *dst, int planeSize, int index);
+
+// Centre of a box with integer halves truncating toward zero; a host box so
+// large that the centre leaves the int32 range saturates instead of overflowing.
+inline TKPoint RectCenter(const TKRect &rect)
+{
+    auto saturate = [](int64_t value) {
+        return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
+    };
+    return TKPoint{saturate(int64_t{rect.x} + rect.width / 2), saturate(int64_t{rect.y} + rect.height / 2)};
+}
+
+} // namespace TkUtils
+
+#endif // UTILS_TK_UTILS_H
