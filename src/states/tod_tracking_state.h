@@ -29,6 +29,8 @@ public:
     int32_t KeepCnt() const { return mKeepCnt; }
 
 private:
+    friend struct TodTrackingStateTestAccess;
+
     enum : int32_t { kIdle = 0, kInitialise = 1, kTracking = 2 };
 
     void TrackerUpdateProcess(const TKParamIn &in);

@@ -1,0 +1,229 @@
+#include "config/vo_tracking_config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device_dir.h"
+#include "support/control_file.h"
+#include "support/test_dir.h"
+#include "support/log_capture.h"
+
+namespace Tracking {
+namespace {
+
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { Platform::SetDeviceDir(CurrentTestDir().c_str()); }
+    void TearDown() override
+    {
+        RemoveControlFile(CurrentTestDir());
+        Platform::SetDeviceDir(nullptr);
+    }
+
+    VoTrackingConfig Load(const std::string &text)
+    {
+        WriteControlFile(CurrentTestDir(), text);
+        VoTrackingConfig config;
+        config.LoadConfigParameters();
+        return config;
+    }
+};
+
+struct ValueCase {
+    const char *value;
+    int expected;
+    bool error;
+};
+
+TEST_F(ConfigFileTest, ValuesAreReadAsLeadingDecimalIntegers)
+{
+    const ValueCase cases[] = {
+        {"1", 1, false}, {" 1", 1, false}, {"1abc", 1, false}, {"-1", -1, false},
+        {"+7", 7, false}, {"abc", 0, true}, {"", 0, true},
+    };
+    for (const ValueCase &c : cases) {
+        SCOPED_TRACE(c.value);
+        LogCapture log;
+        VoTrackingConfig config = Load(ControlFileText({{"algoEnable", "1"}, {"motionTracking", c.value}}));
+        EXPECT_EQ(config.GetMotionTrackingEnable(), c.expected);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Error, "setXmlCtrlConfig error"), c.error ? 1 : 0);
+        EXPECT_EQ(config.GetTrackingAlgoEnable(), 1);
+    }
+}
+
+TEST_F(ConfigFileTest, EverySwitchIsReadAndLogged)
+{
+    LogCapture log;
+    VoTrackingConfig config = Load(ControlFileText({{"algoEnable", "1"},
+                                                    {"multiScale", "2"},
+                                                    {"moonTracking", "3"},
+                                                    {"touchTracking", "4"},
+                                                    {"saliencyTracking", "5"},
+                                                    {"motionTracking", "6"},
+                                                    {"aiTracking", "1"},
+                                                    {"AlgoEnable", "9"},
+                                                    {"unknown", "9"}}));
+    EXPECT_EQ(config.GetTrackingAlgoEnable(), 1);
+    EXPECT_EQ(config.GetMultiScale(), 2);
+    EXPECT_EQ(config.GetMoonTracking(), 3);
+    EXPECT_EQ(config.GetTouchTrackingEnable(), 4);
+    EXPECT_EQ(config.GetSaliencyTrackingEnable(), 5);
+    EXPECT_EQ(config.GetMotionTrackingEnable(), 6);
+    EXPECT_TRUE(config.IsAiTracking());
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info,
+                        "algoEnable:1, multiScale:2, moonTracking:3, touchTracking:4, saliencyTracking:5, "
+                        "motionTracking:6, aiTracking:1"),
+              1);
+}
+
+TEST_F(ConfigFileTest, AiTrackingNeedsExactlyOne)
+{
+    EXPECT_FALSE(Load(ControlFileText({{"aiTracking", "-1"}})).IsAiTracking());
+    EXPECT_FALSE(Load(ControlFileText({{"aiTracking", "2"}})).IsAiTracking());
+    EXPECT_TRUE(Load(ControlFileText({{"aiTracking", "1"}})).IsAiTracking());
+}
+
+TEST_F(ConfigFileTest, LastReadableDuplicateWins)
+{
+    EXPECT_EQ(Load(ControlFileText({{"algoEnable", "1"}, {"algoEnable", "0"}})).GetTrackingAlgoEnable(), 0);
+    EXPECT_EQ(Load(ControlFileText({{"algoEnable", "0"}, {"algoEnable", "1"}})).GetTrackingAlgoEnable(), 1);
+    EXPECT_EQ(Load(ControlFileText({{"algoEnable", "1"}, {"algoEnable", "x"}})).GetTrackingAlgoEnable(), 1);
+}
+
+TEST_F(ConfigFileTest, ItemsWithoutBothAttributesAreSkippedAndItemNamesIgnored)
+{
+    VoTrackingConfig config = Load("<VoTrackingConfig><AlgoControl>"
+                                   "<a name=\"motionTracking\"/>"
+                                   "<b value=\"1\"/>"
+                                   "<whatever name=\"algoEnable\" value=\"1\"/>"
+                                   "</AlgoControl></VoTrackingConfig>");
+    EXPECT_EQ(config.GetTrackingAlgoEnable(), 1);
+    EXPECT_EQ(config.GetMotionTrackingEnable(), 0);
+}
+
+TEST_F(ConfigFileTest, MissingAlgoEnableLeavesTheAlgorithmOffWithoutTheWarning)
+{
+    LogCapture log;
+    VoTrackingConfig config = Load(ControlFileText({{"motionTracking", "1"}}));
+    EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
+    EXPECT_EQ(config.GetMotionTrackingEnable(), 1);
+    EXPECT_FALSE(log.Contains("load xml fail, ALGO DISABLED!"));
+}
+
+struct RejectedFile {
+    const char *what;
+    std::string text;
+    Platform::LogLevel level;
+    const char *message;
+};
+
+TEST_F(ConfigFileTest, StructuralFaultsDisableTheAlgorithm)
+{
+    const std::string items = "<AlgoControl><i name=\"algoEnable\" value=\"1\"/><i name=\"motionTracking\" "
+                              "value=\"1\"/></AlgoControl>";
+    const RejectedFile cases[] = {
+        {"empty", "", Platform::LogLevel::Info, "LoadXmlConfig err "},
+        {"malformed", "<VoTrackingConfig><AlgoControl>", Platform::LogLevel::Info, "LoadXmlConfig err "},
+        {"binary", std::string("\x00\xff\x13\x37\x89PNG", 8), Platform::LogLevel::Info, "LoadXmlConfig err "},
+        {"no element", "<?xml version=\"1.0\"?><!-- nothing -->", Platform::LogLevel::Error, "get rootElement fail err "},
+        {"shorter root", "<VoTracking>" + items + "</VoTracking>", Platform::LogLevel::Error,
+         "strncmp VoTrackingConfig fail"},
+        {"other root", "<Config>" + items + "</Config>", Platform::LogLevel::Error, "strncmp VoTrackingConfig fail"},
+        {"no child", "<VoTrackingConfig></VoTrackingConfig>", Platform::LogLevel::Error, "algoControlElement fail"},
+        {"AlgoControl second", "<VoTrackingConfig><Other/>" + items + "</VoTrackingConfig>",
+         Platform::LogLevel::Error, "strncmp algoControlElement->Value() fail"},
+        {"empty AlgoControl", "<VoTrackingConfig><AlgoControl/></VoTrackingConfig>", Platform::LogLevel::Error,
+         "algoControlElement->FirstChildElement fail"},
+    };
+    for (const RejectedFile &c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        VoTrackingConfig config = Load(c.text);
+        EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
+        EXPECT_EQ(config.GetMotionTrackingEnable(), 0);
+        EXPECT_EQ(log.Count(c.level, c.message), 1);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "load xml fail, ALGO DISABLED!"), 1);
+    }
+}
+
+TEST_F(ConfigFileTest, LongerNamesBeginningWithTheExpectedOnesAreAccepted)
+{
+    VoTrackingConfig config = Load("<VoTrackingConfigV2><AlgoControlList><i name=\"algoEnable\" value=\"1\"/>"
+                                   "</AlgoControlList></VoTrackingConfigV2>");
+    EXPECT_EQ(config.GetTrackingAlgoEnable(), 1);
+}
+
+TEST_F(ConfigFileTest, MissingAndOversizedFilesDisableTheAlgorithm)
+{
+    {
+        LogCapture log;
+        RemoveControlFile(CurrentTestDir());
+        VoTrackingConfig config;
+        config.LoadConfigParameters();
+        EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1);
+    }
+    {
+        LogCapture log;
+        std::string huge = ControlFileText({{"algoEnable", "1"}});
+        huge += std::string(4u << 20, ' ');
+        VoTrackingConfig config = Load(huge);
+        EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1);
+    }
+}
+
+TEST_F(ConfigFileTest, EntitiesAreProcessed)
+{
+    VoTrackingConfig config =
+        Load("<VoTrackingConfig><AlgoControl><i name=\"algo&#69;nable\" value=\"&#49;\"/></AlgoControl>"
+             "</VoTrackingConfig>");
+    EXPECT_EQ(config.GetTrackingAlgoEnable(), 1);
+}
+
+TEST(ConfigTableTest, SmartZoomLabelTable)
+{
+    Platform::SetDeviceDir("/nonexistent-votracking-dir");
+    VoTrackingConfig config;
+    config.LoadConfigParameters();
+    Platform::SetDeviceDir(nullptr);
+    struct Case {
+        int mode;
+        int label;
+        bool expected;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {0, 29, true}, {1, 7, true},  {1, 8, false}, {1, 10, true}, {5, 8, true},
+        {2, 1, true}, {2, 21, true}, {2, 2, false}, {2, 40, false}, {1, 40, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(config.GetSmartZoomOdEnable(c.mode, c.label), c.expected) << c.mode << "/" << c.label;
+    }
+}
+
+TEST_F(ConfigFileTest, NormalDetectionLabels)
+{
+    VoTrackingConfig moon = Load(ControlFileText({{"algoEnable", "1"}, {"moonTracking", "1"}}));
+    VoTrackingConfig noMoon = Load(ControlFileText({{"algoEnable", "1"}}));
+    struct Case {
+        const VoTrackingConfig *config;
+        int label;
+        float zoom;
+        bool off;
+        bool expected;
+    };
+    const Case cases[] = {
+        {&moon, 21, 9.9F, false, false}, {&moon, 21, 9.95F, true, true}, {&noMoon, 21, 20.0F, false, false},
+        {&moon, 1, 1.0F, true, false},   {&moon, 1, 1.0F, false, true},  {&moon, 2, 1.0F, false, false},
+        {&moon, 40, 1.0F, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.config->GetNormalOdEnable(c.label, c.zoom, c.off), c.expected)
+            << c.label << " zoom " << c.zoom << " off " << c.off;
+    }
+}
+
+} // namespace
+} // namespace Tracking
