@@ -67,8 +67,7 @@ void LogWrite(LogLevel level, const char *format, ...)
     }
     size_t shown = std::strlen(message);
     const char *newline = (shown > 0 && message[shown - 1] == '\n') ? "" : "\n";
-    std::fprintf(stderr, "%c/%s(%d:0x%X): %s%s", LevelLetter(level), kLogTag, kLogType, kLogDomain, message,
-                 newline);
+    std::fprintf(stderr, "%c/%s(%d:0x%X): %s%s", LevelLetter(level), kLogTag, kLogType, kLogDomain, message, newline);
 }
 
 void SetLogSink(LogSink sink, void *user)

@@ -23,11 +23,11 @@ void ResetLogThresholdFromEnvironment();
 
 } // namespace Platform
 
-#define VO_LOG_AT(level, ...)                                                                                  \
-    do {                                                                                                       \
-        if (Platform::LogEnabled(level)) {                                                                     \
-            Platform::LogWrite(level, __VA_ARGS__);                                                            \
-        }                                                                                                      \
+#define VO_LOG_AT(level, ...)                                                                                          \
+    do {                                                                                                               \
+        if (Platform::LogEnabled(level)) {                                                                             \
+            Platform::LogWrite(level, __VA_ARGS__);                                                                    \
+        }                                                                                                              \
     } while (0)
 
 #define VO_LOGD(...) VO_LOG_AT(Platform::LogLevel::Debug, __VA_ARGS__)

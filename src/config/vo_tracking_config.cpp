@@ -115,9 +115,12 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         int32_t *member;
     };
     const Key keys[] = {
-        {"algoEnable", &algoEnable},         {"multiScale", &multiScale},
-        {"moonTracking", &moonTracking},     {"touchTracking", &touchTracking},
-        {"saliencyTracking", &saliencyTracking}, {"motionTracking", &motionTracking},
+        {"algoEnable", &algoEnable},
+        {"multiScale", &multiScale},
+        {"moonTracking", &moonTracking},
+        {"touchTracking", &touchTracking},
+        {"saliencyTracking", &saliencyTracking},
+        {"motionTracking", &motionTracking},
         {"aiTracking", &aiTracking},
     };
     for (const Key &key : keys) {

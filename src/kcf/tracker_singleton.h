@@ -11,10 +11,10 @@
 
 namespace Tracking {
 
-template <typename T>
-class TrackerSingleton {
+template <typename T> class TrackerSingleton {
 public:
-    explicit TrackerSingleton(const char *allocationFailureMessage) : mAllocationFailureMessage(allocationFailureMessage)
+    explicit TrackerSingleton(const char *allocationFailureMessage)
+        : mAllocationFailureMessage(allocationFailureMessage)
     {
     }
 

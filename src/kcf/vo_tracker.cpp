@@ -1,10 +1,24 @@
+// VoTracker lifecycle: the shared instance, buffer allocation and release.
 #include "kcf/vo_tracker.h"
+
+#include <new>
 
 #include "kcf/tracker_singleton.h"
 
 namespace Tracking {
 namespace {
 TrackerSingleton<VoTracker> g_voTracker("failed to new g_voTracker");
+
+float *NewZeroedFloats(int32_t count)
+{
+    return new (std::nothrow) float[count]();
+}
+
+void DeleteFloats(float *&buffer)
+{
+    delete[] buffer;
+    buffer = nullptr;
+}
 } // namespace
 
 VoTracker *VoTracker::GetInstance()
@@ -29,6 +43,43 @@ VoTracker::~VoTracker()
 
 int VoTracker::Create()
 {
+    // A second Create must not leak what the first one took.
+    FreeMemory();
+
+    mSizeX = mTemplateSize / mCellSize;
+    mSizeY = mSizeX;
+    mFftSize = mSizeX;
+    mChannels = 22;
+
+    mFeature = new (std::nothrow) VoTrackerFeature();
+    if (mFeature == nullptr) {
+        return -1;
+    }
+    if (mFeature->Create(mTemplateSize, mCellSize, FeatureInfo{mSizeX, mSizeY, mChannels}) != 0) {
+        mFeature->Destroy();
+        delete mFeature;
+        mFeature = nullptr;
+        return -1;
+    }
+
+    const int32_t cells = mSizeX * mSizeY;
+    const int32_t map = 2 * cells;
+    mLabelFreq = NewZeroedFloats(map);
+    mAlphaFreq = NewZeroedFloats(map);
+    mKernelFreq = NewZeroedFloats(map);
+    mModelFeatures = NewZeroedFloats(mChannels * map);
+    mPatchFeatures = NewZeroedFloats(mChannels * map);
+    mSpecA = NewZeroedFloats(map);
+    mSpecB = NewZeroedFloats(map);
+    mWork = NewZeroedFloats(map);
+    mCorrSum = NewZeroedFloats(cells);
+    mResponse = NewZeroedFloats(cells);
+    if (mLabelFreq == nullptr || mAlphaFreq == nullptr || mKernelFreq == nullptr || mModelFeatures == nullptr ||
+        mPatchFeatures == nullptr || mSpecA == nullptr || mSpecB == nullptr || mWork == nullptr ||
+        mCorrSum == nullptr || mResponse == nullptr) {
+        Destroy();
+        return -1;
+    }
     return 0;
 }
 
@@ -39,21 +90,21 @@ void VoTracker::Destroy()
 
 void VoTracker::FreeMemory()
 {
-}
-
-float VoTracker::Init(TrackerInput, TKRect &)
-{
-    return 0.0F;
-}
-
-float VoTracker::InitThenUpdate(TrackerInput, TKRect &)
-{
-    return 0.0F;
-}
-
-float VoTracker::Update(TrackerInput, TKRect &)
-{
-    return 0.0F;
+    DeleteFloats(mLabelFreq);
+    DeleteFloats(mAlphaFreq);
+    DeleteFloats(mKernelFreq);
+    DeleteFloats(mModelFeatures);
+    DeleteFloats(mPatchFeatures);
+    DeleteFloats(mSpecA);
+    DeleteFloats(mSpecB);
+    DeleteFloats(mWork);
+    DeleteFloats(mCorrSum);
+    DeleteFloats(mResponse);
+    if (mFeature != nullptr) {
+        mFeature->Destroy();
+        delete mFeature;
+        mFeature = nullptr;
+    }
 }
 
 } // namespace Tracking

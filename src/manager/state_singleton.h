@@ -10,8 +10,7 @@
 
 namespace Tracking {
 
-template <typename T>
-class StateSingleton {
+template <typename T> class StateSingleton {
 public:
     explicit StateSingleton(const char *allocationFailureMessage) : mAllocationFailureMessage(allocationFailureMessage)
     {

@@ -9,29 +9,24 @@
 namespace Tracking {
 namespace {
 
-template <typename T>
-TrackingStateBase *GetStateInstance()
+template <typename T> TrackingStateBase *GetStateInstance()
 {
     return T::GetInstance();
 }
 
-template <typename T>
-void DestroyStateInstance()
+template <typename T> void DestroyStateInstance()
 {
     T::DestroyInstance();
 }
 
-template <typename T>
-constexpr TrackingStateInfo Row(const char *name, int priority)
+template <typename T> constexpr TrackingStateInfo Row(const char *name, int priority)
 {
     return TrackingStateInfo{name, nullptr, &GetStateInstance<T>, &DestroyStateInstance<T>, priority};
 }
 
 TrackingStateInfo g_trackingStateTable[kTrackingStateNum] = {
-    Row<TodTrackingState>("TodTrackingState", 1),
-    Row<SaliencyTrackingState>("SaliencyTrackingState", 2),
-    Row<OdTrackingState>("OdTrackingState", 3),
-    Row<MdTrackingState>("MdTrackingState", 4),
+    Row<TodTrackingState>("TodTrackingState", 1),    Row<SaliencyTrackingState>("SaliencyTrackingState", 2),
+    Row<OdTrackingState>("OdTrackingState", 3),      Row<MdTrackingState>("MdTrackingState", 4),
     Row<NoneTrackingState>("NoneTrackingState", 10),
 };
 

@@ -98,8 +98,8 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
         return;
     }
     // The confidence is the previous frame's: this frame's tracker call comes later, in Run.
-    bool confident = mConfidence > kKeepConfidence ||
-                     (mConfidence > kMinConfidence && mTrackCnt < kLowConfidenceGraceFrames);
+    bool confident =
+        mConfidence > kKeepConfidence || (mConfidence > kMinConfidence && mTrackCnt < kLowConfidenceGraceFrames);
     if (!confident) {
         mTrackerState = kIdle;
         return;
@@ -162,8 +162,8 @@ void TodTrackingState::Run(TKParamOut &out)
     int32_t marginX = width / 10;
     int32_t marginY = height / 10;
     TKPoint centre = TkUtils::RectCenter(mTrackRect);
-    bool nearBorder = centre.x < marginX || centre.y < marginY || centre.x > width - marginX ||
-                      centre.y > height - marginY;
+    bool nearBorder =
+        centre.x < marginX || centre.y < marginY || centre.x > width - marginX || centre.y > height - marginY;
 
     out.rect = mTrackRect;
     out.trackingType = 4;

@@ -6,12 +6,11 @@
 
 #include "device_dir.h"
 #include "support/control_file.h"
-#include "support/test_dir.h"
 #include "support/log_capture.h"
+#include "support/test_dir.h"
 
 namespace Tracking {
 namespace {
-
 
 class ConfigFileTest : public ::testing::Test {
 protected:
@@ -40,7 +39,7 @@ struct ValueCase {
 TEST_F(ConfigFileTest, ValuesAreReadAsLeadingDecimalIntegers)
 {
     const ValueCase cases[] = {
-        {"1", 1, false}, {" 1", 1, false}, {"1abc", 1, false}, {"-1", -1, false},
+        {"1", 1, false},  {" 1", 1, false}, {"1abc", 1, false}, {"-1", -1, false},
         {"+7", 7, false}, {"abc", 0, true}, {"", 0, true},
     };
     for (const ValueCase &c : cases) {
@@ -127,13 +126,14 @@ TEST_F(ConfigFileTest, StructuralFaultsDisableTheAlgorithm)
         {"empty", "", Platform::LogLevel::Info, "LoadXmlConfig err "},
         {"malformed", "<VoTrackingConfig><AlgoControl>", Platform::LogLevel::Info, "LoadXmlConfig err "},
         {"binary", std::string("\x00\xff\x13\x37\x89PNG", 8), Platform::LogLevel::Info, "LoadXmlConfig err "},
-        {"no element", "<?xml version=\"1.0\"?><!-- nothing -->", Platform::LogLevel::Error, "get rootElement fail err "},
+        {"no element", "<?xml version=\"1.0\"?><!-- nothing -->", Platform::LogLevel::Error,
+         "get rootElement fail err "},
         {"shorter root", "<VoTracking>" + items + "</VoTracking>", Platform::LogLevel::Error,
          "strncmp VoTrackingConfig fail"},
         {"other root", "<Config>" + items + "</Config>", Platform::LogLevel::Error, "strncmp VoTrackingConfig fail"},
         {"no child", "<VoTrackingConfig></VoTrackingConfig>", Platform::LogLevel::Error, "algoControlElement fail"},
-        {"AlgoControl second", "<VoTrackingConfig><Other/>" + items + "</VoTrackingConfig>",
-         Platform::LogLevel::Error, "strncmp algoControlElement->Value() fail"},
+        {"AlgoControl second", "<VoTrackingConfig><Other/>" + items + "</VoTrackingConfig>", Platform::LogLevel::Error,
+         "strncmp algoControlElement->Value() fail"},
         {"empty AlgoControl", "<VoTrackingConfig><AlgoControl/></VoTrackingConfig>", Platform::LogLevel::Error,
          "algoControlElement->FirstChildElement fail"},
     };
@@ -195,7 +195,7 @@ TEST(ConfigTableTest, SmartZoomLabelTable)
         bool expected;
     };
     const Case cases[] = {
-        {0, 0, true}, {0, 29, true}, {1, 7, true},  {1, 8, false}, {1, 10, true}, {5, 8, true},
+        {0, 0, true}, {0, 29, true}, {1, 7, true},  {1, 8, false},  {1, 10, true},  {5, 8, true},
         {2, 1, true}, {2, 21, true}, {2, 2, false}, {2, 40, false}, {1, 40, false},
     };
     for (const Case &c : cases) {

@@ -38,9 +38,8 @@ std::set<std::string> DefinedDynamicSymbols(const std::string &library)
 
 TEST(HostInterfaceTest, ExportsExactlyTheSixFunctions)
 {
-    const std::set<std::string> expected = {"CreateVoTrackingAlgo", "StartVoTrackingAlgo",
-                                            "ProcessVoTrackingAlgo", "ClearUpVoTrackingAlgo",
-                                            "StopVoTrackingAlgo", "DestroyVoTrackingAlgo"};
+    const std::set<std::string> expected = {"CreateVoTrackingAlgo",  "StartVoTrackingAlgo", "ProcessVoTrackingAlgo",
+                                            "ClearUpVoTrackingAlgo", "StopVoTrackingAlgo",  "DestroyVoTrackingAlgo"};
     for (const char *library : {VOTRACKING_HOST_SO, VOTRACKING_DEVICE_SO}) {
         SCOPED_TRACE(library);
         EXPECT_EQ(DefinedDynamicSymbols(library), expected);

@@ -6,13 +6,12 @@
 
 #include "device_dir.h"
 #include "support/control_file.h"
-#include "support/test_dir.h"
 #include "support/host_records.h"
 #include "support/log_capture.h"
+#include "support/test_dir.h"
 #include "vo_tracking.h"
 
 namespace {
-
 
 class ExportedApiTest : public ::testing::Test {
 protected:
@@ -87,8 +86,8 @@ TEST_F(ExportedApiTest, UnusableInputIsRefused)
         bool nullOut;
     };
     const Case cases[] = {
-        {"width 0", 0, 48, false, false, false},     {"height 0", 64, 0, false, false, false},
-        {"null image", 64, 48, true, false, false},  {"null in", 64, 48, false, true, false},
+        {"width 0", 0, 48, false, false, false},    {"height 0", 64, 0, false, false, false},
+        {"null image", 64, 48, true, false, false}, {"null in", 64, 48, false, true, false},
         {"null out", 64, 48, false, false, true},
     };
     for (const Case &c : cases) {

@@ -7,13 +7,12 @@
 #include "device_dir.h"
 #include "manager/state_table.h"
 #include "support/control_file.h"
-#include "support/test_dir.h"
 #include "support/host_records.h"
 #include "support/log_capture.h"
+#include "support/test_dir.h"
 
 namespace Tracking {
 namespace {
-
 
 TrackingStateInfo *FindRow(const char *name)
 {

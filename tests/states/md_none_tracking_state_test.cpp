@@ -52,7 +52,7 @@ TEST_F(MdTrackingStateTest, AcceptsOnlyUsableBoxesWhenSwitchedOn)
         bool accepted;
     };
     const Case cases[] = {
-        {"1", {1, 2, 3, 4}, true}, {"1", {1, 2, 0, 4}, false}, {"1", {1, 2, 3, 0}, false},
+        {"1", {1, 2, 3, 4}, true},   {"1", {1, 2, 0, 4}, false}, {"1", {1, 2, 3, 0}, false},
         {"1", {1, 2, -3, 4}, false}, {"0", {1, 2, 3, 4}, false}, {"-1", {1, 2, 3, 4}, true},
     };
     for (const Case &c : cases) {

@@ -252,9 +252,8 @@ TEST_F(TodTrackingStateTest, BorderAndLowConfidenceFlags)
     };
     // 640 x 480: margins 64 and 48.
     const Case cases[] = {
-        {{12, 200, 40, 40}, 0.5F, 1, 0},  // centre x 32 = 5 % of the width
-        {{300, 200, 40, 40}, 0.14F, 0, 1},
-        {{300, 200, 40, 40}, 0.15F, 0, 0},
+        {{12, 200, 40, 40}, 0.5F, 1, 0}, // centre x 32 = 5 % of the width
+        {{300, 200, 40, 40}, 0.14F, 0, 1}, {{300, 200, 40, 40}, 0.15F, 0, 0},
         {{44, 200, 40, 40}, 0.5F, 0, 0},  // centre x 64, on the margin
         {{300, 440, 40, 40}, 0.5F, 1, 0}, // centre y 460 > 432
         {{300, 8, 40, 40}, 0.5F, 1, 0},   // centre y 28 < 48

@@ -1,9 +1,11 @@
 #include "support/log_capture.h"
 
+namespace TestSupport {
+
 LogCapture::LogCapture(Platform::LogLevel threshold)
 {
-    Platform::SetLogThreshold(threshold);
     Platform::SetLogSink(&LogCapture::Sink, this);
+    Platform::SetLogThreshold(threshold);
 }
 
 LogCapture::~LogCapture()
@@ -12,35 +14,20 @@ LogCapture::~LogCapture()
     Platform::ResetLogThresholdFromEnvironment();
 }
 
-void LogCapture::Sink(Platform::LogLevel level, const char *, const char *message, void *user)
+size_t LogCapture::Count(Platform::LogLevel level, const std::string &message) const
 {
-    static_cast<LogCapture *>(user)->mLines.push_back(CapturedLine{level, message});
-}
-
-int LogCapture::Count(const std::string &text) const
-{
-    int count = 0;
-    for (const CapturedLine &line : mLines) {
-        count += line.message == text ? 1 : 0;
-    }
-    return count;
-}
-
-int LogCapture::Count(Platform::LogLevel level, const std::string &text) const
-{
-    int count = 0;
-    for (const CapturedLine &line : mLines) {
-        count += (line.level == level && line.message == text) ? 1 : 0;
-    }
-    return count;
-}
-
-bool LogCapture::ContainsSubstring(const std::string &text) const
-{
-    for (const CapturedLine &line : mLines) {
-        if (line.message.find(text) != std::string::npos) {
-            return true;
+    size_t count = 0;
+    for (const LogLine &line : mLines) {
+        if (line.level == level && line.message == message) {
+            ++count;
         }
     }
-    return false;
+    return count;
 }
+
+void LogCapture::Sink(Platform::LogLevel level, const char *tag, const char *message, void *user)
+{
+    static_cast<LogCapture *>(user)->mLines.push_back(LogLine{level, tag, message});
+}
+
+} // namespace TestSupport

@@ -1,14 +1,19 @@
-// Captures the library's log lines for the lifetime of the object.
+// Collects the library's log lines for the lifetime of the object, at every
+// level, instead of printing them. One capture at a time.
 #ifndef TESTS_SUPPORT_LOG_CAPTURE_H
 #define TESTS_SUPPORT_LOG_CAPTURE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "vo_log.h"
 
-struct CapturedLine {
+namespace TestSupport {
+
+struct LogLine {
     Platform::LogLevel level;
+    std::string tag;
     std::string message;
 };
 
@@ -19,17 +24,17 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    const std::vector<CapturedLine> &Lines() const { return mLines; }
+    const std::vector<LogLine> &Lines() const { return mLines; }
+    // Lines at this level whose formatted text equals message exactly.
+    size_t Count(Platform::LogLevel level, const std::string &message) const;
+    bool Contains(Platform::LogLevel level, const std::string &message) const { return Count(level, message) > 0; }
     void Clear() { mLines.clear(); }
-    // Number of lines whose message equals text exactly (at any level, or at level).
-    int Count(const std::string &text) const;
-    int Count(Platform::LogLevel level, const std::string &text) const;
-    bool Contains(const std::string &text) const { return Count(text) > 0; }
-    bool ContainsSubstring(const std::string &text) const;
 
 private:
     static void Sink(Platform::LogLevel level, const char *tag, const char *message, void *user);
-    std::vector<CapturedLine> mLines;
+    std::vector<LogLine> mLines;
 };
+
+} // namespace TestSupport
 
 #endif // TESTS_SUPPORT_LOG_CAPTURE_H

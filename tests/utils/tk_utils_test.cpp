@@ -53,8 +53,8 @@ TEST(TkUtilsTest, WriteYuv2FramePlanes)
     const Case cases[] = {
         {{0, 0, 0}, 0, 0, 0},
         {{219, 0, 0}, 254, 254, 254},
-        {{0, 0, 127}, 202, 0, 0},         // green negative, clamped to 0
-        {{0, 127, 0}, 0, 0, 255},         // blue above the range, clamped
+        {{0, 0, 127}, 202, 0, 0}, // green negative, clamped to 0
+        {{0, 127, 0}, 0, 0, 255}, // blue above the range, clamped
         {{255, 127, 127}, 255, 143, 255},
         {{-16, -128, -128}, 0, 135, 0},
     };
