@@ -9,6 +9,8 @@
 #include "support/log_capture.h"
 #include "support/test_dir.h"
 
+
+using TestSupport::LogCapture;
 namespace Tracking {
 namespace {
 
@@ -47,7 +49,7 @@ TEST_F(ConfigFileTest, ValuesAreReadAsLeadingDecimalIntegers)
         LogCapture log;
         VoTrackingConfig config = Load(ControlFileText({{"algoEnable", "1"}, {"motionTracking", c.value}}));
         EXPECT_EQ(config.GetMotionTrackingEnable(), c.expected);
-        EXPECT_EQ(log.Count(Platform::LogLevel::Error, "setXmlCtrlConfig error"), c.error ? 1 : 0);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Error, "setXmlCtrlConfig error"), c.error ? 1u : 0u);
         EXPECT_EQ(config.GetTrackingAlgoEnable(), 1);
     }
 }
@@ -73,8 +75,7 @@ TEST_F(ConfigFileTest, EverySwitchIsReadAndLogged)
     EXPECT_TRUE(config.IsAiTracking());
     EXPECT_EQ(log.Count(Platform::LogLevel::Info,
                         "algoEnable:1, multiScale:2, moonTracking:3, touchTracking:4, saliencyTracking:5, "
-                        "motionTracking:6, aiTracking:1"),
-              1);
+                        "motionTracking:6, aiTracking:1"), 1u);
 }
 
 TEST_F(ConfigFileTest, AiTrackingNeedsExactlyOne)
@@ -108,7 +109,7 @@ TEST_F(ConfigFileTest, MissingAlgoEnableLeavesTheAlgorithmOffWithoutTheWarning)
     VoTrackingConfig config = Load(ControlFileText({{"motionTracking", "1"}}));
     EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
     EXPECT_EQ(config.GetMotionTrackingEnable(), 1);
-    EXPECT_FALSE(log.Contains("load xml fail, ALGO DISABLED!"));
+    EXPECT_FALSE(log.Contains(Platform::LogLevel::Warn, "load xml fail, ALGO DISABLED!"));
 }
 
 struct RejectedFile {
@@ -143,8 +144,8 @@ TEST_F(ConfigFileTest, StructuralFaultsDisableTheAlgorithm)
         VoTrackingConfig config = Load(c.text);
         EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
         EXPECT_EQ(config.GetMotionTrackingEnable(), 0);
-        EXPECT_EQ(log.Count(c.level, c.message), 1);
-        EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "load xml fail, ALGO DISABLED!"), 1);
+        EXPECT_EQ(log.Count(c.level, c.message), 1u);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "load xml fail, ALGO DISABLED!"), 1u);
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(ConfigFileTest, MissingAndOversizedFilesDisableTheAlgorithm)
         VoTrackingConfig config;
         config.LoadConfigParameters();
         EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
-        EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1u);
     }
     {
         LogCapture log;
@@ -171,7 +172,7 @@ TEST_F(ConfigFileTest, MissingAndOversizedFilesDisableTheAlgorithm)
         huge += std::string(4u << 20, ' ');
         VoTrackingConfig config = Load(huge);
         EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
-        EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1u);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "support/test_dir.h"
 #include "vo_tracking.h"
 
+
+using TestSupport::LogCapture;
 namespace {
 
 class ExportedApiTest : public ::testing::Test {
@@ -31,9 +33,9 @@ TEST_F(ExportedApiTest, CreateLogsTheVersionAndRefusesASecondInstance)
 {
     LogCapture log;
     ASSERT_EQ(CreateVoTrackingAlgo(), 0);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnCreate"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Create TrackingManager"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "ret= 0, Create TKAlgo Version is: 2.0.0"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnCreate"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Create TrackingManager"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "ret= 0, Create TKAlgo Version is: 2.0.0"), 1u);
     log.Clear();
     EXPECT_EQ(CreateVoTrackingAlgo(), -1);
     EXPECT_TRUE(log.Lines().empty());
@@ -60,7 +62,7 @@ TEST_F(ExportedApiTest, CallsWithoutAnInstance)
     DestroyVoTrackingAlgo();
     DestroyVoTrackingAlgo();
     ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Destroy TKAlgo"), 2);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Destroy TKAlgo"), 2u);
 }
 
 TEST_F(ExportedApiTest, ProcessAfterDestroyIsRefusedSilently)
@@ -102,7 +104,7 @@ TEST_F(ExportedApiTest, UnusableInputIsRefused)
         TKParamOut out = MarkedOutput();
         LogCapture log;
         EXPECT_EQ(ProcessVoTrackingAlgo(c.nullIn ? nullptr : &frame.in, c.nullOut ? nullptr : &out), -1);
-        EXPECT_EQ(log.Count(Platform::LogLevel::Error, "CheckInputError"), 1);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Error, "CheckInputError"), 1u);
         EXPECT_TRUE(SameBytes(out, MarkedOutput()));
     }
 }
@@ -114,10 +116,10 @@ TEST_F(ExportedApiTest, StartStopAndClearUpOnlyLogAndReset)
     EXPECT_EQ(StartVoTrackingAlgo(), 0);
     StopVoTrackingAlgo();
     ClearUpVoTrackingAlgo();
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnInit"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnDeInit"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Debug, "Enter::OnClearUp"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "ClearUp TrackingState"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnInit"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnDeInit"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Debug, "Enter::OnClearUp"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "ClearUp TrackingState"), 1u);
 
     // Process works after stop as before.
     HostFrame frame(64, 48);
@@ -139,15 +141,15 @@ TEST_F(ExportedApiTest, DestroyReleasesStatesAndRecreateBuildsFreshOnes)
 
     LogCapture log;
     DestroyVoTrackingAlgo();
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnDestory"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Destroy TrackingManager"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter:~MdTrackingState()"), 1);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::~VoTrackingAlgo"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::OnDestory"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Destroy TrackingManager"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter:~MdTrackingState()"), 1u);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter::~VoTrackingAlgo"), 1u);
     EXPECT_EQ(log.Lines().back().message, "Destroy TKAlgo");
 
     log.Clear();
     ASSERT_EQ(CreateVoTrackingAlgo(), 0);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter:MdTrackingState()"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Enter:MdTrackingState()"), 1u);
     ProcessVoTrackingAlgo(&frame.in, &out);
     EXPECT_EQ(out.trackCnt, 1);
 }
@@ -157,7 +159,7 @@ TEST_F(ExportedApiTest, MissingControlFileLeavesTheAlgorithmOff)
     RemoveControlFile(CurrentTestDir());
     LogCapture log;
     ASSERT_EQ(CreateVoTrackingAlgo(), 0);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "load xml fail, ALGO DISABLED!"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "load xml fail, ALGO DISABLED!"), 1u);
     HostFrame frame(64, 48);
     frame.in.motionRect = {1, 2, 3, 4};
     TKParamOut out = MarkedOutput();

@@ -11,6 +11,8 @@
 #include "support/log_capture.h"
 #include "support/test_dir.h"
 
+
+using TestSupport::LogCapture;
 namespace Tracking {
 namespace {
 
@@ -107,16 +109,16 @@ TEST_F(TrackingManagerTest, AFailedStateIsLeftOutAndReported)
     LogCapture log;
     manager.Process(frame.in, out);
     manager.Process(frame.in, out);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "state is null TodTrackingState"), 2);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "state is null TodTrackingState"), 2u);
     EXPECT_EQ(out.trackingType, 3) << "the other states still run";
     EXPECT_EQ(out.trackCnt, 2);
 
     log.Clear();
     manager.ClearUp();
-    EXPECT_EQ(log.Count(Platform::LogLevel::Error, "state is null TodTrackingState"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error, "state is null TodTrackingState"), 1u);
     log.Clear();
     manager.Destroy();
-    EXPECT_EQ(log.Count(Platform::LogLevel::Error, "state is null TodTrackingState"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error, "state is null TodTrackingState"), 1u);
 }
 
 TEST_F(TrackingManagerTest, DisabledAlgorithmAsksNoState)

@@ -6,6 +6,8 @@
 #include "support/host_records.h"
 #include "support/log_capture.h"
 
+
+using TestSupport::LogCapture;
 namespace Tracking {
 
 // A tracker whose confidence the test sets, standing in for the correlation filter.
@@ -293,7 +295,7 @@ TEST_F(TodTrackingStateTest, TrackingLineIsLogged)
     TKParamOut out = MarkedOutput();
     Touch(frame, 1, {100, 50, 80, 40});
     ASSERT_TRUE(Frame(frame, out));
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Tod Tracking: trackCnt=1, conf=1.000000, roi[100, 50, 80, 40]"), 1);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Tod Tracking: trackCnt=1, conf=1.000000, roi[100, 50, 80, 40]"), 1u);
 }
 
 } // namespace
