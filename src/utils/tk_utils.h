@@ -33,6 +33,13 @@ inline TKPoint RectCenter(const TKRect &rect)
     return TKPoint{saturate(int64_t{rect.x} + rect.width / 2), saturate(int64_t{rect.y} + rect.height / 2)};
 }
 
+// Number of detector entries a state may read: objectNum bounded to the
+// capacity of the record, so a host count out of range never reads past it.
+inline int ValidObjectCount(const TKParamIn &in)
+{
+    return in.objectNum < 0 ? 0 : (in.objectNum > TK_MAX_OBJECT_NUM ? TK_MAX_OBJECT_NUM : in.objectNum);
+}
+
 } // namespace TkUtils
 
 #endif // UTILS_TK_UTILS_H

@@ -44,6 +44,16 @@ TEST(TkUtilsTest, RectCenterTruncatesTowardZero)
     EXPECT_EQ(TkUtils::RectCenter({INT_MAX, 0, INT_MAX, 0}).x, INT_MAX);
 }
 
+TEST(TkUtilsTest, ValidObjectCountStaysWithinTheRecord)
+{
+    const int counts[][2] = {{-5, 0}, {0, 0}, {3, 3}, {10, 10}, {11, 10}, {INT_MAX, 10}, {INT_MIN, 0}};
+    for (const auto &c : counts) {
+        TKParamIn in{};
+        in.objectNum = c[0];
+        EXPECT_EQ(TkUtils::ValidObjectCount(in), c[1]) << c[0];
+    }
+}
+
 TEST(TkUtilsTest, WriteYuv2FramePlanes)
 {
     struct Case {
