@@ -17,7 +17,7 @@ LogCapture::~LogCapture()
 size_t LogCapture::Count(Platform::LogLevel level, const std::string &message) const
 {
     size_t count = 0;
-    for (const LogLine &line : mLines) {
+    for (const CapturedLine &line : mLines) {
         if (line.level == level && line.message == message) {
             ++count;
         }
@@ -25,9 +25,19 @@ size_t LogCapture::Count(Platform::LogLevel level, const std::string &message) c
     return count;
 }
 
+bool LogCapture::ContainsSubstring(const std::string &text) const
+{
+    for (const CapturedLine &line : mLines) {
+        if (line.message.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void LogCapture::Sink(Platform::LogLevel level, const char *tag, const char *message, void *user)
 {
-    static_cast<LogCapture *>(user)->mLines.push_back(LogLine{level, tag, message});
+    static_cast<LogCapture *>(user)->mLines.push_back(CapturedLine{level, tag, message});
 }
 
 } // namespace TestSupport

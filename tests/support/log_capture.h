@@ -11,7 +11,7 @@
 
 namespace TestSupport {
 
-struct LogLine {
+struct CapturedLine {
     Platform::LogLevel level;
     std::string tag;
     std::string message;
@@ -24,15 +24,17 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    const std::vector<LogLine> &Lines() const { return mLines; }
+    const std::vector<CapturedLine> &Lines() const { return mLines; }
     // Lines at this level whose formatted text equals message exactly.
     size_t Count(Platform::LogLevel level, const std::string &message) const;
     bool Contains(Platform::LogLevel level, const std::string &message) const { return Count(level, message) > 0; }
+    // Any line, at any level, whose text contains text.
+    bool ContainsSubstring(const std::string &text) const;
     void Clear() { mLines.clear(); }
 
 private:
     static void Sink(Platform::LogLevel level, const char *tag, const char *message, void *user);
-    std::vector<LogLine> mLines;
+    std::vector<CapturedLine> mLines;
 };
 
 } // namespace TestSupport

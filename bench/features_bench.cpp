@@ -1,0 +1,117 @@
+// Per-call cost of the feature extraction of the correlation-filter tracker on
+// a full-HD NV21 frame, for the colour and the luma-only stream, and the
+// number of heap allocations it makes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "kcf/tracker_common.h"
+#include "kcf/vo_tracker_feature.h"
+#include "support/nv21_frame.h"
+
+namespace {
+std::atomic<int64_t> g_allocations{0};
+} // namespace
+
+// Every form of new ends in this one, so it counts the library's allocations.
+void *operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+// The replaced new above takes its memory from malloc, so free is the match;
+// the compiler cannot see that pairing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+using Tracking::FeatureInfo;
+using Tracking::TrackerInput;
+using Tracking::TrackingRoi;
+using Tracking::VoTrackerFeature;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kCells = 24;
+constexpr int kChannels = 22;
+
+// Smooth shading with blobs and sensor noise, so gradients point every way;
+// chroma varies too, so the colour path converts real colours.
+TestSupport::Nv21Frame MakeFrame()
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> noise(-6, 6);
+    return TestSupport::Nv21Frame(
+        kWidth, kHeight,
+        [&](int x, int y) {
+            const int blob = ((x / 37 + y / 29) % 3) * 40;
+            const int value = 40 + (x * 3 + y * 2) % 120 + blob + noise(rng);
+            return static_cast<uint8_t>(std::clamp(value, 0, 255));
+        },
+        [](int cx, int cy) { return static_cast<uint8_t>(96 + (cx * 5 + cy) % 64); },
+        [](int cx, int cy) { return static_cast<uint8_t>(100 + (cx + cy * 3) % 56); });
+}
+
+void GetFeatures(benchmark::State &state, int32_t streamType)
+{
+    static TestSupport::Nv21Frame frame = MakeFrame();
+    VoTrackerFeature feature;
+    if (feature.Create(96, 4, FeatureInfo{kCells, kCells, kChannels}) != 0) {
+        state.SkipWithError("Create failed");
+        return;
+    }
+    TrackerInput input;
+    input.width = kWidth;
+    input.height = kHeight;
+    input.imageData = frame.Data();
+    input.streamType = streamType;
+    const TrackingRoi window{860.0F, 440.0F, 200.0F, 200.0F};
+    std::vector<float> out(2 * kChannels * kCells * kCells);
+
+    const int64_t before = g_allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(feature.GetFeatures(input, window, out.data()));
+        benchmark::ClobberMemory();
+    }
+    const int64_t allocations = g_allocations.load() - before;
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
+void BM_GetFeatures3Channel(benchmark::State &state)
+{
+    GetFeatures(state, 0);
+}
+
+void BM_GetFeatures1Channel(benchmark::State &state)
+{
+    GetFeatures(state, 24);
+}
+
+BENCHMARK(BM_GetFeatures3Channel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetFeatures1Channel)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,186 @@
+// Gradients and the orientation histogram of one resampled window, with
+// bilinear spreading of every pixel over the four nearest cells.
+#include "kcf/fhog.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vo_log.h"
+
+namespace Tracking {
+namespace {
+
+constexpr int kBins = 18;
+// The interpolation tables live on the stack; the tracker uses cells of 4.
+constexpr int kMaxCellSize = 16;
+constexpr int kAngleTableSize = 10;
+
+void GradientsOneChannel(const TrackerFrame &frame, const HogBuffer &buffer)
+{
+    const int width = frame.width;
+    const uint8_t *plane = frame.data;
+    for (int y = 1; y < frame.height - 1; ++y) {
+        for (int x = 1; x < width - 1; ++x) {
+            const int idx = y * width + x;
+            buffer.gradX[idx] = static_cast<int16_t>(plane[idx + 1] - plane[idx - 1]);
+            buffer.gradY[idx] = static_cast<int16_t>(plane[idx + width] - plane[idx - width]);
+        }
+    }
+}
+
+void GradientsThreeChannels(const TrackerFrame &frame, const HogBuffer &buffer)
+{
+    const int width = frame.width;
+    const int planeSize = width * frame.height;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint8_t *plane = frame.data + ch * planeSize;
+        for (int y = 1; y < frame.height - 1; ++y) {
+            for (int x = 1; x < width - 1; ++x) {
+                const int idx = y * width + x;
+                buffer.gradX[idx * 3 + ch] = static_cast<int16_t>(plane[idx + 1] - plane[idx - 1]);
+                buffer.gradY[idx * 3 + ch] = static_cast<int16_t>(plane[idx + width] - plane[idx - width]);
+            }
+        }
+    }
+}
+
+struct Spread {
+    float *hogMap;
+    const float *magnitude;
+    const int32_t *orientation;
+    int width; // pixel row stride
+    int cellSize;
+    int cellsX;
+    int cellsY;
+    const float *weight;
+    const int *nearest;
+};
+
+// Adds pixel (x, y) to its own cell and to the neighbours it leans towards.
+// The flags say whether the neighbour row or column can fall outside the map;
+// interior pixels skip those tests.
+template <bool kCheckRow, bool kCheckCol> inline void SpreadPixel(const Spread &s, int y, int x)
+{
+    const int idx = y * s.width + x;
+    const float r = s.magnitude[idx];
+    const int o = s.orientation[idx];
+    const int i = y / s.cellSize;
+    const int ii = y % s.cellSize;
+    const int j = x / s.cellSize;
+    const int jj = x % s.cellSize;
+    const int ni = i + s.nearest[ii];
+    const int nj = j + s.nearest[jj];
+    const float wy0 = s.weight[2 * ii];
+    const float wy1 = s.weight[2 * ii + 1];
+    const float wx0 = s.weight[2 * jj];
+    const float wx1 = s.weight[2 * jj + 1];
+    const bool rowIn = !kCheckRow || (ni >= 0 && ni < s.cellsY);
+    const bool colIn = !kCheckCol || (nj >= 0 && nj < s.cellsX);
+
+    s.hogMap[(i * s.cellsX + j) * kBins + o] += r * wy0 * wx0;
+    if (rowIn) {
+        s.hogMap[(ni * s.cellsX + j) * kBins + o] += r * wy1 * wx0;
+    }
+    if (colIn) {
+        s.hogMap[(i * s.cellsX + nj) * kBins + o] += r * wy0 * wx1;
+    }
+    if (rowIn && colIn) {
+        s.hogMap[(ni * s.cellsX + nj) * kBins + o] += r * wy1 * wx1;
+    }
+}
+
+void BuildHistogram(const Spread &s, int height)
+{
+    const int k = s.cellSize;
+    // Pixels past the last whole cell belong to no cell.
+    const int yEnd = std::min(height - 1, s.cellsY * k);
+    const int xEnd = std::min(s.width - 1, s.cellsX * k);
+    // Pixels in [k/2, (cells-1)*k + k/2) have all their neighbour cells.
+    const int rowLo = std::max(1, k / 2);
+    const int rowHi = (s.cellsY - 1) * k + k / 2;
+    const int colA = std::clamp(k / 2, 1, std::max(1, xEnd));
+    const int colB = std::clamp((s.cellsX - 1) * k + k / 2, colA, std::max(colA, xEnd));
+
+    for (int y = 1; y < yEnd; ++y) {
+        if (y < rowLo || y >= rowHi) {
+            for (int x = 1; x < xEnd; ++x) {
+                SpreadPixel<true, true>(s, y, x);
+            }
+            continue;
+        }
+        for (int x = 1; x < colA; ++x) {
+            SpreadPixel<false, true>(s, y, x);
+        }
+        for (int x = colA; x < colB; ++x) {
+            SpreadPixel<false, false>(s, y, x);
+        }
+        for (int x = colB; x < xEnd; ++x) {
+            SpreadPixel<false, true>(s, y, x);
+        }
+    }
+}
+
+} // namespace
+
+void SetParamValues(int cellSize, float *cosTable, float *sinTable, float *weight, int *nearest)
+{
+    const int half = cellSize / 2;
+    for (int m = 0; m < cellSize; ++m) {
+        float a;
+        float b;
+        if (m < half) {
+            nearest[m] = -1;
+            a = static_cast<float>(half - m) - 0.5F;
+            b = static_cast<float>(half + m) + 0.5F;
+        } else {
+            nearest[m] = 1;
+            a = static_cast<float>(m - half) + 0.5F;
+            b = 1.5F * static_cast<float>(cellSize) - static_cast<float>(m) - 0.5F;
+        }
+        const float harmonic = a * b / (a + b);
+        weight[2 * m] = (1.0F / a) * harmonic;
+        weight[2 * m + 1] = (1.0F / b) * harmonic;
+    }
+    if (cosTable != nullptr && sinTable != nullptr) {
+        constexpr float kStep = 3.14159265F / 9.0F; // 20 degrees
+        for (int i = 0; i < kAngleTableSize; ++i) {
+            cosTable[i] = std::cos(kStep * static_cast<float>(i));
+            sinTable[i] = std::sin(kStep * static_cast<float>(i));
+        }
+    }
+}
+
+void GetFhogFeaturesAcc(TrackerFrame frame, int cellSize, float *hogMap, HogBuffer buffer)
+{
+    if (frame.data == nullptr || buffer.gradX == nullptr || buffer.gradY == nullptr || buffer.magnitude == nullptr ||
+        buffer.orientation == nullptr || hogMap == nullptr) {
+        VO_LOGE("calcGradient2Acc! NULL pointer");
+        return;
+    }
+
+    if (frame.channels == 1) {
+        GradientsOneChannel(frame, buffer);
+        Proc1Channel(frame, buffer);
+    } else {
+        GradientsThreeChannels(frame, buffer);
+        Proc3Channel(frame, buffer);
+    }
+
+    if (frame.height < 4 || frame.width < 4 || cellSize < 1 || cellSize > kMaxCellSize) {
+        VO_LOGE("The parameter value is too small.");
+        return;
+    }
+
+    float cosTable[kAngleTableSize];
+    float sinTable[kAngleTableSize];
+    float weight[2 * kMaxCellSize];
+    int nearest[kMaxCellSize];
+    SetParamValues(cellSize, cosTable, sinTable, weight, nearest);
+
+    const Spread spread{hogMap,   buffer.magnitude,       buffer.orientation,      frame.width,
+                        cellSize, frame.width / cellSize, frame.height / cellSize, weight,
+                        nearest};
+    BuildHistogram(spread, frame.height);
+}
+
+} // namespace Tracking
