@@ -1,0 +1,326 @@
+#include "eval.h"
+
+#include "error.h"
+#include "eval_trackers.h"
+#include "frame_source.h"
+#include "ground_truth.h"
+#include "metrics.h"
+#include "nv21.h"
+#include "plots.h"
+#include "progress.h"
+#include "staged_outputs.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+namespace {
+
+constexpr const char *kGroundTruthName = "groundtruth_rect.txt";
+
+bool IsSequenceDir(const fs::path &dir)
+{
+    std::error_code ec;
+    return fs::is_regular_file(dir / kGroundTruthName, ec);
+}
+
+SequenceInfo LoadSequenceInfo(const fs::path &dir)
+{
+    SequenceInfo info;
+    info.dir = dir.string();
+    info.name = dir.filename().string();
+    if (info.name.empty() || info.name == ".") {
+        info.name = fs::absolute(dir).lexically_normal().parent_path().filename().string();
+    }
+    info.groundTruthPath = (dir / kGroundTruthName).string();
+    fs::path img = dir / "img";
+    std::error_code ec;
+    if (!fs::is_directory(img, ec)) {
+        throw Error(img.string() + ": no img/ folder of frames");
+    }
+    info.frames = ListImages(img.string());
+    return info;
+}
+
+struct TrackerRun {
+    std::string name;
+    std::vector<FrameScore> scores;
+    std::vector<double> stepMs; // frames 2..N on which the tracker worked
+    int trackedFrames = 0;
+};
+
+struct SequenceResult {
+    std::string name;
+    int frames = 0;
+    cv::Size size;
+    std::vector<TrackerRun> runs;
+};
+
+struct Row {
+    std::string tracker;
+    double auc;
+    double precision;
+    double tracked;
+    double medianMs;
+    double p99Ms;
+};
+
+std::string FormatTable(const std::string &title, const std::vector<Row> &rows)
+{
+    std::string text = title + "\n";
+    char line[256];
+    std::snprintf(line, sizeof(line), "  %-16s %7s %7s %8s %10s %9s\n", "tracker", "AUC", "P@20", "tracked",
+                  "median ms", "p99 ms");
+    text += line;
+    for (const Row &r : rows) {
+        std::snprintf(line, sizeof(line), "  %-16s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", r.tracker.c_str(), r.auc,
+                      r.precision, 100.0 * r.tracked, r.medianMs, r.p99Ms);
+        text += line;
+    }
+    return text;
+}
+
+cv::Mat CurvePlot(const std::string &title, bool success, const std::vector<std::string> &names,
+                  const std::vector<std::vector<double>> &curves)
+{
+    PlotLayout layout;
+    layout.title = title;
+    layout.size = cv::Size(640, 480);
+    layout.yLabel = success ? "success rate" : "precision";
+    layout.xLabel = success ? "overlap threshold" : "location error threshold (pixels)";
+    layout.xMax = success ? 1.0 : kPrecisionSteps - 1;
+    layout.xTicks = 10;
+    layout.yTicks = 10;
+    layout.legend = success ? PlotLayout::Legend::BottomLeft : PlotLayout::Legend::BottomRight;
+    for (size_t i = 0; i < names.size(); ++i) {
+        PlotSeries series;
+        char label[128];
+        if (success) {
+            std::snprintf(label, sizeof(label), "%s [%.3f]", names[i].c_str(), Auc(curves[i]));
+        } else {
+            std::snprintf(label, sizeof(label), "%s [%.3f]", names[i].c_str(),
+                          curves[i][static_cast<size_t>(kPrecisionThreshold)]);
+        }
+        series.name = label;
+        series.colour = SeriesColour(static_cast<int>(i));
+        for (size_t s = 0; s < curves[i].size(); ++s) {
+            series.x.push_back(success ? SuccessThreshold(static_cast<int>(s))
+                                       : PrecisionThreshold(static_cast<int>(s)));
+            series.y.push_back(curves[i][s]);
+        }
+        layout.series.push_back(series);
+    }
+    return DrawLinePlot(layout);
+}
+
+void StagePng(StagedOutputs &outputs, const std::string &name, const cv::Mat &image)
+{
+    std::vector<uint8_t> png;
+    if (!cv::imencode(".png", image, png)) {
+        throw Error(outputs.Final(name) + ": cannot encode the picture");
+    }
+    outputs.WriteFile(name, std::string(png.begin(), png.end()));
+}
+
+SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &truth, int frameCount,
+                           std::vector<std::unique_ptr<EvalTracker>> &trackers, bool showProgress)
+{
+    SequenceResult result;
+    result.name = info.name;
+    result.frames = frameCount;
+    for (auto &tracker : trackers) {
+        TrackerRun run;
+        run.name = tracker->Name();
+        result.runs.push_back(run);
+    }
+    FrameSource source((fs::path(info.dir) / "img").string());
+    result.size = cv::Size(source.Size().width & ~1, source.Size().height & ~1);
+    Progress progress(info.name, frameCount, showProgress);
+    std::vector<uint8_t> nv21;
+    cv::Mat frame;
+    int frameNumber = 0;
+    while (frameNumber < frameCount && source.Next(frame, frameNumber)) {
+        cv::Mat even = EvenCrop(frame);
+        if (even.empty()) {
+            throw Error(info.dir + ": frames are too small");
+        }
+        BgrToNv21(even, nv21);
+        const Box &gt = truth[frameNumber - 1];
+        for (size_t t = 0; t < trackers.size(); ++t) {
+            EvalTracker &tracker = *trackers[t];
+            if (frameNumber == 1) {
+                cv::Rect start(static_cast<int>(std::lround(gt.x)), static_cast<int>(std::lround(gt.y)),
+                               std::max(1, static_cast<int>(std::lround(gt.width))),
+                               std::max(1, static_cast<int>(std::lround(gt.height))));
+                tracker.Start(even, nv21, start);
+            } else {
+                tracker.Step(even, nv21);
+                if (tracker.Working()) {
+                    result.runs[t].stepMs.push_back(tracker.Milliseconds());
+                }
+            }
+            const Box box = tracker.CurrentBox();
+            result.runs[t].scores.push_back(Score(tracker.HasBox() ? &box : nullptr, gt));
+            result.runs[t].trackedFrames += tracker.Tracking() ? 1 : 0;
+        }
+        progress.Update(frameNumber);
+    }
+    progress.Finish();
+    for (auto &tracker : trackers) {
+        tracker->Stop();
+    }
+    if (frameNumber < frameCount) {
+        throw Error(info.dir + ": only " + std::to_string(frameNumber) + " of " + std::to_string(frameCount) +
+                    " frames could be read");
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<SequenceInfo> FindSequences(const std::string &folder)
+{
+    fs::path dir(folder);
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) {
+        throw Error(folder + ": no such folder");
+    }
+    if (!fs::is_directory(dir, ec)) {
+        throw Error(folder + ": not a folder");
+    }
+    if (IsSequenceDir(dir)) {
+        return {LoadSequenceInfo(dir)};
+    }
+    std::vector<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir, ec)) {
+        if (entry.is_directory() && IsSequenceDir(entry.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    if (names.empty()) {
+        throw Error(folder + ": holds no " + kGroundTruthName + " and no sequence folders with one");
+    }
+    std::sort(names.begin(), names.end(), NaturalLess);
+    std::vector<SequenceInfo> sequences;
+    for (const std::string &name : names) {
+        sequences.push_back(LoadSequenceInfo(dir / name));
+    }
+    return sequences;
+}
+
+void RunEval(const EvalOptions &options)
+{
+    // Check every sequence before the long work starts.
+    std::vector<SequenceInfo> sequences;
+    for (const std::string &folder : options.folders) {
+        std::vector<SequenceInfo> found = FindSequences(folder);
+        sequences.insert(sequences.end(), found.begin(), found.end());
+    }
+    std::vector<std::vector<Box>> truths;
+    std::vector<int> frameCounts;
+    for (const SequenceInfo &info : sequences) {
+        std::vector<Box> truth = LoadGroundTruth(info.groundTruthPath);
+        if (truth.size() != info.frames.size()) {
+            throw Error(info.groundTruthPath + ": " + std::to_string(truth.size()) + " boxes for " +
+                        std::to_string(info.frames.size()) + " frames in " + info.dir + "/img");
+        }
+        int count = static_cast<int>(info.frames.size());
+        if (options.maxFrames > 0) {
+            count = std::min(count, options.maxFrames);
+        }
+        truths.push_back(truth);
+        frameCounts.push_back(count);
+    }
+    std::vector<std::unique_ptr<EvalTracker>> trackers;
+    for (const std::string &name : options.trackers) {
+        trackers.push_back(MakeTracker(name, options.deviceDir, options.switches));
+    }
+
+    StagedOutputs outputs(options.outDir);
+    std::vector<SequenceResult> results;
+    std::string report;
+    bool showProgress = options.progress && Progress::StderrIsTerminal();
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        SequenceResult result = RunSequence(sequences[i], truths[i], frameCounts[i], trackers, showProgress);
+        std::vector<Row> rows;
+        std::vector<std::string> names;
+        std::vector<std::vector<double>> successCurves, precisionCurves;
+        for (const TrackerRun &run : result.runs) {
+            std::vector<double> success = SuccessCurve(run.scores);
+            rows.push_back(Row{run.name, Auc(success), PrecisionAt(run.scores, kPrecisionThreshold),
+                               static_cast<double>(run.trackedFrames) / std::max(1, result.frames),
+                               Percentile(run.stepMs, 50), Percentile(run.stepMs, 99)});
+            names.push_back(run.name);
+            successCurves.push_back(success);
+            precisionCurves.push_back(PrecisionCurve(run.scores));
+        }
+        std::string title = result.name + " (" + std::to_string(result.frames) + " frames, " +
+                            std::to_string(result.size.width) + "x" + std::to_string(result.size.height) + ")";
+        std::string table = FormatTable(title, rows);
+        std::fputs(table.c_str(), stdout);
+        std::fflush(stdout);
+        report += table;
+        StagePng(outputs, result.name + "-success.png",
+                 CurvePlot("Success plot: " + result.name, true, names, successCurves));
+        StagePng(outputs, result.name + "-precision.png",
+                 CurvePlot("Precision plot: " + result.name, false, names, precisionCurves));
+        results.push_back(std::move(result));
+    }
+
+    // Overall: every sequence weighs the same in the curves; times and the
+    // tracked share are pooled over all frames.
+    std::vector<Row> rows;
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> successMeans, precisionMeans;
+    int totalFrames = 0;
+    for (const SequenceResult &r : results) {
+        totalFrames += r.frames;
+    }
+    for (size_t t = 0; t < trackers.size(); ++t) {
+        std::vector<std::vector<double>> successCurves, precisionCurves;
+        std::vector<double> stepMs;
+        int tracked = 0;
+        for (const SequenceResult &r : results) {
+            successCurves.push_back(SuccessCurve(r.runs[t].scores));
+            precisionCurves.push_back(PrecisionCurve(r.runs[t].scores));
+            stepMs.insert(stepMs.end(), r.runs[t].stepMs.begin(), r.runs[t].stepMs.end());
+            tracked += r.runs[t].trackedFrames;
+        }
+        std::vector<double> success = MeanCurve(successCurves);
+        std::vector<double> precision = MeanCurve(precisionCurves);
+        rows.push_back(Row{trackers[t]->Name(), Auc(success), precision[static_cast<size_t>(kPrecisionThreshold)],
+                           static_cast<double>(tracked) / std::max(1, totalFrames), Percentile(stepMs, 50),
+                           Percentile(stepMs, 99)});
+        names.push_back(trackers[t]->Name());
+        successMeans.push_back(success);
+        precisionMeans.push_back(precision);
+    }
+    std::string title = "overall (" + std::to_string(results.size()) + " sequences, " + std::to_string(totalFrames) +
+                        " frames; AUC and P@20 averaged over sequences)";
+    std::string table = FormatTable(title, rows);
+    std::string legend =
+        "\nAUC: area under the success plot (overlap thresholds 0, 0.05, ..., 1). P@20: share of frames whose\n"
+        "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n"
+        "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: one\n"
+        "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
+        "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
+        "switches: " +
+        options.switches.Describe() + "\n";
+    std::fputs((table + legend).c_str(), stdout);
+    report += table + legend;
+    StagePng(outputs, "success.png", CurvePlot("Success plot: all sequences", true, names, successMeans));
+    StagePng(outputs, "precision.png", CurvePlot("Precision plot: all sequences", false, names, precisionMeans));
+    outputs.WriteFile("results.txt", report);
+    outputs.Commit();
+    std::printf("wrote %s, %s, per-sequence plots and %s\n", outputs.Final("success.png").c_str(),
+                outputs.Final("precision.png").c_str(), outputs.Final("results.txt").c_str());
+}
+
+} // namespace votrack

@@ -1,0 +1,41 @@
+// votrack eval: benchmark sequences (img/ frames and groundtruth_rect.txt)
+// through the library and OpenCV's trackers on the same frames, scored by
+// success-plot AUC, precision at 20 pixels and time per frame.
+#ifndef VOTRACK_EVAL_H
+#define VOTRACK_EVAL_H
+
+#include "switches.h"
+
+#include <string>
+#include <vector>
+
+namespace votrack {
+
+struct EvalOptions {
+    std::vector<std::string> folders; // sequences, or folders of sequences
+    std::string outDir = "votrack-eval";
+    std::vector<std::string> trackers{"ours", "kcf", "csrt", "mosse"};
+    Switches switches;
+    int maxFrames = 0;
+    bool progress = true;
+    std::string deviceDir;
+};
+
+// A sequence folder: its name, frames and ground truth.
+struct SequenceInfo {
+    std::string name;
+    std::string dir;
+    std::vector<std::string> frames;
+    std::string groundTruthPath;
+};
+
+// Sequences of `folder`: the folder itself when it holds groundtruth_rect.txt,
+// otherwise its sub-folders that do (in natural order); Error when none.
+std::vector<SequenceInfo> FindSequences(const std::string &folder);
+
+// Throws Error on bad input or a failed write.
+void RunEval(const EvalOptions &options);
+
+} // namespace votrack
+
+#endif // VOTRACK_EVAL_H

@@ -1,0 +1,53 @@
+// The trackers an evaluation compares: the library, driven as a camera host
+// drives it (a touch on the first box, host confirmation kept high), and
+// OpenCV's KCF, CSRT and MOSSE on the same frames.
+#ifndef VOTRACK_EVAL_TRACKERS_H
+#define VOTRACK_EVAL_TRACKERS_H
+
+#include "host_session.h"
+#include "metrics.h"
+#include "switches.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace votrack {
+
+class EvalTracker {
+public:
+    virtual ~EvalTracker() = default;
+    virtual std::string Name() const = 0;
+    // First frame of a sequence: the target's box.
+    virtual void Start(const cv::Mat &bgr, std::vector<uint8_t> &nv21, const cv::Rect &box) = 0;
+    virtual void Step(const cv::Mat &bgr, std::vector<uint8_t> &nv21) = 0;
+    // End of the sequence: release what Start took.
+    virtual void Stop() {}
+
+    // Result of the last Start or Step.
+    bool HasBox() const { return mHasBox; }
+    const Box &CurrentBox() const { return mBox; }
+    bool Tracking() const { return mTracking; } // the tracker itself reports the target
+    double Milliseconds() const { return mMs; }
+    // The last call did the tracker's work: timed frames are those. The
+    // library does none once touch tracking has ended.
+    virtual bool Working() const { return mTracking; }
+
+protected:
+    bool mHasBox = false;
+    bool mTracking = false;
+    Box mBox;
+    double mMs = 0.0;
+};
+
+// Known names: "ours" (the library), "kcf", "csrt", "mosse".
+std::vector<std::string> TrackerNames();
+std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::string &deviceDir,
+                                         const Switches &switches);
+
+} // namespace votrack
+
+#endif // VOTRACK_EVAL_TRACKERS_H

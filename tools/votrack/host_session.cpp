@@ -1,0 +1,129 @@
+#include "host_session.h"
+
+#include "error.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+namespace {
+
+bool g_sessionOpen = false;
+
+// Holds an exclusive lock on a file of the device folder while it lives.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string &dir)
+    {
+        std::string path = (fs::path(dir) / ".votrack.lock").string();
+        mFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (mFd >= 0) {
+            flock(mFd, LOCK_EX);
+        }
+    }
+    ~FolderLock()
+    {
+        if (mFd >= 0) {
+            flock(mFd, LOCK_UN);
+            close(mFd);
+        }
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int mFd = -1;
+};
+
+} // namespace
+
+void WriteControlFile(const std::string &deviceDir, const Switches &switches)
+{
+    std::error_code ec;
+    fs::create_directories(deviceDir, ec);
+    if (ec || !fs::is_directory(deviceDir)) {
+        throw Error(deviceDir + ": cannot create the library's device folder");
+    }
+    std::string finalPath = (fs::path(deviceDir) / kControlFileName).string();
+    std::string tempPath = finalPath + ".partial-" + std::to_string(getpid());
+    {
+        std::ofstream file(tempPath, std::ios::binary | std::ios::trunc);
+        file << switches.ControlFileText();
+        file.close();
+        if (!file) {
+            fs::remove(tempPath, ec);
+            throw Error(tempPath + ": cannot write the control file");
+        }
+    }
+    fs::rename(tempPath, finalPath, ec);
+    if (ec) {
+        fs::remove(tempPath, ec);
+        throw Error(finalPath + ": cannot write the control file");
+    }
+}
+
+HostSession::HostSession(const std::string &deviceDir, const Switches &switches, int frameRate)
+{
+    if (g_sessionOpen) {
+        throw Error("internal: a second library session in one process");
+    }
+    {
+        std::error_code ec;
+        fs::create_directories(deviceDir, ec);
+        FolderLock lock(deviceDir);
+        WriteControlFile(deviceDir, switches);
+        // The library reads the control file here, once.
+        if (CreateVoTrackingAlgo() != 0) {
+            DestroyVoTrackingAlgo();
+            throw Error("the library could not be created (CreateVoTrackingAlgo returned -1)");
+        }
+    }
+    if (StartVoTrackingAlgo() != 0) {
+        DestroyVoTrackingAlgo();
+        throw Error("the library could not be started (StartVoTrackingAlgo returned -1)");
+    }
+    g_sessionOpen = true;
+    mIn.frameRate = frameRate;
+}
+
+HostSession::~HostSession()
+{
+    StopVoTrackingAlgo();
+    DestroyVoTrackingAlgo();
+    g_sessionOpen = false;
+}
+
+int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, const HostInputs &inputs, TKParamOut &out,
+                         double &milliseconds)
+{
+    mIn.width = width;
+    mIn.height = height;
+    mIn.imageData = nv21.data();
+    mIn.touchId = inputs.touchId;
+    mIn.touchRect = inputs.touchRect;
+    mIn.touchTrackingOn = inputs.touchTrackingOn;
+    mIn.zoomRatio = inputs.zoomRatio;
+    mIn.szRoiConfidence = inputs.szRoiConfidence;
+    mIn.motionRect = inputs.motionRect;
+    std::fill(std::begin(mIn.objects), std::end(mIn.objects), TKObject{});
+    size_t count = std::min(inputs.objects.size(), static_cast<size_t>(TK_MAX_OBJECT_NUM));
+    std::copy(inputs.objects.begin(), inputs.objects.begin() + count, std::begin(mIn.objects));
+    mIn.objectNum = inputs.objectNum ? *inputs.objectNum : static_cast<int>(count);
+    mIn.odInfoValid = static_cast<uint8_t>(inputs.odInfoValid);
+
+    out = TKParamOut{};
+    auto start = std::chrono::steady_clock::now();
+    int ret = ProcessVoTrackingAlgo(&mIn, &out);
+    milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return ret;
+}
+
+} // namespace votrack

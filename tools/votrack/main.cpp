@@ -1,0 +1,347 @@
+// votrack: drives libVoTracking.so through its six exported functions, as a
+// camera host does, to replay videos with a touch scenario and to evaluate
+// the tracker against OpenCV's on benchmark sequences.
+
+#include "error.h"
+#include "eval.h"
+#include "eval_trackers.h"
+#include "replay.h"
+#include "scenario.h"
+#include "switches.h"
+#include "text_parse.h"
+
+#include <opencv2/core/utils/logger.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef VOTRACK_DEVICE_DIR
+#error "VOTRACK_DEVICE_DIR names the folder the tool's libVoTracking.so reads its control file from"
+#endif
+#ifndef VOTRACK_SOURCE_ROOT
+#error "VOTRACK_SOURCE_ROOT names the repository the tool was built from"
+#endif
+
+namespace fs = std::filesystem;
+using namespace votrack;
+
+namespace {
+
+const char *const kUsage =
+    "usage: votrack replay [INPUT] [options]   replay a video or image folder with a touch scenario\n"
+    "       votrack eval [FOLDER...] [options]  compare with OpenCV's trackers on benchmark sequences\n"
+    "       votrack <command> --help            options of a command\n";
+
+const char *const kReplayHelp =
+    "usage: votrack replay [INPUT] [options]\n"
+    "\n"
+    "Feeds every frame of INPUT (a video file or a folder of images, taken in natural name order) to\n"
+    "libVoTracking as NV21, with the host inputs of a scenario, and writes into the output folder:\n"
+    "  frames.csv     one row per frame: every TKParamOut field, the call's result and time\n"
+    "  annotated.avi  the frames with the box, the mode and the confidence drawn (MJPEG)\n"
+    "  summary.png    a strip of frames with their boxes above the confidence per frame\n"
+    "Frame numbers count from 1. Frames of odd width or height lose their last column or row (NV21\n"
+    "needs an even size; boxes keep their coordinates).\n"
+    "\n"
+    "Without INPUT it replays the built-in demo: frames 620-725 of opencv-doc's vtest.avi with a touch\n"
+    "on a woman crossing the lawn (needs Debian's opencv-doc package).\n"
+    "\n"
+    "options:\n"
+    "  --out DIR               output folder (default ./votrack-out)\n"
+    "  --touch FRAME:X,Y,W,H   a touch at FRAME on the box X,Y,W,H (repeatable; each is a new touchId)\n"
+    "  --scenario FILE.json    per-frame host fields (see below)\n"
+    "  --config KEY=VALUE      a switch of the control file (repeatable); defaults algoEnable=1,\n"
+    "                          touchTracking=1, motionTracking=1, all others 0. Keys: algoEnable,\n"
+    "                          multiScale, moonTracking, touchTracking, saliencyTracking,\n"
+    "                          motionTracking, aiTracking\n"
+    "  --first N, --last N     replay frames N.. / ..N only (1-based, inclusive)\n"
+    "  --max-frames N          replay at most N frames\n"
+    "  --no-video              skip annotated.avi\n"
+    "  --no-progress           no progress bar on stderr\n"
+    "\n"
+    "Host defaults: touchTrackingOn 1, zoomRatio 1.0, szRoiConfidence 1.0 (so only the tracker's own\n"
+    "rules end touch tracking), everything else 0. A scenario file changes them per frame; a change\n"
+    "holds until the next one:\n"
+    "  {\"config\":   {\"touchTracking\": 1},\n"
+    "   \"defaults\": {\"szRoiConfidence\": 1.0},\n"
+    "   \"frames\":   [{\"frame\": 10, \"touch\": [100, 80, 40, 60]},\n"
+    "                {\"frame\": 50, \"zoomRatio\": 2.0, \"touchTrackingOn\": 0},\n"
+    "                {\"frame\": 60, \"motionRect\": [10, 10, 30, 30]},\n"
+    "                {\"frame\": 70, \"objects\": [{\"rect\": [5, 5, 20, 20], \"score\": 0.9, \"label\": 1}],\n"
+    "                 \"odInfoValid\": 1}]}\n"
+    "Fields: touch (a new touchId), touchTrackingOn, zoomRatio, szRoiConfidence, motionRect, objects\n"
+    "(at most 10), objectNum (default: the number of objects), odInfoValid.\n";
+
+const char *const kEvalHelp =
+    "usage: votrack eval [FOLDER...] [options]\n"
+    "\n"
+    "Runs benchmark sequences (a folder with img/ frames and groundtruth_rect.txt, one x,y,w,h box per\n"
+    "frame, 1-based, separated by commas, tabs or spaces) through libVoTracking and OpenCV's KCF, CSRT\n"
+    "and MOSSE on the same frames. The library gets a touch on the first box, touchTrackingOn 1 and\n"
+    "szRoiConfidence 1.0, so only its own rules end tracking; a frame where it reports no touch\n"
+    "tracking counts as lost (no re-touch). An OpenCV tracker that reports the target lost keeps its\n"
+    "last box. A FOLDER may also hold sequence folders. Without FOLDER it runs every sequence of the\n"
+    "development set, ../shared/data/sequences beside the repository.\n"
+    "\n"
+    "Prints per sequence and overall: success-plot AUC, precision at 20 pixels, the share of frames\n"
+    "tracked, median and 99th-percentile time per frame; writes success.png, precision.png (overall),\n"
+    "<sequence>-success.png, <sequence>-precision.png and results.txt into the output folder.\n"
+    "\n"
+    "options:\n"
+    "  --out DIR            output folder (default ./votrack-eval)\n"
+    "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
+    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all)\n"
+    "  --max-frames N       at most the first N frames of each sequence\n"
+    "  --config KEY=VALUE   a switch of the control file (repeatable), as for replay\n"
+    "  --no-progress        no progress bar on stderr\n";
+
+// Reads "--name value" and "--name=value".
+class Args {
+public:
+    Args(int argc, char **argv, int start) : mArgs(argv + start, argv + argc) {}
+    bool Done() const { return mIndex >= mArgs.size(); }
+    const std::string &Peek() const { return mArgs[mIndex]; }
+    std::string Take() { return mArgs[mIndex++]; }
+
+    // True when the current argument is the option `name`; its value goes into `value`.
+    bool Option(const std::string &name, std::string &value)
+    {
+        const std::string &arg = mArgs[mIndex];
+        if (arg == name) {
+            if (mIndex + 1 >= mArgs.size()) {
+                throw UsageError(name + " needs a value");
+            }
+            value = mArgs[mIndex + 1];
+            mIndex += 2;
+            return true;
+        }
+        if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+            value = arg.substr(name.size() + 1);
+            mIndex += 1;
+            return true;
+        }
+        return false;
+    }
+    bool Flag(const std::string &name)
+    {
+        if (mArgs[mIndex] == name) {
+            ++mIndex;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> mArgs;
+    size_t mIndex = 0;
+};
+
+int PositiveInt(const std::string &option, const std::string &value)
+{
+    int number = 0;
+    if (!ParseInt(value, number) || number < 1) {
+        throw UsageError(option + " expects a whole number of at least 1, got '" + value + "'");
+    }
+    return number;
+}
+
+[[noreturn]] void UnknownOption(const std::string &command, const std::string &arg)
+{
+    throw UsageError("unknown option '" + arg + "' for " + command);
+}
+
+int Replay(int argc, char **argv)
+{
+    ReplayOptions options;
+    options.deviceDir = VOTRACK_DEVICE_DIR;
+    std::vector<std::string> configs;
+    std::vector<std::string> touches;
+    std::string scenarioPath;
+    bool firstGiven = false, lastGiven = false;
+    Args args(argc, argv, 2);
+    while (!args.Done()) {
+        std::string value;
+        if (args.Flag("--help") || args.Flag("-h")) {
+            std::fputs(kReplayHelp, stdout);
+            return 0;
+        } else if (args.Option("--out", value)) {
+            options.outDir = value;
+        } else if (args.Option("--touch", value)) {
+            touches.push_back(value);
+        } else if (args.Option("--scenario", value)) {
+            if (!scenarioPath.empty()) {
+                throw UsageError("--scenario given twice");
+            }
+            scenarioPath = value;
+        } else if (args.Option("--config", value)) {
+            configs.push_back(value);
+        } else if (args.Option("--first", value)) {
+            options.firstFrame = PositiveInt("--first", value);
+            firstGiven = true;
+        } else if (args.Option("--last", value)) {
+            options.lastFrame = PositiveInt("--last", value);
+            lastGiven = true;
+        } else if (args.Option("--max-frames", value)) {
+            options.maxFrames = PositiveInt("--max-frames", value);
+        } else if (args.Flag("--no-video")) {
+            options.writeVideo = false;
+        } else if (args.Flag("--no-progress")) {
+            options.progress = false;
+        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
+            UnknownOption("replay", args.Peek());
+        } else if (options.input.empty()) {
+            options.input = args.Take();
+        } else {
+            throw UsageError("replay takes one INPUT, got a second: '" + args.Peek() + "'");
+        }
+    }
+
+    if (!scenarioPath.empty()) {
+        options.scenario = Scenario::FromFile(scenarioPath);
+    }
+    for (const std::string &touch : touches) {
+        options.scenario.AddTouchOption(touch);
+    }
+    if (options.input.empty()) {
+        DefaultReplay demo = BuiltInReplay();
+        std::error_code ec;
+        if (!fs::is_regular_file(demo.input, ec)) {
+            throw Error(demo.input + ": not found; the built-in replay needs Debian's opencv-doc package "
+                                     "(apt-get install opencv-doc), or give an INPUT");
+        }
+        options.input = demo.input;
+        if (!firstGiven) {
+            options.firstFrame = demo.firstFrame;
+        }
+        if (!lastGiven) {
+            options.lastFrame = demo.lastFrame;
+        }
+        if (scenarioPath.empty() && touches.empty()) {
+            options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
+        }
+    }
+    if (options.lastFrame > 0 && options.lastFrame < options.firstFrame) {
+        throw UsageError("--last " + std::to_string(options.lastFrame) + " lies before --first " +
+                         std::to_string(options.firstFrame));
+    }
+    for (const auto &entry : options.scenario.Config()) {
+        options.switches.Set(entry.first, entry.second);
+    }
+    for (const std::string &config : configs) {
+        options.switches.Apply(config);
+    }
+    RunReplay(options);
+    return 0;
+}
+
+int Eval(int argc, char **argv)
+{
+    EvalOptions options;
+    options.deviceDir = VOTRACK_DEVICE_DIR;
+    std::string sequencesDir;
+    Args args(argc, argv, 2);
+    while (!args.Done()) {
+        std::string value;
+        if (args.Flag("--help") || args.Flag("-h")) {
+            std::fputs(kEvalHelp, stdout);
+            return 0;
+        } else if (args.Option("--out", value)) {
+            options.outDir = value;
+        } else if (args.Option("--sequences", value)) {
+            sequencesDir = value;
+        } else if (args.Option("--trackers", value)) {
+            options.trackers.clear();
+            for (const std::string &name : Split(value, ',')) {
+                std::string trimmed = Trim(name);
+                MakeTracker(trimmed, options.deviceDir, options.switches); // rejects unknown names
+                options.trackers.push_back(trimmed);
+            }
+        } else if (args.Option("--max-frames", value)) {
+            options.maxFrames = PositiveInt("--max-frames", value);
+        } else if (args.Option("--config", value)) {
+            options.switches.Apply(value);
+        } else if (args.Flag("--no-progress")) {
+            options.progress = false;
+        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
+            UnknownOption("eval", args.Peek());
+        } else {
+            options.folders.push_back(args.Take());
+        }
+    }
+    if (options.folders.empty()) {
+        std::string chosenBy = sequencesDir.empty() ? "" : "--sequences";
+        if (chosenBy.empty()) {
+            const char *env = std::getenv("VOTRACK_SEQUENCES");
+            if (env != nullptr && *env != '\0') {
+                sequencesDir = env;
+                chosenBy = "VOTRACK_SEQUENCES";
+            }
+        }
+        std::error_code ec;
+        if (!chosenBy.empty() && !fs::is_directory(sequencesDir, ec)) {
+            throw Error(sequencesDir + ": no such folder (given by " + chosenBy + ")");
+        }
+        if (chosenBy.empty()) {
+            sequencesDir =
+                (fs::path(VOTRACK_SOURCE_ROOT) / ".." / "shared" / "data" / "sequences").lexically_normal().string();
+            std::error_code ec;
+            if (!fs::is_directory(sequencesDir, ec)) {
+                std::printf("votrack eval: no development set at %s; nothing to evaluate (give FOLDER..., "
+                            "--sequences DIR or VOTRACK_SEQUENCES)\n",
+                            sequencesDir.c_str());
+                return 0;
+            }
+        }
+        options.folders.push_back(sequencesDir);
+    }
+    RunEval(options);
+    return 0;
+}
+
+std::string OneLine(std::string text)
+{
+    for (char &c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // votrack reports its own errors, one line each; OpenCV's and FFmpeg's
+    // warnings about undecodable files would only repeat them.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);
+
+    std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "replay") {
+            return Replay(argc, argv);
+        }
+        if (command == "eval") {
+            return Eval(argc, argv);
+        }
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
+    } catch (const UsageError &e) {
+        std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
+                     (command == "replay" || command == "eval") ? (command + " ").c_str() : "");
+        return 2;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
+        return 1;
+    }
+}

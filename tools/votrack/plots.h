@@ -1,0 +1,58 @@
+// Line plots drawn with OpenCV: the success and precision plots of an
+// evaluation and the confidence-per-frame plot of a replay.
+#ifndef VOTRACK_PLOTS_H
+#define VOTRACK_PLOTS_H
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+namespace votrack {
+
+struct PlotSeries {
+    std::string name; // shown in the legend; empty: not listed
+    std::vector<double> x;
+    std::vector<double> y;
+    cv::Scalar colour;
+    int thickness = 2;
+};
+
+// A coloured span of x drawn as a strip below the plot area (e.g. the
+// tracking mode of each frame).
+struct PlotBand {
+    double x0;
+    double x1;
+    cv::Scalar colour;
+};
+
+// A labelled vertical line (e.g. a touch).
+struct PlotMarker {
+    double x;
+    std::string label;
+    cv::Scalar colour;
+};
+
+struct PlotLayout {
+    std::string title;
+    std::string xLabel;
+    std::string yLabel;
+    double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
+    int xTicks = 5, yTicks = 5;
+    cv::Size size{640, 480};
+    enum class Legend { TopRight, BottomLeft, BottomRight };
+    Legend legend = Legend::TopRight;
+    std::vector<PlotSeries> series;
+    std::vector<PlotBand> bands;
+    std::vector<std::pair<std::string, cv::Scalar>> bandLegend;
+    std::vector<PlotMarker> markers;
+};
+
+cv::Mat DrawLinePlot(const PlotLayout &layout);
+
+// Distinct colours for series i = 0, 1, ...
+cv::Scalar SeriesColour(int index);
+
+} // namespace votrack
+
+#endif // VOTRACK_PLOTS_H

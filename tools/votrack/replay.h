@@ -1,0 +1,43 @@
+// votrack replay: a video or image folder through the library with the host
+// inputs of a scenario, into a CSV of every output field, an annotated video
+// and a summary picture.
+#ifndef VOTRACK_REPLAY_H
+#define VOTRACK_REPLAY_H
+
+#include "scenario.h"
+#include "switches.h"
+
+#include <string>
+
+namespace votrack {
+
+struct ReplayOptions {
+    std::string input; // video file or image folder
+    std::string outDir = "votrack-out";
+    Scenario scenario;
+    Switches switches;
+    int firstFrame = 1; // 1-based, inclusive
+    int lastFrame = 0;  // 0: to the end
+    int maxFrames = 0;  // 0: no limit
+    bool writeVideo = true;
+    bool progress = true;
+    bool verbose = true; // the closing report on stdout
+    std::string deviceDir;
+};
+
+// The built-in demo: a pedestrian of the opencv-doc sample video vtest.avi.
+struct DefaultReplay {
+    std::string input;
+    int firstFrame;
+    int lastFrame;
+    int touchFrame;
+    TKRect touch;
+};
+DefaultReplay BuiltInReplay();
+
+// Runs the replay; throws Error on bad input or a failed write.
+void RunReplay(const ReplayOptions &options);
+
+} // namespace votrack
+
+#endif // VOTRACK_REPLAY_H

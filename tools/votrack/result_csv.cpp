@@ -1,0 +1,43 @@
+#include "result_csv.h"
+
+#include "annotate.h"
+
+#include <cstdio>
+
+namespace votrack {
+
+std::string CsvHeader()
+{
+    std::string header = "frame,ret,x,y,width,height,trackingType,mode,label,confidence,predictNum";
+    for (int i = 0; i < TK_PREDICT_NUM; ++i) {
+        std::string p = "predict" + std::to_string(i) + "_";
+        header += "," + p + "x," + p + "y," + p + "width," + p + "height";
+    }
+    header += ",trackingValid,modelRunState,imageWidth,imageHeight,trackCnt,nearBorder,lowConfidence";
+    header += ",process_ms,touchId,touchTrackingOn,zoomRatio,szRoiConfidence\n";
+    return header;
+}
+
+std::string CsvRow(int frameNumber, int ret, const TKParamOut &out, const HostInputs &inputs, double milliseconds)
+{
+    char buffer[512];
+    std::string row;
+    std::snprintf(buffer, sizeof(buffer), "%d,%d,%d,%d,%d,%d,%d,%s,%d,%.6f,%d", frameNumber, ret, out.rect.x,
+                  out.rect.y, out.rect.width, out.rect.height, out.trackingType, ModeName(out.trackingType).c_str(),
+                  out.label, out.confidence, out.predictNum);
+    row += buffer;
+    for (int i = 0; i < TK_PREDICT_NUM; ++i) {
+        const TKRect &r = out.predictRects[i];
+        std::snprintf(buffer, sizeof(buffer), ",%d,%d,%d,%d", r.x, r.y, r.width, r.height);
+        row += buffer;
+    }
+    std::snprintf(buffer, sizeof(buffer), ",%d,%d,%d,%d,%d,%u,%u,%.3f,%d,%d,%g,%g\n", out.trackingValid,
+                  out.modelRunState, out.imageWidth, out.imageHeight, out.trackCnt,
+                  static_cast<unsigned>(out.nearBorder), static_cast<unsigned>(out.lowConfidence), milliseconds,
+                  inputs.touchId, inputs.touchTrackingOn, static_cast<double>(inputs.zoomRatio),
+                  static_cast<double>(inputs.szRoiConfidence));
+    row += buffer;
+    return row;
+}
+
+} // namespace votrack

@@ -1,0 +1,284 @@
+// The built votrack program on small inputs made here: the three replay
+// outputs, the library seen through the CSV, and one-line errors.
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string &arg)
+{
+    std::string quoted = "'";
+    for (char c : arg) {
+        quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string ReadFile(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> CsvFields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ',')) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+class VotrackCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        mDir = fs::path(VOTRACK_TEST_TMP_DIR) / (std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+    }
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            fs::remove_all(mDir);
+        }
+    }
+
+    // A textured square moving 3 pixels right per frame over a noisy background.
+    fs::path MakeFrames(const std::string &name, int count, cv::Size size = cv::Size(160, 120))
+    {
+        fs::path dir = mDir / name;
+        fs::create_directories(dir);
+        cv::RNG rng(11);
+        cv::Mat background(size, CV_8UC3);
+        rng.fill(background, cv::RNG::UNIFORM, 60, 120);
+        cv::Mat patch(24, 24, CV_8UC3);
+        rng.fill(patch, cv::RNG::UNIFORM, 0, 255);
+        for (int i = 0; i < count; ++i) {
+            cv::Mat frame = background.clone();
+            patch.copyTo(frame(cv::Rect(40 + 3 * i, 40, 24, 24)));
+            char file[32];
+            std::snprintf(file, sizeof(file), "%04d.png", i + 1);
+            cv::imwrite((dir / file).string(), frame);
+        }
+        return dir;
+    }
+
+    RunResult Run(const std::vector<std::string> &args)
+    {
+        std::string command = Quote(VOTRACK_BINARY);
+        for (const std::string &arg : args) {
+            command += " " + Quote(arg);
+        }
+        fs::path out = mDir / "stdout.txt", err = mDir / "stderr.txt";
+        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+        int status = std::system(command.c_str());
+        RunResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadFile(out);
+        result.err = ReadFile(err);
+        return result;
+    }
+
+    void WriteText(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+
+    fs::path mDir;
+};
+
+TEST_F(VotrackCliTest, ReplayWritesCsvVideoAndSummary)
+{
+    fs::path frames = MakeFrames("frames", 6);
+    fs::path out = mDir / "out";
+    RunResult r = Run({"replay", frames.string(), "--touch", "2:40,40,24,24", "--out", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    std::vector<std::string> csv = Lines(ReadFile(out / "frames.csv"));
+    ASSERT_EQ(csv.size(), 7u); // header and six frames
+    EXPECT_EQ(csv[0].rfind("frame,ret,x,y,width,height,trackingType,mode,label,confidence,predictNum,", 0), 0u);
+    for (const char *field : {"trackingValid", "modelRunState", "imageWidth", "imageHeight", "trackCnt", "nearBorder",
+                              "lowConfidence", "predict2_height"}) {
+        EXPECT_NE(csv[0].find(field), std::string::npos) << field;
+    }
+    size_t columns = CsvFields(csv[0]).size();
+    for (size_t i = 1; i < csv.size(); ++i) {
+        std::vector<std::string> row = CsvFields(csv[i]);
+        EXPECT_EQ(row.size(), columns) << csv[i];
+        EXPECT_EQ(row[0], std::to_string(i));
+        EXPECT_EQ(row[1], "0") << "ProcessVoTrackingAlgo refused frame " << i;
+    }
+
+    cv::Mat summary = cv::imread((out / "summary.png").string());
+    EXPECT_FALSE(summary.empty());
+    EXPECT_GT(fs::file_size(out / "annotated.avi"), 1000u);
+    for (const fs::directory_entry &entry : fs::directory_iterator(out)) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+    }
+    EXPECT_NE(r.out.find("wrote " + (out / "summary.png").string()), std::string::npos) << r.out;
+}
+
+// The motion state needs no image work, so the CSV shows exactly what the
+// library wrote: proof that the control file and the records arrive.
+TEST_F(VotrackCliTest, MotionScenarioReachesTheLibrary)
+{
+    fs::path frames = MakeFrames("frames", 5);
+    fs::path scenario = mDir / "motion.json";
+    WriteText(scenario, R"({"frames": [{"frame": 2, "motionRect": [10, 20, 30, 40]},
+                                       {"frame": 5, "motionRect": [0, 0, 0, 0]}]})");
+    const struct {
+        const char *config;
+        const char *types; // trackingType of frames 1..5
+        const char *counts;
+    } cases[] = {
+        {"motionTracking=1", "0,3,3,3,0", "x,1,2,3,x"},
+        {"motionTracking=0", "0,0,0,0,0", "x,x,x,x,x"},
+        {"algoEnable=0", "0,0,0,0,0", "0,0,0,0,0"},
+    };
+    for (const auto &c : cases) {
+        fs::path out = mDir / (std::string("out-") + c.config);
+        RunResult r = Run({"replay", frames.string(), "--scenario", scenario.string(), "--config", c.config, "--out",
+                           out.string(), "--no-video"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> csv = Lines(ReadFile(out / "frames.csv"));
+        ASSERT_EQ(csv.size(), 6u) << c.config;
+        std::vector<std::string> header = CsvFields(csv[0]);
+        auto column = [&](const std::string &name) {
+            return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+        };
+        std::vector<std::string> types = CsvFields(c.types), counts = CsvFields(c.counts);
+        for (size_t f = 1; f <= 5; ++f) {
+            std::vector<std::string> row = CsvFields(csv[f]);
+            EXPECT_EQ(row[column("trackingType")], types[f - 1]) << c.config << " frame " << f;
+            if (counts[f - 1] != "x") {
+                EXPECT_EQ(row[column("trackCnt")], counts[f - 1]) << c.config << " frame " << f;
+            }
+            if (types[f - 1] == std::string("3")) {
+                EXPECT_EQ(row[column("x")], "10");
+                EXPECT_EQ(row[column("height")], "40");
+                EXPECT_EQ(row[column("confidence")], "1.000000");
+                EXPECT_EQ(row[column("imageWidth")], "160");
+                EXPECT_EQ(row[column("trackingValid")], "1");
+            }
+        }
+    }
+}
+
+TEST_F(VotrackCliTest, EvalWritesTableAndPlots)
+{
+    fs::path seq = mDir / "seqs" / "square";
+    fs::create_directories(seq);
+    fs::rename(MakeFrames("img", 8), seq / "img");
+    std::string gt;
+    for (int i = 0; i < 8; ++i) {
+        gt += std::to_string(41 + 3 * i) + ",41,24,24\n"; // 1-based
+    }
+    WriteText(seq / "groundtruth_rect.txt", gt);
+    fs::path out = mDir / "eval";
+    RunResult r = Run({"eval", (mDir / "seqs").string(), "--trackers", "ours,kcf,mosse", "--out", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("square (8 frames, 160x120)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("libVoTracking"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OpenCV MOSSE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("overall (1 sequences, 8 frames"), std::string::npos) << r.out;
+    for (const char *name : {"success.png", "precision.png", "square-success.png", "square-precision.png"}) {
+        EXPECT_FALSE(cv::imread((out / name).string()).empty()) << name;
+    }
+    EXPECT_TRUE(fs::exists(out / "results.txt"));
+}
+
+TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
+{
+    fs::path frames = MakeFrames("frames", 3);
+    fs::path empty = mDir / "empty";
+    fs::create_directories(empty);
+    fs::path resized = MakeFrames("resized", 3);
+    cv::imwrite((resized / "0004.png").string(), cv::Mat(100, 100, CV_8UC3, cv::Scalar(1, 2, 3)));
+    fs::path badScenario = mDir / "bad.json";
+    WriteText(badScenario, "{\"frames\": [{\"frame\": 1, \"touch\": [1, 2, 3]}]}");
+    fs::path notVideo = mDir / "clip.avi";
+    WriteText(notVideo, "not a video at all");
+    fs::path seq = mDir / "seq";
+    fs::create_directories(seq);
+    fs::rename(MakeFrames("img", 3), seq / "img");
+    WriteText(seq / "groundtruth_rect.txt", "1,1,5,5\n1,1,5\n1,1,5,5\n");
+    fs::path shortSeq = mDir / "short";
+    fs::create_directories(shortSeq);
+    fs::rename(MakeFrames("img2", 3), shortSeq / "img");
+    WriteText(shortSeq / "groundtruth_rect.txt", "1,1,5,5\n1,1,5,5\n");
+    fs::path out = mDir / "out";
+
+    const struct {
+        std::vector<std::string> args;
+        std::string named; // the message must name this
+    } cases[] = {
+        {{"replay", (mDir / "missing.avi").string()}, "missing.avi"},
+        {{"replay", notVideo.string()}, notVideo.string()},
+        {{"replay", empty.string()}, empty.string()},
+        {{"replay", resized.string()}, "0004.png"},
+        {{"replay", frames.string(), "--scenario", badScenario.string()}, badScenario.string()},
+        {{"replay", frames.string(), "--scenario", (mDir / "none.json").string()}, "none.json"},
+        {{"replay", frames.string(), "--touch", "1:2,3,4"}, "--touch"},
+        {{"replay", frames.string(), "--config", "algoEnable=yes"}, "algoEnable"},
+        {{"replay", frames.string(), "--frobnicate"}, "--frobnicate"},
+        {{"replay", frames.string(), "--first", "9"}, "no frames"},
+        {{"eval", seq.string()}, "groundtruth_rect.txt:2"},
+        {{"eval", shortSeq.string()}, "2 boxes for 3 frames"},
+        {{"eval", empty.string()}, empty.string()},
+        {{"eval", "--trackers", "ours,siamese"}, "siamese"},
+        {{"frobnicate"}, "frobnicate"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--out");
+        args.push_back(out.string());
+        RunResult r = Run(args);
+        std::string shown = args[0] + " " + (args.size() > 1 ? args[1] : "");
+        EXPECT_NE(r.exitCode, 0) << shown;
+        std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << shown << ":\n" << r.err;
+        EXPECT_EQ(lines[0].rfind("votrack: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+        // Nothing that looks like a finished output.
+        if (fs::exists(out)) {
+            for (const fs::directory_entry &entry : fs::directory_iterator(out)) {
+                ADD_FAILURE() << shown << " left " << entry.path();
+            }
+        }
+    }
+}
+
+} // namespace
