@@ -43,6 +43,7 @@ private:
     void InitTrain(TrackerInput input);
     void UpdateTrain(TrackerInput input);
     void GaussianCorrelation(float *a, float *b, float normA, float normB);
+    void PackPlanes(const float *set, int32_t first);
     // One bin of label / (kernel + lambda); false, with re and im untouched,
     // when the bin is too close to singular to divide.
     bool SolveBin(int32_t bin, float &re, float &im) const;

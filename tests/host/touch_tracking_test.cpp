@@ -2,6 +2,7 @@
 // through the six functions alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -17,15 +18,12 @@ constexpr int kHeight = 360;
 constexpr int kSide = 64;
 constexpr int kFrames = 150;
 
-// Deterministic texture: the object's pixels move with it, the background stays.
+// Smooth, non-periodic texture that moves with the object; the background stays.
 uint8_t ObjectTexture(int u, int v)
 {
-    unsigned int h = static_cast<unsigned int>(u * 73856093) ^ static_cast<unsigned int>(v * 19349663);
-    h ^= h >> 13;
-    h *= 0x5bd1e995U;
-    h ^= h >> 15;
-    int base = ((u / 8 + v / 8) % 2 == 0) ? 200 : 50;
-    return static_cast<uint8_t>(base + static_cast<int>(h % 40) - 20);
+    double value =
+        128.0 + 60.0 * std::sin(u * 0.21 + 1.3 * std::sin(v * 0.13)) + 40.0 * std::cos(v * 0.17 + 0.05 * u * u / 16.0);
+    return static_cast<uint8_t>(std::min(255.0, std::max(0.0, value)));
 }
 
 uint8_t Background(int x, int y)

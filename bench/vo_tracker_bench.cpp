@@ -1,0 +1,360 @@
+// Per-frame cost of VoTracker::Update (three-scale search and model update)
+// on a 1920 x 1080 NV21 sequence, next to OpenCV's TrackerKCF update on the
+// same frames in BGR, with the ratio of the two printed after the run.
+//
+// Scenes: a synthetic textured object moving over a shaded background, at two
+// target sizes, and, when the development set is present, a real sequence
+// scaled up to full HD (it is read in place, never copied).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/tracking.hpp>
+
+#include "kcf/vo_tracker.h"
+
+namespace {
+std::atomic<int64_t> g_allocations{0};
+} // namespace
+
+// Counts heap allocations, to show that a tracked frame makes none.
+void *operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kSyntheticFrames = 24;
+constexpr int kRealFrames = 24;
+const char kSequenceDir[] = "/work/shared/data/sequences/David";
+
+struct Sequence {
+    std::vector<std::vector<uint8_t>> nv21;
+    std::vector<cv::Mat> bgr;
+    std::vector<TKRect> truth; // the object's box in each frame
+};
+
+// Distance in pixels between the centres of two boxes.
+double CentreError(int x, int y, int w, int h, const TKRect &truth)
+{
+    const double dx = (x + 0.5 * w) - (truth.x + 0.5 * truth.width);
+    const double dy = (y + 0.5 * h) - (truth.y + 0.5 * truth.height);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+uint32_t Hash(int32_t x, int32_t y)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343U ^ static_cast<uint32_t>(y) * 0xD8163841U;
+    h ^= h >> 13;
+    h *= 0x5BD1E995U;
+    return h ^ (h >> 15);
+}
+
+// NV21 from BGR: I420 planes from OpenCV, chroma re-interleaved as V, U.
+std::vector<uint8_t> ToNv21(const cv::Mat &bgr)
+{
+    cv::Mat i420;
+    cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
+    const size_t luma = static_cast<size_t>(bgr.cols) * bgr.rows;
+    const size_t quarter = luma / 4;
+    std::vector<uint8_t> nv21(luma * 3 / 2);
+    const uint8_t *src = i420.ptr<uint8_t>(0);
+    std::copy(src, src + luma, nv21.begin());
+    const uint8_t *u = src + luma;
+    const uint8_t *v = u + quarter;
+    for (size_t i = 0; i < quarter; ++i) {
+        nv21[luma + 2 * i] = v[i];
+        nv21[luma + 2 * i + 1] = u[i];
+    }
+    return nv21;
+}
+
+// A block texture of `side` pixels moving on a circle (about 5 pixels per
+// frame) over shaded, lightly textured ground.
+Sequence MakeSynthetic(int side)
+{
+    Sequence sequence;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < kSyntheticFrames; ++i) {
+        const int ox = 860 + static_cast<int>(std::lround(20.0 * std::cos(2 * pi * i / kSyntheticFrames)));
+        const int oy = 440 + static_cast<int>(std::lround(20.0 * std::sin(2 * pi * i / kSyntheticFrames)));
+        sequence.truth.push_back(TKRect{ox, oy, side, side});
+        cv::Mat bgr(kHeight, kWidth, CV_8UC3);
+        for (int y = 0; y < kHeight; ++y) {
+            cv::Vec3b *row = bgr.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const int u = x - ox;
+                const int v = y - oy;
+                int value;
+                if (u >= 0 && v >= 0 && u < side && v < side) {
+                    const int cell = std::max(side / 8, 4);
+                    value = 30 + static_cast<int>(Hash(u / cell, v / cell) % 200U) + (u + v) % 9;
+                } else {
+                    value = 90 + (x / 7 + y / 5) % 40 + static_cast<int>(Hash(x / 32, y / 32) % 20U);
+                }
+                const uint8_t g = static_cast<uint8_t>(std::min(value, 255));
+                row[x] = cv::Vec3b(g, static_cast<uint8_t>(std::min(value + 10, 255)), g);
+            }
+        }
+        sequence.nv21.push_back(ToNv21(bgr));
+        sequence.bgr.push_back(bgr);
+    }
+    return sequence;
+}
+
+// The first frames of a development-set sequence, scaled to full HD, with the
+// first ground-truth box scaled alike. Empty when the data is absent.
+Sequence LoadReal()
+{
+    Sequence sequence;
+    std::ifstream truth(std::string(kSequenceDir) + "/groundtruth_rect.txt");
+    for (int i = 1; i <= kRealFrames; ++i) {
+        double bx = 0;
+        double by = 0;
+        double bw = 0;
+        double bh = 0;
+        char comma = 0;
+        if (!(truth >> bx >> comma >> by >> comma >> bw >> comma >> bh)) {
+            return Sequence();
+        }
+        char name[32];
+        std::snprintf(name, sizeof(name), "/img/%04d.jpg", i);
+        cv::Mat image = cv::imread(std::string(kSequenceDir) + name, cv::IMREAD_COLOR);
+        if (image.empty()) {
+            return Sequence();
+        }
+        const double sx = static_cast<double>(kWidth) / image.cols;
+        const double sy = static_cast<double>(kHeight) / image.rows;
+        // 1-based ground truth.
+        sequence.truth.push_back(TKRect{static_cast<int32_t>((bx - 1) * sx), static_cast<int32_t>((by - 1) * sy),
+                                        static_cast<int32_t>(bw * sx), static_cast<int32_t>(bh * sy)});
+        cv::Mat scaled;
+        cv::resize(image, scaled, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+        sequence.nv21.push_back(ToNv21(scaled));
+        sequence.bgr.push_back(scaled);
+    }
+    return sequence;
+}
+
+const Sequence &Scene(const std::string &name)
+{
+    static std::map<std::string, std::unique_ptr<Sequence>> scenes;
+    auto found = scenes.find(name);
+    if (found == scenes.end()) {
+        std::unique_ptr<Sequence> made(new Sequence(name == "real"    ? LoadReal()
+                                                    : name == "small" ? MakeSynthetic(96)
+                                                                      : MakeSynthetic(200)));
+        found = scenes.emplace(name, std::move(made)).first;
+    }
+    return *found->second;
+}
+
+// Frames played forwards then backwards, so the motion never jumps.
+size_t PingPong(int64_t step, size_t count)
+{
+    const size_t period = 2 * (count - 1);
+    const size_t k = static_cast<size_t>(step) % period;
+    return k < count ? k : period - k;
+}
+
+// Both trackers restart on the first frame each time the playback returns
+// to it (untimed), so every timed frame is one of a short, on-target run
+// rather than of a tracker that has drifted over thousands of frames.
+bool Restarts(int64_t step, size_t count)
+{
+    return static_cast<size_t>(step) % (2 * (count - 1)) == 0;
+}
+
+float PaddingFor(const TKRect &box)
+{
+    const float m = static_cast<float>(std::max(box.width, box.height));
+    const float frame = static_cast<float>(std::max(kWidth, kHeight));
+    return m > 0.5F * frame ? 1.6F : (m > 0.3F * frame ? 2.0F : 2.5F);
+}
+
+void VoTrackerUpdate(benchmark::State &state, const std::string &scene)
+{
+    const Sequence &sequence = Scene(scene);
+    if (sequence.nv21.empty()) {
+        state.SkipWithError("development set not present");
+        return;
+    }
+    Tracking::VoTracker tracker;
+    if (tracker.Create() != 0) {
+        state.SkipWithError("Create failed");
+        return;
+    }
+    Tracking::TrackerInput input;
+    input.width = kWidth;
+    input.height = kHeight;
+    input.padding = PaddingFor(sequence.truth[0]);
+    input.imageData = const_cast<uint8_t *>(sequence.nv21[0].data());
+    TKRect box = sequence.truth[0];
+    tracker.Init(input, box);
+
+    int64_t step = 1;
+    double confidence = 0.0;
+    double error = 0.0;
+    const int64_t before = g_allocations.load();
+    for (auto _ : state) {
+        if (Restarts(step, sequence.nv21.size())) {
+            state.PauseTiming();
+            box = sequence.truth[0];
+            input.imageData = const_cast<uint8_t *>(sequence.nv21[0].data());
+            tracker.Init(input, box);
+            ++step;
+            state.ResumeTiming();
+        }
+        const size_t frame = PingPong(step, sequence.nv21.size());
+        input.imageData = const_cast<uint8_t *>(sequence.nv21[frame].data());
+        confidence += tracker.Update(input, box);
+        error += CentreError(box.x, box.y, box.width, box.height, sequence.truth[frame]);
+        ++step;
+    }
+    const int64_t allocations = g_allocations.load() - before;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["mean_confidence"] = confidence / frames;
+    state.counters["centre_error_px"] = error / frames;
+}
+
+void OpenCvKcfUpdate(benchmark::State &state, const std::string &scene)
+{
+    const Sequence &sequence = Scene(scene);
+    if (sequence.bgr.empty()) {
+        state.SkipWithError("development set not present");
+        return;
+    }
+    cv::Ptr<cv::TrackerKCF> tracker = cv::TrackerKCF::create();
+    const TKRect &s = sequence.truth[0];
+    tracker->init(sequence.bgr[0], cv::Rect(s.x, s.y, s.width, s.height));
+    cv::Rect box(s.x, s.y, s.width, s.height);
+    int64_t step = 1;
+    int64_t found = 0;
+    double error = 0.0;
+    for (auto _ : state) {
+        if (Restarts(step, sequence.bgr.size())) {
+            state.PauseTiming();
+            tracker = cv::TrackerKCF::create();
+            tracker->init(sequence.bgr[0], cv::Rect(s.x, s.y, s.width, s.height));
+            box = cv::Rect(s.x, s.y, s.width, s.height);
+            ++step;
+            state.ResumeTiming();
+        }
+        const size_t frame = PingPong(step, sequence.bgr.size());
+        // A lost target keeps its last box.
+        cv::Rect updated;
+        if (tracker->update(sequence.bgr[frame], updated)) {
+            box = updated;
+            ++found;
+        }
+        error += CentreError(box.x, box.y, box.width, box.height, sequence.truth[frame]);
+        ++step;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["found_ratio"] = static_cast<double>(found) / frames;
+    state.counters["centre_error_px"] = error / frames;
+}
+
+BENCHMARK_CAPTURE(VoTrackerUpdate, small, std::string("small"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvKcfUpdate, small, std::string("small"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VoTrackerUpdate, large, std::string("large"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvKcfUpdate, large, std::string("large"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VoTrackerUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvKcfUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
+
+// Keeps the per-frame time of every run so the ratios (of the medians, with
+// --benchmark_repetitions) can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            // Single runs, or the median when only aggregates are reported.
+            if (run.run_type == Run::RT_Iteration ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+                mRuns[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios()
+    {
+        for (auto &entry : mRuns) {
+            std::vector<double> &times = entry.second;
+            std::sort(times.begin(), times.end());
+            mTimes[entry.first] = times[times.size() / 2];
+        }
+        for (const char *scene : {"small", "large", "real"}) {
+            const auto ours = mTimes.find(std::string("VoTrackerUpdate/") + scene);
+            const auto theirs = mTimes.find(std::string("OpenCvKcfUpdate/") + scene);
+            if (ours == mTimes.end() || theirs == mTimes.end() || theirs->second <= 0.0) {
+                continue;
+            }
+            std::printf("%-6s VoTracker %9.1f us  OpenCV KCF %9.1f us  ratio %.3f\n", scene, ours->second,
+                        theirs->second, ours->second / theirs->second);
+        }
+    }
+
+private:
+    std::map<std::string, std::vector<double>> mRuns;
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,261 @@
+// VoTracker per-frame tracking: response peak and quality, scale search, box
+// update and the gate in front of the model update.
+#include <cmath>
+
+#include "kcf/fft.h"
+#include "kcf/vo_tracker.h"
+#include "kcf/vo_tracker_geometry.h"
+#include "vo_log.h"
+
+namespace Tracking {
+namespace {
+constexpr int kInverse = 1;
+// Below this peak the scale search is skipped and the box is not moved.
+constexpr float kMinPeak = 0.12F;
+constexpr float kSmallerWindow = 0.926F;
+constexpr float kLargerWindow = 1.08F;
+constexpr float kLowConfidenceRatio = 0.7F;
+constexpr float kLowApceRatio = 0.45F;
+// A held target (keepCnt > 0) below this confidence is not learnt.
+constexpr float kHeldLearnConfidence = 0.35F;
+
+// Offset of the parabola through (-1, a), (0, peak), (1, b) from its centre.
+float SubCellCorrection(float peak, float a, float b)
+{
+    const float denominator = 2.0F * peak - b - a;
+    if (std::fabs(denominator) <= kFloatEpsilon) {
+        return 0.0F;
+    }
+    return static_cast<float>(0.5 * (static_cast<double>(b) - static_cast<double>(a)) /
+                              static_cast<double>(denominator));
+}
+} // namespace
+
+void VoTracker::ObjectDetect(TrackerInput input, TrackingResult &result)
+{
+    SetPaddedRoi(input.padding);
+    mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+    result.peak = Detect(result.apce, result.offset);
+}
+
+float VoTracker::Detect(float &apce, TrackingPoint &offset)
+{
+    GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm);
+
+    const int32_t cells = mSizeX * mSizeY;
+    for (int32_t i = 0; i < cells; ++i) {
+        const float ar = mAlphaFreq[2 * i];
+        const float ai = mAlphaFreq[2 * i + 1];
+        const float kr = mKernelFreq[2 * i];
+        const float ki = mKernelFreq[2 * i + 1];
+        mKernelFreq[2 * i] = ar * kr - ai * ki;
+        mKernelFreq[2 * i + 1] = ar * ki + ai * kr;
+    }
+    FFTApply2d(mKernelFreq + 1, mKernelFreq, mWork + 1, mWork, mFftSize, kInverse);
+
+    const float n = static_cast<float>(cells);
+    // First maximum wins; a map without a positive value reports 0 at (0, 0).
+    float peak = 0.0F;
+    float minimum = 1.0F;
+    int32_t peakRow = 0;
+    int32_t peakCol = 0;
+    for (int32_t i = 0; i < mSizeY; ++i) {
+        for (int32_t j = 0; j < mSizeX; ++j) {
+            const int32_t cell = i * mSizeX + j;
+            const float value = mWork[2 * cell] / n;
+            mResponse[cell] = value;
+            if (value > peak) {
+                peak = value;
+                peakRow = i;
+                peakCol = j;
+            }
+            if (value < minimum) {
+                minimum = value;
+            }
+        }
+    }
+
+    float energy = 0.0F;
+    for (int32_t i = 0; i < cells; ++i) {
+        const float centred = mResponse[i] - minimum;
+        energy += centred * centred;
+    }
+    const float mean = energy / n;
+    apce = mean > kFloatEpsilon ? (peak - minimum) * (peak - minimum) / mean : 0.0F;
+
+    float px = static_cast<float>(peakCol);
+    if (peakCol > 0 && peakCol < mSizeX - 1) {
+        const float *row = mResponse + peakRow * mSizeX;
+        px = static_cast<float>(peakCol) + SubCellCorrection(peak, row[peakCol - 1], row[peakCol + 1]);
+    }
+    float py = static_cast<float>(peakRow);
+    if (peakRow > 0 && peakRow < mSizeY - 1) {
+        const float above = mResponse[(peakRow - 1) * mSizeX + peakCol];
+        const float below = mResponse[(peakRow + 1) * mSizeX + peakCol];
+        py = static_cast<float>(peakRow) + SubCellCorrection(peak, above, below);
+    }
+    offset.x = px - static_cast<float>(mSizeX) * 0.5F;
+    offset.y = py - static_cast<float>(mSizeY) * 0.5F;
+    return peak;
+}
+
+void VoTracker::MultiscaleDetect(TrackerInput input, TrackingResult &result, float &width, float &height)
+{
+    const float factors[] = {kSmallerWindow, kLargerWindow};
+    for (const float factor : factors) {
+        // Growth stops where the box could no longer be held in int32 sums.
+        if (factor > 1.0F && (width * factor > static_cast<float>(kMaxTrackedExtent) ||
+                              height * factor > static_cast<float>(kMaxTrackedExtent))) {
+            return;
+        }
+        TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
+        SetPaddedRoi(input.padding * factor);
+        mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+        trial.peak = Detect(trial.apce, trial.offset);
+        if (trial.peak * mScaleWeight > result.peak) {
+            result = trial;
+            width *= factor;
+            height *= factor;
+            mScale *= factor;
+            return;
+        }
+    }
+}
+
+void VoTracker::UpdateStatistics(const TrackingResult &result)
+{
+    if (mFrameCnt == 1) {
+        mApceSum = 0.0F;
+        mConfidenceSum = 0.0F;
+    }
+    mAPCE = result.apce;
+    mConfidence = result.peak;
+    mApceSum += mAPCE;
+    mConfidenceSum += mConfidence;
+    // Only an InitThenUpdate on a tracker never initialised sees a count of 0.
+    const float count = mFrameCnt == 0 ? 1.0F : static_cast<float>(mFrameCnt);
+    mHistoryAverageAPCE = mApceSum / count;
+    mHistoryAverageConfidence = mConfidenceSum / count;
+    mLowQuality =
+        mAPCE < kLowApceRatio * mHistoryAverageAPCE && mConfidence < kLowConfidenceRatio * mHistoryAverageConfidence;
+    VO_LOGD("mFrameCnt = %d, mConfidence =%f, mHistoryAverageConfidence = %f, mAPCE=%f, mHistoryAverageAPCE = %f",
+            static_cast<int>(mFrameCnt), mConfidence, mHistoryAverageConfidence, mAPCE, mHistoryAverageAPCE);
+}
+
+void VoTracker::ClampToFrame(TKRect &box, const TrackerInput &input) const
+{
+    // The box keeps at least one pixel row and column inside the frame.
+    int64_t x = box.x;
+    int64_t y = box.y;
+    const int64_t w = box.width;
+    const int64_t h = box.height;
+    if (x + w <= 0) {
+        x = 1 - w;
+    }
+    if (y + h <= 0) {
+        y = 1 - h;
+    }
+    if (x >= int64_t{input.width} - 1) {
+        x = int64_t{input.width} - 2;
+    }
+    if (y >= int64_t{input.height} - 1) {
+        y = int64_t{input.height} - 2;
+    }
+    box.x = SaturateToInt(x);
+    box.y = SaturateToInt(y);
+}
+
+void VoTracker::RestoreAspect(TKRect &box) const
+{
+    int32_t width = box.width;
+    int32_t height = box.height;
+    if (mWhRatio > 1.0F) {
+        width = TruncToInt(mWhRatio * static_cast<float>(box.height));
+    } else {
+        height = TruncToInt(static_cast<float>(box.width) / mWhRatio);
+    }
+    box.x = SaturateToInt(int64_t{box.x} + box.width / 2 - width / 2);
+    box.y = SaturateToInt(int64_t{box.y} + box.height / 2 - height / 2);
+    box.width = width;
+    box.height = height;
+}
+
+void VoTracker::UpdateTrackingModel(const TKRect &box, TrackerInput input)
+{
+    const int64_t halfW = box.width / 2;
+    const int64_t halfH = box.height / 2;
+    const bool atBorder =
+        box.x < 1 || box.x + halfW >= input.width - halfW || box.y < 1 || box.y + halfH >= input.height - halfH;
+    if (mLowQuality || (mConfidence < kHeldLearnConfidence && input.keepCnt > 0) || atBorder) {
+        return;
+    }
+    UpdateTrain(input);
+}
+
+float VoTracker::Update(TrackerInput input, TKRect &box)
+{
+    if (!Ready()) {
+        return 0.0F;
+    }
+    mFrameCnt += 1;
+    const float x = mRoi.x;
+    const float y = mRoi.y;
+    const float w0 = mRoi.width;
+    const float h0 = mRoi.height;
+    float w = w0;
+    float h = h0;
+
+    TrackingResult detection = {{0.0F, 0.0F}, 0.0F, 0.0F};
+    ObjectDetect(input, detection);
+    if (detection.peak > kMinPeak && std::fabs(mScaleStep - 1.0F) > kFloatEpsilon) {
+        MultiscaleDetect(input, detection, w, h);
+    }
+    UpdateStatistics(detection);
+
+    const float cell = static_cast<float>(mCellSize);
+    box.width = TruncToInt(w);
+    box.height = TruncToInt(h);
+    box.x = TruncToInt((x + 0.5F * w0) - 0.5F * w + mScale * detection.offset.x * cell);
+    box.y = TruncToInt((y + 0.5F * h0) - 0.5F * h + mScale * detection.offset.y * cell);
+    ClampToFrame(box, input);
+
+    if (mConfidence > kMinPeak) {
+        mRoi = TrackingRoi{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+                           static_cast<float>(box.height)};
+    }
+    UpdateTrackingModel(box, input);
+    RestoreAspect(box);
+    VO_LOGI("fin Update, result[%d, %d, %d, %d], confidence = %f", box.x, box.y, box.width, box.height, mConfidence);
+    return mConfidence;
+}
+
+float VoTracker::InitThenUpdate(TrackerInput input, TKRect &box)
+{
+    if (!Ready()) {
+        return 0.0F;
+    }
+    const float x = mRoi.x;
+    const float y = mRoi.y;
+    const float w = mRoi.width;
+    const float h = mRoi.height;
+
+    mResult = TrackingResult{{0.0F, 0.0F}, 0.0F, 0.0F};
+    ObjectDetect(input, mResult);
+    UpdateStatistics(mResult);
+
+    const float cell = static_cast<float>(mCellSize);
+    box.x = TruncToInt((x + 0.5F * w) - 0.5F * w + mScale * mResult.offset.x * cell);
+    box.y = TruncToInt((y + 0.5F * h) - 0.5F * h + mScale * mResult.offset.y * cell);
+    box.width = TruncToInt(w);
+    box.height = TruncToInt(h);
+    ClampToFrame(box, input);
+
+    mRoi = TrackingRoi{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+                       static_cast<float>(box.height)};
+    UpdateTrackingModel(box, input);
+    RestoreAspect(box);
+    VO_LOGD("roi[%d %d %d %d], whRatio=%f", box.x, box.y, box.width, box.height, mWhRatio);
+    return mConfidence;
+}
+
+} // namespace Tracking

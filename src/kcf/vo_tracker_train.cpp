@@ -1,0 +1,253 @@
+// VoTracker learning: the regression label, the Gaussian kernel correlation
+// and the filter coefficients, first on Init and then per accepted frame.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "kcf/fft.h"
+#include "kcf/vo_tracker.h"
+#include "kcf/vo_tracker_geometry.h"
+#include "vo_log.h"
+
+namespace Tracking {
+namespace {
+constexpr int kForward = -1;
+constexpr int kInverse = 1;
+
+// The box a host may hand to Init: a real size, and small enough that every
+// later sum and conversion of the tracker stays inside int32.
+bool IsTrackableBox(const TKRect &box)
+{
+    return box.width >= 1 && box.height >= 1 && box.width <= kMaxTrackedExtent && box.height <= kMaxTrackedExtent &&
+           box.x >= -kMaxTrackedExtent && box.x <= kMaxTrackedExtent && box.y >= -kMaxTrackedExtent &&
+           box.y <= kMaxTrackedExtent;
+}
+} // namespace
+
+float VoTracker::Init(TrackerInput input, TKRect &box)
+{
+    if (!Ready()) {
+        return 0.0F;
+    }
+    // An empty box would make the aspect ratio infinite and the window empty;
+    // keep the current model rather than learn nothing.
+    if (!IsTrackableBox(box)) {
+        VO_LOGE("VoTracker::Init, invalid box[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
+        return 0.0F;
+    }
+
+    mFrameCnt = 1;
+    mWhRatio = static_cast<float>(box.width) / static_cast<float>(box.height);
+
+    const int32_t side = std::min(box.width, box.height);
+    const int32_t centreX = box.x + box.width / 2;
+    const int32_t centreY = box.y + box.height / 2;
+    const float s = static_cast<float>(side);
+    mRoi = TrackingRoi{static_cast<float>(centreX) - 0.5F * s, static_cast<float>(centreY) - 0.5F * s, s, s};
+
+    if (mTemplateSize < 2) {
+        mScale = 1.0F;
+    } else {
+        mScale = std::trunc(input.padding * s) / static_cast<float>(mTemplateSize);
+    }
+
+    // The label's width follows the padding, which the caller may change per
+    // target; a degenerate padding keeps the previous label.
+    if (std::fabs(input.padding) >= kFloatEpsilon) {
+        const float sigma = std::sqrt(static_cast<float>(mSizeX * mSizeY)) / input.padding * mOutputSigmaFactor;
+        if (std::fabs(sigma) >= kFloatEpsilon) {
+            const float factor = -0.5F / (sigma * sigma);
+            float *label = mPatchFeatures;
+            for (int32_t i = 0; i < mSizeY; ++i) {
+                const int32_t di = i - mSizeY / 2;
+                for (int32_t j = 0; j < mSizeX; ++j) {
+                    const int32_t dj = j - mSizeX / 2;
+                    const int32_t cell = i * mSizeX + j;
+                    label[2 * cell] = expf(factor * static_cast<float>(di * di + dj * dj));
+                    label[2 * cell + 1] = 0.0F;
+                }
+            }
+            FFTApply2d(label, label + 1, mLabelFreq, mLabelFreq + 1, mFftSize, kForward);
+        }
+    }
+
+    InitTrain(input);
+    mConfidence = 1.0F;
+    return 1.0F;
+}
+
+void VoTracker::SetPaddedRoi(float padding)
+{
+    const float w = mRoi.width;
+    const float h = mRoi.height;
+    mPaddedRoi = TrackingRoi{mRoi.x + w / 2.0F - padding * w / 2.0F, mRoi.y + h / 2.0F - padding * h / 2.0F,
+                             padding * w, padding * h};
+}
+
+void VoTracker::InitTrain(TrackerInput input)
+{
+    SetPaddedRoi(input.padding);
+    mModelNorm = mFeature->GetFeatures(input, mPaddedRoi, mModelFeatures);
+    GaussianCorrelation(mModelFeatures, mModelFeatures, mModelNorm, mModelNorm);
+    const int32_t cells = mSizeX * mSizeY;
+    for (int32_t i = 0; i < cells; ++i) {
+        SolveBin(i, mAlphaFreq[2 * i], mAlphaFreq[2 * i + 1]);
+    }
+}
+
+bool VoTracker::SolveBin(int32_t bin, float &re, float &im) const
+{
+    const float kr = mKernelFreq[2 * bin] + mLambda;
+    const float ki = mKernelFreq[2 * bin + 1];
+    const float yr = mLabelFreq[2 * bin];
+    const float yi = mLabelFreq[2 * bin + 1];
+    const float den = kr * kr + ki * ki;
+    if (std::fabs(den) < kFloatEpsilon) {
+        return false;
+    }
+    re = (kr * yr + ki * yi) / den;
+    im = (kr * yi - yr * ki) / den;
+    return true;
+}
+
+void VoTracker::PackPlanes(const float *set, int32_t first)
+{
+    // Two real planes become one complex grid: the first as real parts, the
+    // second (zeros when the set has an odd count) as imaginary parts.
+    const int32_t cells = mSizeX * mSizeY;
+    const float *re = set + 2 * first * cells;
+    const float *im = first + 1 < mChannels ? re + 2 * cells : nullptr;
+    for (int32_t i = 0; i < cells; ++i) {
+        mWork[2 * i] = re[2 * i];
+        mWork[2 * i + 1] = im != nullptr ? im[2 * i] : 0.0F;
+    }
+}
+
+void VoTracker::GaussianCorrelation(float *a, float *b, float normA, float normB)
+{
+    // Only read the clock when the timing line will be written.
+    const bool timed = Platform::LogEnabled(Platform::LogLevel::Debug);
+    std::chrono::steady_clock::time_point start;
+    if (timed) {
+        start = std::chrono::steady_clock::now();
+    }
+
+    // The cross-correlation summed over channels is the inverse transform of
+    // the summed cross-power spectra, so one inverse transform serves all
+    // channels. Feature planes are real, so two of them share one forward
+    // transform Z = P + iQ, split again through P(u) = (Z(u) + conj Z(-u)) / 2
+    // and Q(u) = (Z(u) - conj Z(-u)) / 2i. The sum is built in mKernelFreq,
+    // which receives the kernel spectrum at the end.
+    const int32_t cells = mSizeX * mSizeY;
+    float *cross = mKernelFreq;
+    for (int32_t i = 0; i < 2 * cells; ++i) {
+        cross[i] = 0.0F;
+    }
+    const bool self = a == b;
+    for (int32_t k = 0; k < mChannels; k += 2) {
+        PackPlanes(a, k);
+        FFTApply2d(mWork, mWork + 1, mSpecA, mSpecA + 1, mFftSize, kForward);
+        if (!self) {
+            PackPlanes(b, k);
+            FFTApply2d(mWork, mWork + 1, mSpecB, mSpecB + 1, mFftSize, kForward);
+        }
+        // The summed spectrum is Hermitian (the correlation is real): each bin
+        // u is computed once together with its mirror -u.
+        for (int32_t row = 0; row < mSizeY; ++row) {
+            const int32_t mirrorRow = row == 0 ? 0 : mSizeY - row;
+            for (int32_t col = 0; col < mSizeX; ++col) {
+                const int32_t u = row * mSizeX + col;
+                const int32_t m = mirrorRow * mSizeX + (col == 0 ? 0 : mSizeX - col);
+                if (m < u) {
+                    continue;
+                }
+                const float zr = mSpecA[2 * u];
+                const float zi = mSpecA[2 * u + 1];
+                const float wr = mSpecA[2 * m];
+                const float wi = mSpecA[2 * m + 1];
+                float sr;
+                float si;
+                if (self) {
+                    // |P|^2 + |Q|^2 = (|Z(u)|^2 + |Z(-u)|^2) / 2.
+                    sr = 0.5F * (zr * zr + zi * zi + wr * wr + wi * wi);
+                    si = 0.0F;
+                } else {
+                    const float pr = 0.5F * (zr + wr);
+                    const float pi = 0.5F * (zi - wi);
+                    const float qr = 0.5F * (zi + wi);
+                    const float qi = 0.5F * (wr - zr);
+                    const float yr = mSpecB[2 * u];
+                    const float yi = mSpecB[2 * u + 1];
+                    const float vr = mSpecB[2 * m];
+                    const float vi = mSpecB[2 * m + 1];
+                    const float mr = 0.5F * (yr + vr);
+                    const float mi = 0.5F * (yi - vi);
+                    const float nr = 0.5F * (yi + vi);
+                    const float ni = 0.5F * (vr - yr);
+                    // P conj(M) + Q conj(N).
+                    sr = pr * mr + pi * mi + qr * nr + qi * ni;
+                    si = pi * mr - pr * mi + qi * nr - qr * ni;
+                }
+                cross[2 * u] += sr;
+                cross[2 * u + 1] += si;
+                if (m != u) {
+                    cross[2 * m] += sr;
+                    cross[2 * m + 1] -= si;
+                }
+            }
+        }
+    }
+    FFTApply2d(cross + 1, cross, mSpecA + 1, mSpecA, mFftSize, kInverse);
+
+    const float n = static_cast<float>(cells);
+    const float count = static_cast<float>(cells * mChannels);
+    const float sigma2 = mSigma * mSigma;
+    for (int32_t i = 0; i < cells; ++i) {
+        mCorrSum[i] = mSpecA[2 * i] / n;
+        const float d = (normA + normB - 2.0F * mCorrSum[i]) / count;
+        mWork[2 * i] = d <= 0.0F ? 1.0F : expf(-d / sigma2);
+        mWork[2 * i + 1] = 0.0F;
+    }
+    FFTApply2d(mWork, mWork + 1, mKernelFreq, mKernelFreq + 1, mFftSize, kForward);
+
+    if (timed) {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const long long us =
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1000;
+        VO_LOGD("gaussianCorrelation:Time_Cost(%lld)us.\n", us);
+    }
+}
+
+void VoTracker::UpdateTrain(TrackerInput input)
+{
+    SetPaddedRoi(input.padding);
+    mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+    GaussianCorrelation(mPatchFeatures, mPatchFeatures, mPatchNorm, mPatchNorm);
+
+    const int32_t cells = mSizeX * mSizeY;
+    for (int32_t i = 0; i < cells; ++i) {
+        // A near-singular bin keeps its current coefficient.
+        if (!SolveBin(i, mWork[2 * i], mWork[2 * i + 1])) {
+            mWork[2 * i] = mAlphaFreq[2 * i];
+            mWork[2 * i + 1] = mAlphaFreq[2 * i + 1];
+        }
+    }
+
+    const float eta = mInterpFactor;
+    const float keep = 1.0F - eta;
+    const int32_t values = 2 * cells * mChannels;
+    float norm = 0.0F;
+    for (int32_t i = 0; i < values; i += 2) {
+        const float re = keep * mModelFeatures[i] + eta * mPatchFeatures[i];
+        mModelFeatures[i] = re;
+        mModelFeatures[i + 1] = keep * mModelFeatures[i + 1] + eta * mPatchFeatures[i + 1];
+        norm += re * re;
+    }
+    mModelNorm = norm;
+
+    for (int32_t i = 0; i < 2 * cells; ++i) {
+        mAlphaFreq[i] = keep * mAlphaFreq[i] + eta * mWork[i];
+    }
+}
+
+} // namespace Tracking
