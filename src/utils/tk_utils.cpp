@@ -36,22 +36,4 @@ int GetDistance(TKPoint a, TKPoint b)
     return squared > INT32_MAX ? INT32_MAX : static_cast<int>(squared);
 }
 
-namespace {
-inline unsigned char ClampTo8Bit(int32_t value)
-{
-    return static_cast<unsigned char>(std::min(std::max(value, 0), 262143) >> 10);
-}
-} // namespace
-
-void WriteYuv2Frame(YUV yuv, unsigned char *dst, int planeSize, int index)
-{
-    int32_t base = 1192 * yuv.y;
-    int32_t r = base + 1634 * yuv.v;
-    int32_t g = base - 833 * yuv.v - 400 * yuv.u;
-    int32_t b = base + 2066 * yuv.u;
-    dst[index] = ClampTo8Bit(r);
-    dst[index + planeSize] = ClampTo8Bit(g);
-    dst[index + 2 * planeSize] = ClampTo8Bit(b);
-}
-
 } // namespace TkUtils

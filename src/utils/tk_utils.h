@@ -20,8 +20,19 @@ float GetRectIou(TKRect a, TKRect b);
 // Squared Euclidean distance; callers compare squared distances.
 int GetDistance(TKPoint a, TKPoint b);
 
-// Writes one pixel into three consecutive planes of planeSize bytes (R, G, B).
-void WriteYuv2Frame(YUV yuv, unsigned char *dst, int planeSize, int index);
+// Writes one pixel into three consecutive planes of planeSize bytes (R, G, B),
+// BT.601 limited range in fixed point with 10 fractional bits. Inline: the
+// window crop calls it for every template pixel.
+inline void WriteYuv2Frame(YUV yuv, unsigned char *dst, int planeSize, int index)
+{
+    auto toByte = [](int32_t value) {
+        return static_cast<unsigned char>((value < 0 ? 0 : (value > 262143 ? 262143 : value)) >> 10);
+    };
+    int32_t base = 1192 * yuv.y;
+    dst[index] = toByte(base + 1634 * yuv.v);
+    dst[index + planeSize] = toByte(base - 833 * yuv.v - 400 * yuv.u);
+    dst[index + 2 * planeSize] = toByte(base + 2066 * yuv.u);
+}
 
 // Centre of a box with integer halves truncating toward zero; a host box so
 // large that the centre leaves the int32 range saturates instead of overflowing.
