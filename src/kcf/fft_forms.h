@@ -1,0 +1,32 @@
+// The vector forms of FFTApply2d compiled into this build. FFTApply2d runs the
+// build's default form; the scalar form is always there as well, so the
+// vector form can be checked against it on the same machine.
+#ifndef KCF_FFT_FORMS_H
+#define KCF_FFT_FORMS_H
+
+#include "kcf/simd/simd.h"
+
+namespace Tracking {
+
+using FftApply2dFn = void (*)(float *inReal, float *inImag, float *outReal, float *outImag, int size, int direction);
+
+namespace fft_scalar {
+void FFTApply2d(float *inReal, float *inImag, float *outReal, float *outImag, int size, int direction);
+}
+#if VOTRACKING_SIMD_SSE2
+namespace fft_sse {
+void FFTApply2d(float *inReal, float *inImag, float *outReal, float *outImag, int size, int direction);
+}
+#endif
+#if VOTRACKING_SIMD_NEON
+namespace fft_neon {
+void FFTApply2d(float *inReal, float *inImag, float *outReal, float *outImag, int size, int direction);
+}
+#endif
+
+// Name of the form FFTApply2d runs: "sse2", "neon" or "scalar".
+const char *FftVectorForm();
+
+} // namespace Tracking
+
+#endif // KCF_FFT_FORMS_H
