@@ -4,45 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "kcf/tracker_common.h"
 #include "kcf/vo_tracker_feature.h"
+#include "support/allocation_counter.h"
 #include "support/nv21_frame.h"
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-} // namespace
-
-// Every form of new ends in this one, so it counts the library's allocations.
-void *operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// The replaced new above takes its memory from malloc, so free is the match;
-// the compiler cannot see that pairing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -89,12 +59,12 @@ void GetFeatures(benchmark::State &state, int32_t streamType)
     const TrackingRoi window{860.0F, 440.0F, 200.0F, 200.0F};
     std::vector<float> out(2 * kChannels * kCells * kCells);
 
-    const int64_t before = g_allocations.load();
+    const int64_t before = AllocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(feature.GetFeatures(input, window, out.data()));
         benchmark::ClobberMemory();
     }
-    const int64_t allocations = g_allocations.load() - before;
+    const int64_t allocations = AllocationCount() - before;
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }

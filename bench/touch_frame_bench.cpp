@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_dir.h"
+#include "support/allocation_counter.h"
 #include "support/control_file.h"
 #include "vo_tracking.h"
 
@@ -70,12 +71,15 @@ void BM_ProcessTouchFrame(benchmark::State &state)
     ProcessVoTrackingAlgo(&in, &out);
     int i = 1;
     int touchFrames = 0;
+    const int64_t allocationsBefore = AllocationCount();
     for (auto _ : state) {
         in.imageData = frames[static_cast<size_t>(i % kFrameCount)].data();
         ProcessVoTrackingAlgo(&in, &out);
         touchFrames += out.trackingType == 4 ? 1 : 0;
         ++i;
     }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(i - 1);
     state.counters["touch_frames_ratio"] = static_cast<double>(touchFrames) / static_cast<double>(i - 1);
     DestroyVoTrackingAlgo();
     Platform::SetDeviceDir(nullptr);

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -28,33 +26,7 @@
 #include <opencv2/tracking.hpp>
 
 #include "kcf/vo_tracker.h"
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-} // namespace
-
-// Counts heap allocations, to show that a tracked frame makes none.
-void *operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -231,7 +203,7 @@ void VoTrackerUpdate(benchmark::State &state, const std::string &scene)
     int64_t step = 1;
     double confidence = 0.0;
     double error = 0.0;
-    const int64_t before = g_allocations.load();
+    const int64_t before = AllocationCount();
     for (auto _ : state) {
         if (Restarts(step, sequence.nv21.size())) {
             state.PauseTiming();
@@ -247,7 +219,7 @@ void VoTrackerUpdate(benchmark::State &state, const std::string &scene)
         error += CentreError(box.x, box.y, box.width, box.height, sequence.truth[frame]);
         ++step;
     }
-    const int64_t allocations = g_allocations.load() - before;
+    const int64_t allocations = AllocationCount() - before;
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

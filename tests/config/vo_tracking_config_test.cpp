@@ -9,7 +9,6 @@
 #include "support/log_capture.h"
 #include "support/test_dir.h"
 
-
 using TestSupport::LogCapture;
 namespace Tracking {
 namespace {
@@ -75,7 +74,8 @@ TEST_F(ConfigFileTest, EverySwitchIsReadAndLogged)
     EXPECT_TRUE(config.IsAiTracking());
     EXPECT_EQ(log.Count(Platform::LogLevel::Info,
                         "algoEnable:1, multiScale:2, moonTracking:3, touchTracking:4, saliencyTracking:5, "
-                        "motionTracking:6, aiTracking:1"), 1u);
+                        "motionTracking:6, aiTracking:1"),
+              1u);
 }
 
 TEST_F(ConfigFileTest, AiTrackingNeedsExactlyOne)

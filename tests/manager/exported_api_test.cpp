@@ -11,7 +11,6 @@
 #include "support/test_dir.h"
 #include "vo_tracking.h"
 
-
 using TestSupport::LogCapture;
 namespace {
 

@@ -11,7 +11,6 @@
 #include "support/log_capture.h"
 #include "support/test_dir.h"
 
-
 using TestSupport::LogCapture;
 namespace Tracking {
 namespace {

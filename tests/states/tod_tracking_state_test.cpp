@@ -6,7 +6,6 @@
 #include "support/host_records.h"
 #include "support/log_capture.h"
 
-
 using TestSupport::LogCapture;
 namespace Tracking {
 
