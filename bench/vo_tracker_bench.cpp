@@ -1,6 +1,7 @@
 // Per-frame cost of VoTracker::Update (three-scale search and model update)
-// on a 1920 x 1080 NV21 sequence, next to OpenCV's TrackerKCF update on the
-// same frames in BGR, with the ratio of the two printed after the run.
+// and of a whole ProcessVoTrackingAlgo frame of touch tracking on a
+// 1920 x 1080 NV21 sequence, next to OpenCV's TrackerKCF update on the same
+// frames in BGR, with the ratios printed after the run.
 //
 // Scenes: a synthetic textured object moving over a shaded background, at two
 // target sizes, and, when the development set is present, a real sequence
@@ -25,8 +26,11 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/tracking.hpp>
 
+#include "device_dir.h"
 #include "kcf/vo_tracker.h"
 #include "support/allocation_counter.h"
+#include "support/control_file.h"
+#include "vo_tracking.h"
 
 namespace {
 
@@ -34,7 +38,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kSyntheticFrames = 24;
 constexpr int kRealFrames = 24;
-const char kSequenceDir[] = "/work/shared/data/sequences/David";
+const char kSequenceDir[] = VOTRACKING_SEQUENCES_DIR "/David";
 
 struct Sequence {
     std::vector<std::vector<uint8_t>> nv21;
@@ -227,6 +231,65 @@ void VoTrackerUpdate(benchmark::State &state, const std::string &scene)
     state.counters["centre_error_px"] = error / frames;
 }
 
+// The host's view: touch on the first frame, then one ProcessVoTrackingAlgo
+// call per frame; a restart is a new touch.
+void ProcessTouchFrame(benchmark::State &state, const std::string &scene)
+{
+    const Sequence &sequence = Scene(scene);
+    if (sequence.nv21.empty()) {
+        state.SkipWithError("development set not present");
+        return;
+    }
+    const std::string dir = "/tmp/votracking-bench-etc-" + std::to_string(getpid());
+    WriteControlFile(dir, ControlFileText({{"algoEnable", "1"}, {"touchTracking", "1"}}));
+    Platform::SetDeviceDir(dir.c_str());
+    if (CreateVoTrackingAlgo() != 0) {
+        state.SkipWithError("CreateVoTrackingAlgo failed");
+        return;
+    }
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.zoomRatio = 1.0F;
+    in.touchTrackingOn = 1;
+    in.szRoiConfidence = 1.0F;
+    in.touchId = 1;
+    in.touchRect = sequence.truth[0];
+    in.imageData = const_cast<uint8_t *>(sequence.nv21[0].data());
+    TKParamOut out{};
+    ProcessVoTrackingAlgo(&in, &out);
+
+    int64_t step = 1;
+    int64_t touchFrames = 0;
+    double error = 0.0;
+    const int64_t before = AllocationCount();
+    for (auto _ : state) {
+        if (Restarts(step, sequence.nv21.size())) {
+            state.PauseTiming();
+            ++in.touchId;
+            in.imageData = const_cast<uint8_t *>(sequence.nv21[0].data());
+            ProcessVoTrackingAlgo(&in, &out);
+            ++step;
+            state.ResumeTiming();
+        }
+        const size_t frame = PingPong(step, sequence.nv21.size());
+        in.imageData = const_cast<uint8_t *>(sequence.nv21[frame].data());
+        ProcessVoTrackingAlgo(&in, &out);
+        touchFrames += out.trackingType == 4 ? 1 : 0;
+        error += CentreError(out.rect.x, out.rect.y, out.rect.width, out.rect.height, sequence.truth[frame]);
+        ++step;
+    }
+    const int64_t allocations = AllocationCount() - before;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["touch_frames_ratio"] = static_cast<double>(touchFrames) / frames;
+    state.counters["centre_error_px"] = error / frames;
+    DestroyVoTrackingAlgo();
+    Platform::SetDeviceDir(nullptr);
+    RemoveControlFile(dir);
+}
+
 void OpenCvKcfUpdate(benchmark::State &state, const std::string &scene)
 {
     const Sequence &sequence = Scene(scene);
@@ -266,10 +329,13 @@ void OpenCvKcfUpdate(benchmark::State &state, const std::string &scene)
 }
 
 BENCHMARK_CAPTURE(VoTrackerUpdate, small, std::string("small"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, small, std::string("small"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvKcfUpdate, small, std::string("small"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdate, large, std::string("large"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, large, std::string("large"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvKcfUpdate, large, std::string("large"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, real, std::string("real"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvKcfUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
 
 // Keeps the per-frame time of every run so the ratios (of the medians, with
@@ -300,14 +366,19 @@ public:
             std::sort(times.begin(), times.end());
             mTimes[entry.first] = times[times.size() / 2];
         }
+        std::printf("%-6s %-18s %12s %16s %7s\n", "scene", "ours", "ours (us)", "OpenCV KCF (us)", "ratio");
         for (const char *scene : {"small", "large", "real"}) {
-            const auto ours = mTimes.find(std::string("VoTrackerUpdate/") + scene);
             const auto theirs = mTimes.find(std::string("OpenCvKcfUpdate/") + scene);
-            if (ours == mTimes.end() || theirs == mTimes.end() || theirs->second <= 0.0) {
+            if (theirs == mTimes.end() || theirs->second <= 0.0) {
                 continue;
             }
-            std::printf("%-6s VoTracker %9.1f us  OpenCV KCF %9.1f us  ratio %.3f\n", scene, ours->second,
-                        theirs->second, ours->second / theirs->second);
+            for (const char *ours : {"VoTrackerUpdate", "ProcessTouchFrame"}) {
+                const auto found = mTimes.find(std::string(ours) + "/" + scene);
+                if (found != mTimes.end()) {
+                    std::printf("%-6s %-18s %12.1f %16.1f %7.3f\n", scene, ours, found->second, theirs->second,
+                                found->second / theirs->second);
+                }
+            }
         }
     }
 
