@@ -3,6 +3,7 @@
 // the build tree.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -125,6 +126,49 @@ TEST_F(HostSessionTest, HostileCountsAndSizesDoNotCrash)
     TKParamOut refused = MarkedOutput();
     EXPECT_EQ(ProcessVoTrackingAlgo(nullptr, &refused), -1);
     EXPECT_EQ(ProcessVoTrackingAlgo(&frame.in, nullptr), -1);
+}
+
+TEST_F(HostSessionTest, HostileTouchesAndFrameSizesDoNotCrash)
+{
+    Start({{"algoEnable", "1"}, {"touchTracking", "1"}, {"motionTracking", "1"}});
+    struct Case {
+        int width;
+        int height;
+        TKRect touch;
+    };
+    // Each frame buffer is exactly width * height * 3 / 2 bytes, so the
+    // sanitizer build sees any read past it.
+    const Case cases[] = {
+        {320, 240, {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}},
+        {320, 240, {-1000000, -1000000, 2000000, 10}},
+        {320, 240, {-50, -50, 60, 60}},
+        {320, 240, {300, 220, 60, 60}},
+        {320, 240, {0, 0, 320, 240}},
+        {641, 481, {600, 440, 41, 41}},
+        {1, 1, {0, 0, 1, 1}},
+        {2, 2, {0, 0, 2, 2}},
+        {7, 3, {1, 1, 5, 2}},
+    };
+    int touchId = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " touch " + std::to_string(c.touch.x) +
+                     "," + std::to_string(c.touch.y));
+        HostFrame frame(c.width, c.height);
+        frame.in.touchId = touchId++;
+        frame.in.touchRect = c.touch;
+        TKParamOut out = MarkedOutput();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(ProcessVoTrackingAlgo(&frame.in, &out), 0);
+        }
+    }
+    HostFrame negative(320, 240);
+    negative.in.width = -320;
+    negative.in.touchId = touchId++;
+    negative.in.touchRect = {10, 10, 50, 50};
+    TKParamOut out = MarkedOutput();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ProcessVoTrackingAlgo(&negative.in, &out), 0);
+    }
 }
 
 } // namespace
