@@ -18,6 +18,9 @@ target_compile_definitions(votracking_objects PUBLIC VOTRACKING_BUILDING_LIBRARY
   VOTRACKING_FORCE_SCALAR=$<BOOL:${VOTRACKING_FORCE_SCALAR}>)
 target_compile_options(votracking_objects PRIVATE ${VOTRACKING_PRIVATE_FLAGS})
 target_link_libraries(votracking_objects PUBLIC PkgConfig::SAFEC tinyxml2::tinyxml2 Threads::Threads)
+# The one source that calls a library which may throw catches it there.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/config/vo_tracking_config.cpp
+  TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -fexceptions)
 
 # votracking_add_shared(<target> <output dir> <device dir>)
 function(votracking_add_shared target outdir etcdir)

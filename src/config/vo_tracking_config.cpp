@@ -58,6 +58,18 @@ void VoTrackingConfig::LoadConfigParameters()
 
 int VoTrackingConfig::LoadXmlConfig()
 {
+    // The XML parser allocates with throwing new; running out of memory while
+    // reading the control file must not unwind into the host.
+    try {
+        return ReadControlFile();
+    } catch (...) {
+        VO_LOGI("LoadXmlConfig err ");
+        return -1;
+    }
+}
+
+int VoTrackingConfig::ReadControlFile()
+{
     char path[1024];
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!Platform::DevicePath(kConfigFileName, path, sizeof(path)) || !LoadBoundedFile(path, doc)) {

@@ -35,6 +35,8 @@ public:
     void SetXmlCtrlConfig(const char *name, const char *value);
 
 private:
+    int ReadControlFile();
+
     int32_t algoEnable = 0;
     int32_t multiScale = 0;
     int32_t moonTracking = 0;
