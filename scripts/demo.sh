@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 BUILD_DIR="${BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVOTRACKING_BUILD_TESTS=OFF -DVOTRACKING_BUILD_BENCH=OFF
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVOTRACKING_BUILD_TOOLS=ON
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target votrack
 "$BUILD_DIR"/tools/votrack/votrack replay "$@"

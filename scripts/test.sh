@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 BUILD_DIR="${BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVOTRACKING_BUILD_TESTS=ON -DVOTRACKING_BUILD_TOOLS=ON \
+  -DVOTRACKING_BUILD_BENCH=ON "$@"
 cmake --build "$BUILD_DIR" -j"$(nproc)"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j"$(nproc)"
