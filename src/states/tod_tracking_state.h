@@ -24,7 +24,6 @@ public:
     void ClearUp() override;
     void Destroy() override;
 
-    int32_t TrackerState() const { return mTrackerState; }
     float Padding() const { return mTrackerInput.padding; }
     int32_t KeepCnt() const { return mKeepCnt; }
 
