@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the tools and the benchmarks need.
+# Installs the Debian packages the build, the tests, the tools and the benchmarks need,
+# or, given package names, those packages instead.
 set -euo pipefail
 
 SUDO=""
@@ -13,6 +14,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libopencv-dev libopencv-contrib-dev opencv-doc nlohmann-json3-dev
 )
+if [ "$#" -gt 0 ]; then
+  PACKAGES=("$@")
+fi
 
 missing=()
 for package in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 // learning gate, the running statistics and the log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -304,6 +305,9 @@ struct LearnCase {
     bool learns;
 };
 
+// Learning is observed on a frame where the target has moved: blending that
+// frame's window into the template shifts it by a visible amount, while a frame
+// identical to the one of Init would leave it in place up to rounding.
 TEST(VoTrackerLearnGateTest, ModelLearnsOnlyFromGoodFramesAwayFromTheBorder)
 {
     const LearnCase cases[] = {
@@ -319,23 +323,45 @@ TEST(VoTrackerLearnGateTest, ModelLearnsOnlyFromGoodFramesAwayFromTheBorder)
         {"bottom border", 0.9F, 0, false, {200, 440, 40, 40}, false},
         {"just inside the bottom border", 0.9F, 0, false, {200, 439, 40, 40}, true},
     };
-    Nv21Frame frame = Scene(640, 480, Background{4, 4, 128, 80});
+    const Background background{4, 4, 128, 80};
+    Nv21Frame first = Scene(640, 480, background, TrackerTestFrames::Object{{200, 200, 40, 40}, 9});
+    Nv21Frame moved = Scene(640, 480, background, TrackerTestFrames::Object{{212, 206, 40, 40}, 9});
     VoTracker tracker;
     ASSERT_EQ(tracker.Create(), 0);
+    const int32_t values = Access::kSetFloats;
     for (const LearnCase &c : cases) {
         SCOPED_TRACE(c.name);
         TKRect start = {200, 200, 40, 40};
-        ASSERT_EQ(tracker.Init(Input(frame, 2.5F), start), 1.0F);
+        ASSERT_EQ(tracker.Init(Input(first, 2.5F), start), 1.0F);
         Access::Confidence(tracker) = c.confidence;
         Access::LowQuality(tracker) = c.lowQuality;
+        const float *model = Access::ModelFeatures(tracker);
+        const std::vector<float> before(model, model + values);
         const std::vector<float> alpha(Access::AlphaFreq(tracker), Access::AlphaFreq(tracker) + 2 * Access::kCells);
+        float scale = 0.0F;
+        for (float v : before) {
+            scale = std::max(scale, std::fabs(v));
+        }
+        ASSERT_GT(scale, 0.0F);
 
         LogCapture log;
-        Access::UpdateTrackingModel(tracker, c.box, Input(frame, 2.5F, c.keepCnt));
+        Access::UpdateTrackingModel(tracker, c.box, Input(moved, 2.5F, c.keepCnt));
         EXPECT_EQ(CountCorrelations(log), c.learns ? 1 : 0);
-        const bool changed =
-            std::memcmp(alpha.data(), Access::AlphaFreq(tracker), sizeof(float) * 2 * Access::kCells) != 0;
-        EXPECT_EQ(changed, c.learns);
+        float shift = 0.0F;
+        for (int32_t i = 0; i < values; ++i) {
+            shift = std::max(shift, std::fabs(model[i] - before[i]));
+        }
+        const bool alphaKept =
+            std::memcmp(alpha.data(), Access::AlphaFreq(tracker), sizeof(float) * 2 * Access::kCells) == 0;
+        if (c.learns) {
+            // A learning rate of 0.012 moves some feature by far more than
+            // rounding would.
+            EXPECT_GT(shift, 1e-3F * scale);
+            EXPECT_FALSE(alphaKept);
+        } else {
+            EXPECT_EQ(shift, 0.0F);
+            EXPECT_TRUE(alphaKept);
+        }
     }
 }
 
