@@ -36,7 +36,12 @@ float VoTracker::Init(TrackerInput input, TKRect &box)
         return 0.0F;
     }
 
+    // The quality history is the new target's own: sums carried over from an
+    // earlier run, divided by this run's short count, would mark every frame
+    // as low quality and stop the model from ever learning.
     mFrameCnt = 1;
+    mApceSum = 0.0F;
+    mConfidenceSum = 0.0F;
     mWhRatio = static_cast<float>(box.width) / static_cast<float>(box.height);
 
     const int32_t side = std::min(box.width, box.height);

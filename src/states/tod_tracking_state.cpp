@@ -6,6 +6,7 @@
 #include "config/vo_tracking_config.h"
 #include "kcf/vo_tracker.h"
 #include "manager/state_singleton.h"
+#include "states/state_output.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -85,7 +86,11 @@ bool TodTrackingState::NeedRun(const TKParamIn &in)
             TrackerUpdateProcess(in);
             break;
     }
-    mLastZoomRatio = in.zoomRatio;
+    // A ratio that is not a number is a change itself, and is not kept: kept,
+    // it would compare unequal to nothing and hide the next real change.
+    if (std::isfinite(in.zoomRatio)) {
+        mLastZoomRatio = in.zoomRatio;
+    }
     mLastTouchId = in.touchId;
     return mTrackerState != kIdle;
 }
@@ -110,7 +115,7 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
         mTrackerState = kIdle;
         return;
     }
-    if (std::fabs(mLastZoomRatio - in.zoomRatio) > kFloatEpsilon) {
+    if (!std::isfinite(in.zoomRatio) || std::fabs(mLastZoomRatio - in.zoomRatio) > kFloatEpsilon) {
         mTrackerState = kIdle;
         return;
     }
@@ -150,6 +155,16 @@ void TodTrackingState::Run(TKParamOut &out)
     if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
         mConfidence = mTracker->Init(mTrackerInput, mTrackRect);
+        if (InitRefused(mConfidence)) {
+            VO_LOGW("Tod Tracking: touch roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
+                    mTrackRect.width, mTrackRect.height);
+            mConfidence = 0.0F;
+            mTrackerState = kIdle;
+            mKeepCnt = 0;
+            mTrackCnt = 0;
+            WriteNoTarget(out);
+            return;
+        }
     } else if (mTrackerState == kTracking) {
         ++mTrackCnt;
         mConfidence = mTracker->Update(mTrackerInput, mTrackRect);

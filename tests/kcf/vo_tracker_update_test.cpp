@@ -83,6 +83,23 @@ bool IsStatisticsLine(const std::string &line, int frameCnt)
     return count == frameCnt && line == rebuilt;
 }
 
+// The largest change of any template value since the copy was taken.
+float TemplateShift(VoTracker &tracker, const std::vector<float> &before)
+{
+    const float *model = Access::ModelFeatures(tracker);
+    float shift = 0.0F;
+    for (int32_t i = 0; i < Access::kSetFloats; ++i) {
+        shift = std::max(shift, std::fabs(model[i] - before[i]));
+    }
+    return shift;
+}
+
+std::vector<float> TemplateCopy(VoTracker &tracker)
+{
+    const float *model = Access::ModelFeatures(tracker);
+    return std::vector<float>(model, model + Access::kSetFloats);
+}
+
 bool SameRoi(const TrackingRoi &a, const TrackingRoi &b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -328,15 +345,13 @@ TEST(VoTrackerLearnGateTest, ModelLearnsOnlyFromGoodFramesAwayFromTheBorder)
     Nv21Frame moved = Scene(640, 480, background, TrackerTestFrames::Object{{212, 206, 40, 40}, 9});
     VoTracker tracker;
     ASSERT_EQ(tracker.Create(), 0);
-    const int32_t values = Access::kSetFloats;
     for (const LearnCase &c : cases) {
         SCOPED_TRACE(c.name);
         TKRect start = {200, 200, 40, 40};
         ASSERT_EQ(tracker.Init(Input(first, 2.5F), start), 1.0F);
         Access::Confidence(tracker) = c.confidence;
         Access::LowQuality(tracker) = c.lowQuality;
-        const float *model = Access::ModelFeatures(tracker);
-        const std::vector<float> before(model, model + values);
+        const std::vector<float> before = TemplateCopy(tracker);
         const std::vector<float> alpha(Access::AlphaFreq(tracker), Access::AlphaFreq(tracker) + 2 * Access::kCells);
         float scale = 0.0F;
         for (float v : before) {
@@ -347,10 +362,7 @@ TEST(VoTrackerLearnGateTest, ModelLearnsOnlyFromGoodFramesAwayFromTheBorder)
         LogCapture log;
         Access::UpdateTrackingModel(tracker, c.box, Input(moved, 2.5F, c.keepCnt));
         EXPECT_EQ(CountCorrelations(log), c.learns ? 1 : 0);
-        float shift = 0.0F;
-        for (int32_t i = 0; i < values; ++i) {
-            shift = std::max(shift, std::fabs(model[i] - before[i]));
-        }
+        const float shift = TemplateShift(tracker, before);
         const bool alphaKept =
             std::memcmp(alpha.data(), Access::AlphaFreq(tracker), sizeof(float) * 2 * Access::kCells) == 0;
         if (c.learns) {
@@ -363,6 +375,38 @@ TEST(VoTrackerLearnGateTest, ModelLearnsOnlyFromGoodFramesAwayFromTheBorder)
             EXPECT_TRUE(alphaKept);
         }
     }
+}
+
+// A first target tracked for a long time must not leave its quality history
+// to the next one: the averages would dwarf the new target's frames, mark each
+// of them low quality and keep the model from ever learning.
+TEST(VoTrackerStatisticsTest, SecondTargetAfterALongRunStillLearns)
+{
+    const Background background{21, 4, 110, 60};
+    const TrackerTestFrames::Object first{{120, 120, 48, 48}, 5};
+    Nv21Frame still = Scene(640, 480, background, first);
+    VoTracker tracker;
+    ASSERT_EQ(tracker.Create(), 0);
+    TKRect box = first.box;
+    ASSERT_EQ(tracker.Init(Input(still, 2.5F), box), 1.0F);
+    for (int i = 0; i < 300; ++i) {
+        TKRect out = {0, 0, 0, 0};
+        ASSERT_GT(tracker.Update(Input(still, 2.5F), out), 0.5F) << "frame " << i;
+    }
+
+    const TKRect second = {400, 260, 48, 48};
+    Nv21Frame before = Scene(640, 480, background, TrackerTestFrames::Object{second, 17});
+    Nv21Frame moved = Scene(640, 480, background, TrackerTestFrames::Object{{404, 263, 48, 48}, 17});
+    box = second;
+    ASSERT_EQ(tracker.Init(Input(before, 2.5F), box), 1.0F);
+    const std::vector<float> learnt = TemplateCopy(tracker);
+    TKRect out = {0, 0, 0, 0};
+    const float confidence = tracker.Update(Input(moved, 2.5F), out);
+    ASSERT_GT(confidence, 0.5F);
+    EXPECT_EQ(Access::ConfidenceSum(tracker), confidence);
+    EXPECT_EQ(Access::ApceSum(tracker), Access::Apce(tracker));
+    EXPECT_FALSE(Access::LowQuality(tracker));
+    EXPECT_GT(TemplateShift(tracker, learnt), 1e-4F);
 }
 
 TEST(VoTrackerLogTest, FrameLinesCarryTheStatisticsAndTheBox)
