@@ -34,9 +34,12 @@ function(votracking_add_shared target outdir etcdir)
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/manager/exports.map -Wl,--no-undefined)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME VoTracking
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
     LIBRARY_OUTPUT_DIRECTORY ${outdir}
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/manager/exports.map)
-  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/include)
+  target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endfunction()
 
 votracking_add_shared(VoTracking ${PROJECT_BINARY_DIR} "${VOTRACKING_ETC_DIR}")
