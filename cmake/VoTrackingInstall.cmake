@@ -3,32 +3,43 @@
 # CMake package with the imported target VoTracking::VoTracking.
 include(CMakePackageConfigHelpers)
 
-# The shared objects of the package. A library that libVoTracking.so needs at
-# run time (a host build's inference stand-in) joins the list here; it is
-# installed beside libVoTracking.so, which finds it through its RUNPATH.
-set(VOTRACKING_INSTALL_LIBRARIES VoTracking)
-if(TARGET votracking_inference)
-  list(APPEND VOTRACKING_INSTALL_LIBRARIES votracking_inference)
-endif()
+function(votracking_install_package)
+  # The shared objects of the package. A library of this build that
+  # libVoTracking.so needs at run time (the inference service library) is
+  # installed beside it, where its RUNPATH finds it; one more joins the list
+  # here.
+  set(libraries VoTracking)
+  foreach(needed votracking_inference)
+    if(TARGET ${needed})
+      get_target_property(imported ${needed} IMPORTED)
+      if(NOT imported)
+        list(APPEND libraries ${needed})
+      endif()
+    endif()
+  endforeach()
 
-set(VOTRACKING_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VoTracking)
+  set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/VoTracking)
+  set(package_dir ${PROJECT_BINARY_DIR}/package)
 
-set_target_properties(VoTracking PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS ${VOTRACKING_INSTALL_LIBRARIES} EXPORT VoTrackingTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/vo_tracking.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  set_target_properties(VoTracking PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${libraries} EXPORT VoTrackingTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/include/vo_tracking.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-install(EXPORT VoTrackingTargets NAMESPACE VoTracking:: DESTINATION ${VOTRACKING_CMAKE_DIR})
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VoTrackingConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/package/VoTrackingConfig.cmake INSTALL_DESTINATION ${VOTRACKING_CMAKE_DIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/VoTrackingConfigVersion.cmake
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/package/VoTrackingConfig.cmake
-  ${PROJECT_BINARY_DIR}/package/VoTrackingConfigVersion.cmake DESTINATION ${VOTRACKING_CMAKE_DIR})
+  install(EXPORT VoTrackingTargets NAMESPACE VoTracking:: DESTINATION ${cmake_dir})
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VoTrackingConfig.cmake.in
+    ${package_dir}/VoTrackingConfig.cmake INSTALL_DESTINATION ${cmake_dir})
+  write_basic_package_version_file(${package_dir}/VoTrackingConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${package_dir}/VoTrackingConfig.cmake ${package_dir}/VoTrackingConfigVersion.cmake
+    DESTINATION ${cmake_dir})
 
-# The pkg-config file finds the prefix from its own place, so the package can
-# be installed under any prefix.
-file(RELATIVE_PATH VOTRACKING_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" VOTRACKING_PC_TO_PREFIX "${VOTRACKING_PC_TO_PREFIX}")
-configure_file(${PROJECT_SOURCE_DIR}/cmake/VoTracking.pc.in ${PROJECT_BINARY_DIR}/package/VoTracking.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/VoTracking.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  # The pkg-config file finds the prefix from its own place, so the package
+  # can be installed under any prefix.
+  file(RELATIVE_PATH VOTRACKING_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" VOTRACKING_PC_TO_PREFIX "${VOTRACKING_PC_TO_PREFIX}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/VoTracking.pc.in ${package_dir}/VoTracking.pc @ONLY)
+  install(FILES ${package_dir}/VoTracking.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# Deferred to the end of the configuration, when every library target exists.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL votracking_install_package)
