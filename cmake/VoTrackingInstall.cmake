@@ -2,6 +2,7 @@
 # object with its version links, the public header, a pkg-config file and a
 # CMake package with the imported target VoTracking::VoTracking.
 include(CMakePackageConfigHelpers)
+include(GNUInstallDirs)
 
 function(votracking_install_package)
   # The shared objects of the package. A library of this build that

@@ -39,7 +39,7 @@ function(votracking_add_shared target outdir etcdir)
     LIBRARY_OUTPUT_DIRECTORY ${outdir}
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/manager/exports.map)
   target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+                             $<INSTALL_INTERFACE:include>)
 endfunction()
 
 votracking_add_shared(VoTracking ${PROJECT_BINARY_DIR} "${VOTRACKING_ETC_DIR}")
