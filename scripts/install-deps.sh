@@ -14,11 +14,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libopencv-dev libopencv-contrib-dev opencv-doc nlohmann-json3-dev
 )
+
+missing=()
 if [ "$#" -gt 0 ]; then
   PACKAGES=("$@")
 fi
-
-missing=()
 for package in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
