@@ -5,25 +5,31 @@ include(CMakePackageConfigHelpers)
 include(GNUInstallDirs)
 
 function(votracking_install_package)
-  # The shared objects of the package. A library of this build that
-  # libVoTracking.so needs at run time (the inference service library) is
-  # installed beside it, where its RUNPATH finds it; one more joins the list
-  # here.
-  set(libraries VoTracking)
-  foreach(needed votracking_inference)
-    if(TARGET ${needed})
-      get_target_property(imported ${needed} IMPORTED)
-      if(NOT imported)
-        list(APPEND libraries ${needed})
-      endif()
-    endif()
-  endforeach()
-
   set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/VoTracking)
   set(package_dir ${PROJECT_BINARY_DIR}/package)
 
   set_target_properties(VoTracking PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS ${libraries} EXPORT VoTrackingTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS VoTracking EXPORT VoTrackingTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # Libraries of this build that libVoTracking.so needs at run time (the
+  # inference service library) go beside it, where its RUNPATH finds them. A
+  # host does not compile against them: their include folders stay in the
+  # build tree. One more joins the list here.
+  foreach(needed votracking_inference)
+    if(TARGET ${needed})
+      get_target_property(imported ${needed} IMPORTED)
+      if(NOT imported)
+        get_target_property(includes ${needed} INTERFACE_INCLUDE_DIRECTORIES)
+        if(includes)
+          set(build_only "")
+          foreach(dir IN LISTS includes)
+            list(APPEND build_only "$<BUILD_INTERFACE:${dir}>")
+          endforeach()
+          set_target_properties(${needed} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${build_only}")
+        endif()
+        install(TARGETS ${needed} EXPORT VoTrackingTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+      endif()
+    endif()
+  endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/include/vo_tracking.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
   install(EXPORT VoTrackingTargets NAMESPACE VoTracking:: DESTINATION ${cmake_dir})
