@@ -1,0 +1,51 @@
+#include "harness/harness_session.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "config/vo_tracking_config.h"
+#include "device_dir.h"
+#include "vo_log.h"
+#include "vo_tracking.h"
+
+namespace FuzzHarness {
+namespace {
+
+void DiscardLine(Platform::LogLevel, const char *, const char *, void *) {}
+
+} // namespace
+
+HarnessSession::HarnessSession(const std::string &dir) : mDir(dir)
+{
+    ::mkdir(mDir.c_str(), 0700);
+    Platform::SetDeviceDir(mDir.c_str());
+    Platform::SetLogSink(&DiscardLine, nullptr);
+    Platform::SetLogThreshold(Platform::LogLevel::Debug);
+}
+
+HarnessSession::~HarnessSession()
+{
+    DestroyVoTrackingAlgo();
+    std::remove((ConfigPath()).c_str());
+    Platform::SetDeviceDir(nullptr);
+    Platform::SetLogSink(nullptr, nullptr);
+    Platform::ResetLogThresholdFromEnvironment();
+}
+
+std::string HarnessSession::ConfigPath() const
+{
+    return mDir + "/" + Tracking::kConfigFileName;
+}
+
+bool HarnessSession::WriteControlFile(const uint8_t *data, size_t size) const
+{
+    std::FILE *file = std::fopen((ConfigPath()).c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace FuzzHarness
