@@ -29,10 +29,15 @@ run_target() {
   local corpus="$BUILD_DIR/corpus/$target"
   local artifacts="$BUILD_DIR/artifacts"
   local log="$BUILD_DIR/$target.log"
-  mkdir -p "$corpus" "$artifacts"
+  mkdir -p "$corpus" "$artifacts" "$BUILD_DIR/tmp"
+  # The inputs that once failed are seeds too, so the fuzz build replays them first.
+  local seeds=("fuzz/corpus/$target")
+  if [ -d "fuzz/regressions/$target" ]; then
+    seeds+=("fuzz/regressions/$target")
+  fi
   echo "fuzz: $target for ${FUZZ_SECONDS}s"
-  if ! "$BUILD_DIR/fuzz/${target}_fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=30 -print_final_stats=1 \
-      -artifact_prefix="$artifacts/$target-" "$@" "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+  if ! TMPDIR="$BUILD_DIR/tmp" "$BUILD_DIR/fuzz/${target}_fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=30 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/$target-" "$@" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz: $target found a fault; the input is in $artifacts (add it to fuzz/regressions/$target/)" >&2
     return 1

@@ -1,6 +1,7 @@
 #include "harness/harness_session.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -14,11 +15,32 @@ namespace {
 
 void DiscardLine(Platform::LogLevel, const char *, const char *, void *) {}
 
+// The neural trackers load their models from the device folder; where the
+// tree has them, the session's folder links them so those paths run too.
+void LinkModels(const std::string &dir)
+{
+#ifdef VOTRACKING_FUZZ_MODELS_DIR
+    for (const char *name : {"SiamDW_127.om", "SiamDW_198.om", "fear_aipp.omc"}) {
+        const std::string source = std::string(VOTRACKING_FUZZ_MODELS_DIR) + "/" + name;
+        const std::string link = dir + "/" + name;
+        struct stat info;
+        if (::stat(source.c_str(), &info) == 0 && ::lstat(link.c_str(), &info) != 0) {
+            if (::symlink(source.c_str(), link.c_str()) != 0) {
+                std::perror(link.c_str());
+            }
+        }
+    }
+#else
+    (void)dir;
+#endif
+}
+
 } // namespace
 
 HarnessSession::HarnessSession(const std::string &dir) : mDir(dir)
 {
     ::mkdir(mDir.c_str(), 0700);
+    LinkModels(mDir);
     Platform::SetDeviceDir(mDir.c_str());
     Platform::SetLogSink(&DiscardLine, nullptr);
     Platform::SetLogThreshold(Platform::LogLevel::Debug);
