@@ -138,6 +138,8 @@ struct TKParamOut {
     uint8_t reserved730[2];
 };
 
+// The host calls these six functions from one thread, or serialises them: the
+// library takes no lock around its one process-wide instance.
 extern "C" {
 VOTRACKING_EXPORT int CreateVoTrackingAlgo(void);
 VOTRACKING_EXPORT int StartVoTrackingAlgo(void);

@@ -13,6 +13,7 @@ PACKAGES=(
   libsafec-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libopencv-dev libopencv-contrib-dev opencv-doc nlohmann-json3-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <tinyxml2.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +35,30 @@ bool LoadBoundedFile(const char *path, tinyxml2::XMLDocument &doc)
     }
     std::fclose(file);
     return loaded;
+}
+
+// "%d" leaves a number outside the int32 range to whatever the conversion
+// makes of it, so such a value is refused before it is read. This walks the
+// same leading form the conversion accepts: blanks, a sign, decimal digits.
+bool LeadingNumberFitsInt32(const char *text)
+{
+    const unsigned char *cursor = reinterpret_cast<const unsigned char *>(text);
+    while (std::isspace(*cursor) != 0) {
+        ++cursor;
+    }
+    bool negative = *cursor == '-';
+    if (*cursor == '+' || *cursor == '-') {
+        ++cursor;
+    }
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    int64_t magnitude = 0;
+    for (; std::isdigit(*cursor) != 0; ++cursor) {
+        magnitude = magnitude * 10 + (*cursor - '0');
+        if (magnitude > limit) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -139,9 +165,12 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         if (std::strcmp(name, key.name) != 0) {
             continue;
         }
-        if (sscanf_s(value, "%d", key.member) != 1) {
+        int32_t parsed = 0;
+        if (!LeadingNumberFitsInt32(value) || sscanf_s(value, "%d", &parsed) != 1) {
             VO_LOGE("setXmlCtrlConfig error");
+            return;
         }
+        *key.member = parsed;
         return;
     }
 }

@@ -43,8 +43,8 @@ int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
     if (g_VoTrackingAlgo == nullptr) {
         return -1;
     }
-    // Null records are refused like an unusable image.
-    if (in == nullptr || out == nullptr || in->imageData == nullptr || in->width == 0 || in->height == 0) {
+    // Null records are refused like an unusable image; a negative size is as unusable as zero.
+    if (in == nullptr || out == nullptr || in->imageData == nullptr || in->width <= 0 || in->height <= 0) {
         VO_LOGE("CheckInputError");
         return -1;
     }

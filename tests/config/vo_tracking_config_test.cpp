@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "device_dir.h"
@@ -40,8 +41,23 @@ struct ValueCase {
 TEST_F(ConfigFileTest, ValuesAreReadAsLeadingDecimalIntegers)
 {
     const ValueCase cases[] = {
-        {"1", 1, false},  {" 1", 1, false}, {"1abc", 1, false}, {"-1", -1, false},
-        {"+7", 7, false}, {"abc", 0, true}, {"", 0, true},
+        {"1", 1, false},
+        {" 1", 1, false},
+        {"1abc", 1, false},
+        {"-1", -1, false},
+        {"+7", 7, false},
+        {"abc", 0, true},
+        {"", 0, true},
+        // Outside the int32 range a number is as unreadable as letters.
+        {"2147483647", 2147483647, false},
+        {"-2147483648", INT32_MIN, false},
+        {"  +2147483647x", 2147483647, false},
+        {"2147483648", 0, true},
+        {"-2147483649", 0, true},
+        {"99999999999999999999", 0, true},
+        {"-99999999999999999999", 0, true},
+        {"4294967297", 0, true},
+        {"000000000000000000001", 1, false},
     };
     for (const ValueCase &c : cases) {
         SCOPED_TRACE(c.value);
@@ -90,6 +106,11 @@ TEST_F(ConfigFileTest, LastReadableDuplicateWins)
     EXPECT_EQ(Load(ControlFileText({{"algoEnable", "1"}, {"algoEnable", "0"}})).GetTrackingAlgoEnable(), 0);
     EXPECT_EQ(Load(ControlFileText({{"algoEnable", "0"}, {"algoEnable", "1"}})).GetTrackingAlgoEnable(), 1);
     EXPECT_EQ(Load(ControlFileText({{"algoEnable", "1"}, {"algoEnable", "x"}})).GetTrackingAlgoEnable(), 1);
+    // An out-of-range number must neither switch the algorithm on nor off.
+    EXPECT_EQ(Load(ControlFileText({{"algoEnable", "99999999999999999999"}})).GetTrackingAlgoEnable(), 0);
+    EXPECT_EQ(
+        Load(ControlFileText({{"algoEnable", "1"}, {"algoEnable", "-99999999999999999999"}})).GetTrackingAlgoEnable(),
+        1);
 }
 
 TEST_F(ConfigFileTest, ItemsWithoutBothAttributesAreSkippedAndItemNamesIgnored)

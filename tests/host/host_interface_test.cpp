@@ -121,8 +121,8 @@ TEST_F(HostSessionTest, HostileCountsAndSizesDoNotCrash)
         frame.in.odInfoValid = 1;
         EXPECT_EQ(ProcessVoTrackingAlgo(&frame.in, &out), 0) << count;
     }
-    frame.in.width = -320; // negative sizes are not refused at the boundary
-    EXPECT_EQ(ProcessVoTrackingAlgo(&frame.in, &out), 0);
+    frame.in.width = -320;
+    EXPECT_EQ(ProcessVoTrackingAlgo(&frame.in, &out), -1);
     TKParamOut refused = MarkedOutput();
     EXPECT_EQ(ProcessVoTrackingAlgo(nullptr, &refused), -1);
     EXPECT_EQ(ProcessVoTrackingAlgo(&frame.in, nullptr), -1);
@@ -161,14 +161,16 @@ TEST_F(HostSessionTest, HostileTouchesAndFrameSizesDoNotCrash)
             ASSERT_EQ(ProcessVoTrackingAlgo(&frame.in, &out), 0);
         }
     }
+    // A negative size is refused before any state sees it, so the touch is not tracked.
     HostFrame negative(320, 240);
     negative.in.width = -320;
     negative.in.touchId = touchId++;
     negative.in.touchRect = {10, 10, 50, 50};
     TKParamOut out = MarkedOutput();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ProcessVoTrackingAlgo(&negative.in, &out), 0);
+        EXPECT_EQ(ProcessVoTrackingAlgo(&negative.in, &out), -1);
     }
+    EXPECT_TRUE(SameBytes(out, MarkedOutput()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the log and the device directory can be redirected.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "device_dir.h"
@@ -87,9 +88,11 @@ TEST_F(ExportedApiTest, UnusableInputIsRefused)
         bool nullOut;
     };
     const Case cases[] = {
-        {"width 0", 0, 48, false, false, false},    {"height 0", 64, 0, false, false, false},
-        {"null image", 64, 48, true, false, false}, {"null in", 64, 48, false, true, false},
-        {"null out", 64, 48, false, false, true},
+        {"width 0", 0, 48, false, false, false},          {"height 0", 64, 0, false, false, false},
+        {"null image", 64, 48, true, false, false},       {"null in", 64, 48, false, true, false},
+        {"null out", 64, 48, false, false, true},         {"width -1", -1, 48, false, false, false},
+        {"height -48", 64, -48, false, false, false},     {"width INT_MIN", INT_MIN, 48, false, false, false},
+        {"both negative", -64, -48, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

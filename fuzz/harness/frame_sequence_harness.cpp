@@ -1,0 +1,534 @@
+#include "harness/frame_sequence_harness.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "harness/fuzz_reader.h"
+#include "harness/harness_session.h"
+#include "vo_tracking.h"
+
+namespace FuzzHarness {
+namespace {
+
+const int32_t kSpecialInts[] = {
+    0,  1,  -1, 2,  3,       16,         100,     767,     768,     769,         21,          24,
+    25, 29, 30, 31, 1 << 25, -(1 << 25), 1 << 30, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1, 65535,
+};
+
+const float kSpecialFloats[] = {
+    0.0F,
+    -0.0F,
+    1.0F,
+    -1.0F,
+    0.5F,
+    1.0000001F,
+    2.0F,
+    9.95F,
+    10.0F,
+    0.14F,
+    0.15F,
+    0.18F,
+    0.236F,
+    0.3F,
+    FLT_MAX,
+    -FLT_MAX,
+    FLT_MIN,
+    1e-30F,
+    1e30F,
+    std::numeric_limits<float>::denorm_min(),
+    std::numeric_limits<float>::quiet_NaN(),
+    -std::numeric_limits<float>::quiet_NaN(),
+    std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(),
+};
+
+const int32_t kUnusableSides[] = {0, -1, -2, -7, -320, -(1 << 20), INT_MIN, INT_MIN + 1};
+const int32_t kObjectCounts[] = {-1, 11, 12, 1000, -10, INT_MAX, INT_MIN};
+const int32_t kTouchSwitches[] = {1, 1, 0, 2, -1};
+const int32_t kSmartZoomStates[] = {0, 1, 2, 0, 3, -1};
+const int32_t kOdModes[] = {0, 1, 2, 3, -1, INT_MAX, INT_MIN};
+const uint32_t kStreamTypes[] = {0, 2, 24, 1, 25, 0xFFFFFFFFU};
+const int32_t kRotations[] = {0, 90, 180, 270, -90, 45, 360, INT_MIN};
+// Block sizes the accelerator path asks for, and the frame's own (0 here).
+const int32_t kAivBlockSizes[] = {52224, 50688, 4608, 2304, 256, 48, 0};
+const char *const kSwitchNames[] = {"algoEnable",       "multiScale",     "moonTracking", "touchTracking",
+                                    "saliencyTracking", "motionTracking", "aiTracking"};
+
+int32_t DrawInt(FuzzReader &r)
+{
+    switch (r.Below(4)) {
+        case 0:
+            return r.Pick(kSpecialInts);
+        case 1:
+            return static_cast<int8_t>(r.U8());
+        case 2:
+            return static_cast<int16_t>(r.U16());
+        default:
+            return r.I32();
+    }
+}
+
+float DrawFloat(FuzzReader &r)
+{
+    switch (r.Below(4)) {
+        case 0:
+            return r.Pick(kSpecialFloats);
+        case 1:
+            return static_cast<float>(r.U8()) / 64.0F;
+        case 2:
+            return static_cast<float>(static_cast<int16_t>(r.U16())) / 1000.0F;
+        default:
+            return r.RawFloat();
+    }
+}
+
+int32_t DrawSide(FuzzReader &r)
+{
+    uint8_t mode = r.U8();
+    if (mode < 8) {
+        return r.Pick(kUnusableSides);
+    }
+    return 1 + r.U16() % kMaxFrameSide;
+}
+
+void DrawSize(FuzzReader &r, int32_t &width, int32_t &height)
+{
+    width = DrawSide(r);
+    height = DrawSide(r);
+    if (width > 0 && height > 0 && static_cast<int64_t>(width) * height > kMaxFrameArea) {
+        height = kMaxFrameArea / width > 0 ? kMaxFrameArea / width : 1;
+    }
+}
+
+// Mostly boxes that overlap a frame of this size, sometimes any four numbers.
+TKRect DrawRect(FuzzReader &r, int32_t frameWidth, int32_t frameHeight)
+{
+    const int32_t w = frameWidth > 0 ? frameWidth : 64;
+    const int32_t h = frameHeight > 0 ? frameHeight : 64;
+    switch (r.Below(8)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4: {
+            TKRect rect;
+            rect.x = static_cast<int32_t>(r.U16() % (w + w / 2 + 1)) - w / 4;
+            rect.y = static_cast<int32_t>(r.U16() % (h + h / 2 + 1)) - h / 4;
+            rect.width = 1 + r.U16() % w;
+            rect.height = 1 + r.U16() % h;
+            return rect;
+        }
+        case 5:
+        case 6:
+            return TKRect{DrawInt(r), DrawInt(r), DrawInt(r), DrawInt(r)};
+        default:
+            return TKRect{0, 0, 0, 0};
+    }
+}
+
+int32_t DrawLabel(FuzzReader &r)
+{
+    uint8_t mode = r.U8();
+    return mode < 224 ? mode % 32 : DrawInt(r);
+}
+
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed)
+{
+    uint32_t h = x * 0x8DA6B343U ^ y * 0xD8163841U ^ seed * 0xCB1AB31FU;
+    h ^= h >> 13;
+    h *= 0x5BD1E995U;
+    h ^= h >> 15;
+    return h;
+}
+
+// A block-textured background with a finer textured square that moves a
+// little every frame, so the trackers have something to follow.
+struct Scene {
+    uint32_t seed = 1;
+    int32_t objectX = 40;
+    int32_t objectY = 30;
+    int32_t objectSide = 24;
+    int32_t stepX = 2;
+    int32_t stepY = 1;
+
+    void Draw(FuzzReader &r)
+    {
+        seed = r.U32();
+        objectX = r.U16() % kMaxFrameSide;
+        objectY = r.U16() % kMaxFrameSide;
+        objectSide = 4 + r.U8();
+        stepX = static_cast<int8_t>(r.U8()) % 8;
+        stepY = static_cast<int8_t>(r.U8()) % 8;
+    }
+
+    void Fill(std::vector<uint8_t> &bytes, int32_t width, int32_t height, uint32_t salt) const
+    {
+        const size_t lumaSize = static_cast<size_t>(width) * height;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                bool inObject = x >= objectX && y >= objectY && x < objectX + objectSide && y < objectY + objectSide;
+                uint32_t h =
+                    inObject ? Hash((x - objectX) / 3, (y - objectY) / 3, seed + 7) : Hash(x / 8, y / 8, seed ^ salt);
+                bytes[static_cast<size_t>(y) * width + x] =
+                    static_cast<uint8_t>(inObject ? (h & 1U ? 230 : 20) : 64 + h % 128);
+            }
+        }
+        for (size_t b = lumaSize; b < bytes.size(); ++b) {
+            bytes[b] = static_cast<uint8_t>(128 + Hash(static_cast<uint32_t>(b), 0, seed) % 32 - 16);
+        }
+    }
+
+    void Move()
+    {
+        objectX += stepX;
+        objectY += stepY;
+    }
+};
+
+// A heap buffer of exactly the NV21 size of a frame, or a small stand-in for
+// a size no buffer can have.
+std::unique_ptr<std::vector<uint8_t>> MakeFrame(const Scene &scene, int32_t width, int32_t height, uint32_t salt)
+{
+    if (width <= 0 || height <= 0) {
+        return std::make_unique<std::vector<uint8_t>>(16, 128);
+    }
+    auto bytes = std::make_unique<std::vector<uint8_t>>(static_cast<size_t>(width) * height * 3 / 2);
+    scene.Fill(*bytes, width, height, salt);
+    return bytes;
+}
+
+// The host's accelerator as far as the library can tell: it takes the
+// request, touches every block the request names within its stated size, and
+// reports the result it was built with. Output blocks get the fill byte.
+class StubAivContext : public TKAivContext {
+public:
+    StubAivContext(int result, uint8_t fill) : mResult(result), mFill(fill) {}
+
+    int AivProcess(int, std::vector<AivParam> *params) override
+    {
+        if (params == nullptr) {
+            return -1;
+        }
+        volatile uint8_t sink = 0;
+        for (const AivParam &param : *params) {
+            if (param.addr == nullptr || param.length <= 0) {
+                continue;
+            }
+            // Blocks of the host's carry their capacity; values held by the tracker only a length.
+            int32_t span = param.kind == 2 ? param.length : std::min(param.length, param.capacity);
+            uint8_t *bytes = static_cast<uint8_t *>(param.addr);
+            if (param.kind == 1) {
+                std::memset(bytes, mFill, static_cast<size_t>(std::max(span, 0)));
+            } else {
+                for (int32_t i = 0; i < span; ++i) {
+                    sink = sink + bytes[i];
+                }
+            }
+        }
+        return mResult;
+    }
+
+private:
+    int mResult;
+    uint8_t mFill;
+};
+
+class FrameSequence {
+public:
+    FrameSequence(const uint8_t *data, size_t size, const std::string &dir) : mReader(data, size), mSession(dir) {}
+    // The instance goes before the blocks and the context it may still hold.
+    ~FrameSequence() { DestroyVoTrackingAlgo(); }
+    FrameSequence(const FrameSequence &) = delete;
+    FrameSequence &operator=(const FrameSequence &) = delete;
+
+    std::string Run()
+    {
+        if (!mSession.WriteControlFile(ControlFile())) {
+            return "the control file could not be written";
+        }
+        mInstance = CreateVoTrackingAlgo() == 0;
+        if (!mInstance) {
+            return "CreateVoTrackingAlgo failed";
+        }
+        mIn.width = 160;
+        mIn.height = 120;
+        mIn.zoomRatio = 1.0F;
+        mIn.touchTrackingOn = 1;
+        mIn.szRoiConfidence = 1.0F;
+        for (mStep = 0; mStep < kMaxSteps && !mReader.Empty(); ++mStep) {
+            std::string fault = Step();
+            if (!fault.empty()) {
+                return "step " + std::to_string(mStep) + ": " + fault;
+            }
+        }
+        DestroyVoTrackingAlgo();
+        mInstance = false;
+        return "";
+    }
+
+private:
+    std::string ControlFile()
+    {
+        std::string text = "<VoTrackingConfig><AlgoControl>";
+        for (const char *name : kSwitchNames) {
+            uint8_t b = mReader.U8();
+            int value = (name == kSwitchNames[0]) ? (b % 8 != 0 ? 1 : 0) : ((b % 4) == 3 ? -1 : b % 4);
+            text += "<item name=\"" + std::string(name) + "\" value=\"" + std::to_string(value) + "\"/>";
+        }
+        return text + "</AlgoControl></VoTrackingConfig>";
+    }
+
+    std::string Step()
+    {
+        switch (mReader.Below(16)) {
+            case 0:
+                ClearUpVoTrackingAlgo();
+                return "";
+            case 1:
+                return StartVoTrackingAlgo() == (mInstance ? 0 : -1) ? "" : "StartVoTrackingAlgo result";
+            case 2:
+                StopVoTrackingAlgo();
+                return "";
+            case 3:
+                DestroyVoTrackingAlgo();
+                mInstance = CreateVoTrackingAlgo() == 0;
+                return mInstance ? "" : "CreateVoTrackingAlgo failed after destroy";
+            case 4:
+                DestroyVoTrackingAlgo();
+                mInstance = false;
+                return "";
+            case 5: {
+                int expected = mInstance ? -1 : 0;
+                int result = CreateVoTrackingAlgo();
+                mInstance = true;
+                return result == expected ? "" : "CreateVoTrackingAlgo result " + std::to_string(result);
+            }
+            case 6:
+                return NullRecords();
+            default:
+                return Frame();
+        }
+    }
+
+    std::string NullRecords()
+    {
+        TKParamOut out{};
+        if (ProcessVoTrackingAlgo(nullptr, &out) != -1 || ProcessVoTrackingAlgo(&mIn, nullptr) != -1) {
+            return "a null record was accepted";
+        }
+        return "";
+    }
+
+    void DrawFields(uint16_t mask)
+    {
+        FuzzReader &r = mReader;
+        if (mask & 0x001) {
+            DrawSize(r, mIn.width, mIn.height);
+            mNullImage = r.Below(32) == 0;
+        }
+        const int32_t w = mIn.width;
+        const int32_t h = mIn.height;
+        if (mask & 0x002) {
+            uint8_t mode = r.Below(4);
+            mIn.touchId = mode < 2 ? mIn.touchId + 1 : (mode == 2 ? mIn.touchId : DrawInt(r));
+            mIn.touchRect = DrawRect(r, w, h);
+            mIn.touchTrackingOn = r.Pick(kTouchSwitches);
+        }
+        if (mask & 0x004) {
+            uint8_t count = r.U8();
+            mIn.objectNum = count < 200 ? count % (TK_MAX_OBJECT_NUM + 1) : r.Pick(kObjectCounts);
+            mIn.odInfoValid = r.U8();
+            int redrawn = r.Below(TK_MAX_OBJECT_NUM + 1);
+            for (int i = 0; i < redrawn; ++i) {
+                TKObject &object = mIn.objects[r.Below(TK_MAX_OBJECT_NUM)];
+                object.rect = DrawRect(r, w, h);
+                object.score = DrawFloat(r);
+                object.label = DrawLabel(r);
+            }
+        }
+        if (mask & 0x008) {
+            mIn.zoomRatio = DrawFloat(r);
+            mIn.normalOdOff = r.U8();
+        }
+        if (mask & 0x010) {
+            mIn.motionRect = DrawRect(r, w, h);
+            mIn.globalState = DrawInt(r);
+            mIn.sceneChangeState = DrawInt(r);
+            mIn.motionReserved = DrawInt(r);
+            bool identity = r.Below(2) == 0;
+            for (int i = 0; i < 9; ++i) {
+                mIn.homography[i] = identity ? (i % 4 == 0 ? 1.0F : 0.0F) : DrawFloat(r);
+            }
+        }
+        if (mask & 0x020) {
+            mIn.odTrackingMode = r.Below(2) == 0 ? r.Pick(kOdModes) : DrawInt(r);
+            mIn.smartZoomState = r.Pick(kSmartZoomStates);
+            mIn.smartZoomRect = DrawRect(r, w, h);
+            mIn.szRoiRect = DrawRect(r, w, h);
+            mIn.szRoiLabel = DrawLabel(r);
+            mIn.szRoiConfidence = DrawFloat(r);
+            mIn.borderMarginX = DrawInt(r);
+            mIn.borderMarginY = DrawInt(r);
+        }
+        if (mask & 0x040) {
+            mIn.streamType = r.Below(4) != 0 ? r.Pick(kStreamTypes) : r.U32();
+            mIn.rotateAngle = r.Below(4) != 0 ? r.Pick(kRotations) : DrawInt(r);
+            mIn.frameRate = DrawInt(r);
+        }
+        if (mask & 0x080) {
+            mAiodMode = r.Below(4);
+            if (mAiodMode == 3) {
+                DrawSize(r, mIn.aiodWidth, mIn.aiodHeight);
+            }
+        }
+        if (mask & 0x100) {
+            DrawAccelerator();
+        }
+        if (mask & 0x200) {
+            mScene.Draw(r);
+        }
+    }
+
+    void DrawAccelerator()
+    {
+        FuzzReader &r = mReader;
+        uint8_t use = r.U8();
+        mIn.useAiv = (use & 1U) != 0 ? use : 0;
+        switch (r.Below(3)) {
+            case 0:
+                mIn.aivContext.reset();
+                break;
+            case 1:
+                mIn.aivContext = std::make_shared<StubAivContext>(-1, r.U8());
+                break;
+            default:
+                mIn.aivContext = std::make_shared<StubAivContext>(0, r.U8());
+                break;
+        }
+        for (int b = 0; b < TK_AIV_BUFFER_NUM; ++b) {
+            TKAivBuffer &buffer = mIn.aivBuffers[b];
+            mAivBlocks[b].clear();
+            mAivBlocks[b].shrink_to_fit();
+            buffer = TKAivBuffer{};
+            int32_t size = 0;
+            switch (r.Below(4)) {
+                case 0:
+                    continue;
+                case 1:
+                    size = r.U16();
+                    break;
+                case 2:
+                    size = r.Pick(kAivBlockSizes);
+                    if (size == 0 && mIn.width > 0 && mIn.height > 0) {
+                        size = mIn.width * mIn.height * 3 / 2;
+                    }
+                    break;
+                default:
+                    // No block, yet a size: the library must not write through a null address.
+                    buffer.size = DrawInt(r);
+                    continue;
+            }
+            mAivBlocks[b].assign(static_cast<size_t>(size) + 1, 0);
+            buffer.addr = mAivBlocks[b].data();
+            buffer.size = size;
+        }
+    }
+
+    std::string Frame()
+    {
+        DrawFields(mReader.U16());
+        mScene.Move();
+        // Fresh buffers every frame, released after the call as a host would.
+        std::unique_ptr<std::vector<uint8_t>> image = MakeFrame(mScene, mIn.width, mIn.height, 0);
+        std::unique_ptr<std::vector<uint8_t>> aiod;
+        if (mAiodMode == 1 || mAiodMode == 2) {
+            mIn.aiodWidth = mIn.width;
+            mIn.aiodHeight = mIn.height;
+        }
+        if (mAiodMode != 0) {
+            aiod = MakeFrame(mScene, mIn.aiodWidth, mIn.aiodHeight, mAiodMode == 1 ? 0 : 0x5EED);
+        }
+        mIn.imageData = mNullImage ? nullptr : image->data();
+        mIn.aiodBuffer = aiod ? aiod->data() : nullptr;
+
+        TKParamOut out;
+        std::memset(static_cast<void *>(&out), kMarker, sizeof(out));
+        int result = ProcessVoTrackingAlgo(&mIn, &out);
+        std::string fault = CheckOutput(result, out);
+        mIn.imageData = nullptr;
+        mIn.aiodBuffer = nullptr;
+        return fault;
+    }
+
+    std::string CheckOutput(int result, const TKParamOut &out) const
+    {
+        const std::string frame = std::to_string(mIn.width) + "x" + std::to_string(mIn.height);
+        bool usable = mInstance && mIn.imageData != nullptr && mIn.width > 0 && mIn.height > 0;
+        if (result != (usable ? 0 : -1)) {
+            return "ProcessVoTrackingAlgo returned " + std::to_string(result) + " for a " + frame + " frame";
+        }
+        TKParamOut marked;
+        std::memset(static_cast<void *>(&marked), kMarker, sizeof(marked));
+        if (result != 0) {
+            return std::memcmp(&out, &marked, sizeof(out)) == 0 ? "" : "a refused frame wrote the output";
+        }
+        if (std::memcmp(out.reserved28, marked.reserved28, sizeof(out.reserved28)) != 0) {
+            return "the reserved range of the output was written";
+        }
+        if (out.trackingType != marked.trackingType && (out.trackingType < 0 || out.trackingType > 5)) {
+            return "trackingType " + std::to_string(out.trackingType);
+        }
+        if (out.trackingValid != marked.trackingValid && out.trackingValid != 0 && out.trackingValid != 1) {
+            return "trackingValid " + std::to_string(out.trackingValid);
+        }
+        if (out.predictNum != marked.predictNum && (out.predictNum < 0 || out.predictNum > TK_PREDICT_NUM)) {
+            return "predictNum " + std::to_string(out.predictNum);
+        }
+        if ((out.nearBorder != marked.nearBorder && out.nearBorder > 1) ||
+            (out.lowConfidence != marked.lowConfidence && out.lowConfidence > 1)) {
+            return "a flag is neither 0 nor 1";
+        }
+        // The idle state reports 0 x 0; a tracking state the frame's own size.
+        if ((out.imageWidth != marked.imageWidth && out.imageWidth < 0) ||
+            (out.imageHeight != marked.imageHeight && out.imageHeight < 0)) {
+            return "reported image size " + std::to_string(out.imageWidth) + "x" + std::to_string(out.imageHeight) +
+                   " for a " + frame + " frame";
+        }
+        // Motion and touch results come from the library's own arithmetic on pixels.
+        bool ownConfidence = out.trackingType == 3 || out.trackingType == 4;
+        if (ownConfidence && std::memcmp(&out.confidence, &marked.confidence, sizeof(float)) != 0 &&
+            !std::isfinite(out.confidence)) {
+            return "confidence is not finite for trackingType " + std::to_string(out.trackingType);
+        }
+        return "";
+    }
+
+    static constexpr uint8_t kMarker = 0xA5;
+
+    FuzzReader mReader;
+    HarnessSession mSession;
+    TKParamIn mIn{};
+    Scene mScene;
+    std::vector<uint8_t> mAivBlocks[TK_AIV_BUFFER_NUM];
+    int mStep = 0;
+    int mAiodMode = 0;
+    bool mNullImage = false;
+    bool mInstance = false;
+};
+
+} // namespace
+
+std::string ReplayFrameSequence(const uint8_t *data, size_t size, const std::string &dir)
+{
+    // The record holds the host's shared handle and a scene: keep it off the stack of the caller.
+    auto sequence = std::make_unique<FrameSequence>(data, size, dir);
+    return sequence->Run();
+}
+
+} // namespace FuzzHarness

@@ -1,0 +1,36 @@
+// What every harness run shares: the library reads its control file from a
+// folder of the run's own, the log is formatted at every level (so a bad
+// argument to a log line shows) but printed nowhere, and whatever instance the
+// input left behind is destroyed at the end.
+#ifndef FUZZ_HARNESS_HARNESS_SESSION_H
+#define FUZZ_HARNESS_HARNESS_SESSION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace FuzzHarness {
+
+class HarnessSession {
+public:
+    explicit HarnessSession(const std::string &dir);
+    ~HarnessSession();
+    HarnessSession(const HarnessSession &) = delete;
+    HarnessSession &operator=(const HarnessSession &) = delete;
+
+    // Replaces the control file in the session's folder.
+    bool WriteControlFile(const uint8_t *data, size_t size) const;
+    bool WriteControlFile(const std::string &text) const
+    {
+        return WriteControlFile(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    }
+
+private:
+    std::string ConfigPath() const;
+
+    std::string mDir;
+};
+
+} // namespace FuzzHarness
+
+#endif // FUZZ_HARNESS_HARNESS_SESSION_H

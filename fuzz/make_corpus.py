@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""Writes the seed corpora of the fuzz targets: a few control files and a few
+host sessions encoded as the frame-sequence harness decodes them
+(harness/frame_sequence_harness.cpp). Deterministic; run from anywhere:
+
+    python3 fuzz/make_corpus.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+KEYS = ["algoEnable", "multiScale", "moonTracking", "touchTracking",
+        "saliencyTracking", "motionTracking", "aiTracking"]
+
+SIZE, TOUCH, OBJECTS, ZOOM, MOTION, SMART_ZOOM, STREAM, AIOD, AIV, SCENE = (1 << i for i in range(10))
+FRAME_OP, CLEAR_UP, RECREATE = 7, 0, 3
+
+
+class Session:
+    """Builds one input in the harness's byte order."""
+
+    def __init__(self, switches):
+        # Byte per switch: algoEnable is on unless the byte is a multiple of 8;
+        # the others take the byte modulo 4, with 3 standing for -1.
+        self.out = bytearray(switches)
+        self.width, self.height = 160, 120
+
+    def u8(self, v):
+        self.out += bytes([v & 0xFF])
+
+    def u16(self, v):
+        self.out += struct.pack("<H", v & 0xFFFF)
+
+    def u32(self, v):
+        self.out += struct.pack("<I", v & 0xFFFFFFFF)
+
+    def side(self, v):
+        self.u8(8)
+        self.u16(v - 1)
+
+    def rect(self, x, y, w, h):
+        fw, fh = self.width, self.height
+        self.u8(0)
+        self.u16(x + fw // 4)
+        self.u16(y + fh // 4)
+        self.u16(w - 1)
+        self.u16(h - 1)
+
+    def small_float(self, v):
+        self.u8(1)  # U8 / 64
+        self.u8(int(round(v * 64)))
+
+    def special_float(self, index):
+        self.u8(0)
+        self.u8(index)
+
+    def small_int(self, v):
+        self.u8(1)  # int8
+        self.u8(v)
+
+    def op(self, code):
+        self.u8(code)
+
+    def frame(self, mask, fields=()):
+        """fields: callables run in group order, one per set bit of mask."""
+        self.op(FRAME_OP)
+        self.u16(mask)
+        for write in fields:
+            write(self)
+
+    def bytes(self):
+        return bytes(self.out)
+
+
+def size(w, h, null_image=False):
+    def write(s):
+        s.side(w)
+        s.side(h)
+        s.u8(0 if null_image else 1)
+        s.width, s.height = w, h
+    return write
+
+
+def touch(x, y, w, h):
+    def write(s):
+        s.u8(0)  # new touchId
+        s.rect(x, y, w, h)
+        s.u8(0)  # touchTrackingOn 1
+    return write
+
+
+def objects(boxes):
+    def write(s):
+        s.u8(len(boxes))
+        s.u8(1)  # odInfoValid
+        s.u8(len(boxes))
+        for i, (x, y, w, h, score, label) in enumerate(boxes):
+            s.u8(i)
+            s.rect(x, y, w, h)
+            s.small_float(score)
+            s.u8(label)
+    return write
+
+
+def zoom(v):
+    def write(s):
+        s.small_float(v)
+        s.u8(0)
+    return write
+
+
+def motion(x, y, w, h):
+    def write(s):
+        s.rect(x, y, w, h)
+        for _ in range(3):
+            s.small_int(0)
+        s.u8(0)  # identity homography
+    return write
+
+
+def smart_zoom(state, x, y, w, h, label, confidence):
+    def write(s):
+        s.u8(0)
+        s.u8(0)  # odTrackingMode 0
+        s.u8(state)
+        s.rect(x, y, w, h)
+        s.rect(x, y, w, h)
+        s.u8(label)
+        s.small_float(confidence)
+        s.small_int(10)
+        s.small_int(10)
+    return write
+
+
+def stream(stream_index, rotation_index):
+    def write(s):
+        s.u8(1)
+        s.u8(stream_index)
+        s.u8(1)
+        s.u8(rotation_index)
+        s.small_int(30)
+    return write
+
+
+def aiod(mode):
+    def write(s):
+        s.u8(mode)
+    return write
+
+
+def aiv(context, block_mode):
+    def write(s):
+        s.u8(1)  # useAiv
+        s.u8(context)
+        if context != 0:
+            s.u8(0x3C)
+        for _ in range(13):
+            s.u8(block_mode)
+            if block_mode == 2:
+                s.u8(0)  # the largest block size
+    return write
+
+
+def scene(seed, x, y, side, dx, dy):
+    def write(s):
+        s.u32(seed)
+        s.u16(x)
+        s.u16(y)
+        s.u8(side - 4)
+        s.u8(dx & 0xFF)
+        s.u8(dy & 0xFF)
+    return write
+
+
+def touch_session():
+    s = Session([1, 0, 0, 1, 0, 0, 0])
+    s.frame(SIZE | TOUCH | SCENE, [size(160, 120), touch(50, 40, 30, 30), scene(7, 50, 40, 30, 2, 1)])
+    for _ in range(8):
+        s.frame(0)
+    s.frame(TOUCH, [touch(20, 20, 20, 24)])
+    for _ in range(4):
+        s.frame(0)
+    return s.bytes()
+
+
+def everything_session():
+    s = Session([1, 1, 1, 1, 1, 1, 1])
+    s.frame(SIZE | OBJECTS | MOTION | SMART_ZOOM | STREAM | AIOD | SCENE,
+            [size(192, 144), objects([(60, 50, 30, 30, 0.9, 1), (10, 10, 40, 30, 0.7, 25)]),
+             motion(20, 20, 16, 16), smart_zoom(1, 60, 50, 30, 30, 1, 0.5), stream(0, 0), aiod(1),
+             scene(11, 60, 50, 30, 1, 1)])
+    for _ in range(5):
+        s.frame(0)
+    s.frame(ZOOM, [zoom(2.0)])
+    s.frame(STREAM, [stream(2, 1)])
+    s.op(CLEAR_UP)
+    for _ in range(3):
+        s.frame(0)
+    s.op(RECREATE)
+    s.frame(OBJECTS, [objects([(100, 80, 24, 24, 0.8, 21)])])
+    s.frame(0)
+    return s.bytes()
+
+
+def accelerator_session():
+    s = Session([1, 0, 0, 1, 0, 1, 0])
+    s.frame(SIZE | OBJECTS | AIOD | AIV | SCENE,
+            [size(128, 96), objects([(40, 30, 24, 24, 0.9, 1)]), aiod(2), aiv(2, 2), scene(3, 40, 30, 24, 1, 0)])
+    for _ in range(4):
+        s.frame(0)
+    s.frame(AIV, [aiv(0, 0)])
+    s.frame(0)
+    s.frame(AIV, [aiv(1, 1)])
+    s.frame(0)
+    return s.bytes()
+
+
+def odd_sizes_session():
+    s = Session([1, 0, 0, 1, 1, 1, 0])
+    for w, h in [(1, 1), (2, 2), (7, 3), (641, 479), (33, 17)]:
+        s.frame(SIZE | TOUCH | MOTION, [size(w, h), touch(0, 0, w, h), motion(0, 0, w, h)])
+        s.frame(0)
+    return s.bytes()
+
+
+def negative_width_session():
+    # A width of -320 was once tracked and reported back as the image width.
+    s = Session([1, 0, 0, 1, 0, 1, 0])
+    s.frame(SIZE | TOUCH | MOTION, [size(160, 120), touch(50, 40, 30, 30), motion(10, 10, 20, 20)])
+    s.op(FRAME_OP)
+    s.u16(SIZE)
+    s.u8(0)
+    s.u8(4)  # kUnusableSides[4] = -320
+    s.side(120)
+    s.u8(1)
+    s.frame(0)
+    return s.bytes()
+
+
+CONTROL_FILES = {
+    "all-on.xml": "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VoTrackingConfig>\n  <AlgoControl>\n"
+    + "".join("    <item name=\"%s\" value=\"1\"/>\n" % k for k in KEYS)
+    + "  </AlgoControl>\n</VoTrackingConfig>\n",
+    "odd-values.xml": "<VoTrackingConfig><AlgoControl><i name=\"algoEnable\" value=\" +1x\"/>"
+    "<i name=\"touchTracking\" value=\"2147483648\"/><i name=\"motionTracking\" value=\"-1\"/>"
+    "<i name=\"aiTracking\"/><i value=\"1\"/><i name=\"algoEnable\" value=\"&#49;\"/></AlgoControl>"
+    "<Other/></VoTrackingConfig>",
+    "wrong-root.xml": "<VoTracking><AlgoControl><i name=\"algoEnable\" value=\"1\"/></AlgoControl></VoTracking>",
+}
+
+FRAME_SEQUENCES = {
+    "touch": touch_session,
+    "everything": everything_session,
+    "accelerator": accelerator_session,
+    "odd-sizes": odd_sizes_session,
+}
+
+REGRESSIONS = {
+    "frame_sequence/negative-width-accepted": negative_width_session,
+}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main():
+    for name, text in CONTROL_FILES.items():
+        write(os.path.join(HERE, "corpus", "control_file", name), text.encode())
+    for name, make in FRAME_SEQUENCES.items():
+        write(os.path.join(HERE, "corpus", "frame_sequence", name), make())
+    for name, make in REGRESSIONS.items():
+        write(os.path.join(HERE, "regressions", name), make())
+
+
+if __name__ == "__main__":
+    main()
