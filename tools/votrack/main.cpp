@@ -59,6 +59,16 @@ const char *const kReplayHelp =
     "                          motionTracking, aiTracking\n"
     "  --first N, --last N     replay frames N.. / ..N only (1-based, inclusive)\n"
     "  --max-frames N          replay at most N frames\n"
+    "  --scale F               resize every frame by F first (0.1 to 8; boxes of the scenario are in\n"
+    "                          the scaled frame's pixels)\n"
+    "  --detector D            a real detector as the host's: hog (OpenCV's HOG people detector) or\n"
+    "                          haar:NAME (a cascade of Debian's opencv-data, e.g. haar:frontalface_default)\n"
+    "                          or haar:FILE.xml. Its boxes replace the scenario's objects; odInfoValid is\n"
+    "                          1 on the frames it runs on and 0 (no objects) on the others\n"
+    "  --detect-every N        run the detector on every Nth replayed frame (default 1)\n"
+    "  --detect-label N        label the detections are reported with (default 1, the class the\n"
+    "                          library tracks in detection mode)\n"
+    "  --detect-min-score S    drop detections scoring below S, scores in 0..1 (default 0.5)\n"
     "  --no-video              skip annotated.avi\n"
     "  --no-progress           no progress bar on stderr\n"
     "\n"
@@ -73,7 +83,11 @@ const char *const kReplayHelp =
     "                {\"frame\": 70, \"objects\": [{\"rect\": [5, 5, 20, 20], \"score\": 0.9, \"label\": 1}],\n"
     "                 \"odInfoValid\": 1}]}\n"
     "Fields: touch (a new touchId), touchTrackingOn, zoomRatio, szRoiConfidence, motionRect, objects\n"
-    "(at most 10), objectNum (default: the number of objects), odInfoValid.\n";
+    "(at most 10), objectNum (default: the number of objects), odInfoValid; for detection and smart-zoom\n"
+    "tracking also smartZoomState, smartZoomRect, szRoiRect, szRoiLabel, globalState, sceneChangeState,\n"
+    "homography (9 numbers, row-major; default identity), streamType, useAiv, odTrackingMode,\n"
+    "normalOdOff, borderMarginX, borderMarginY, rotateAngle, aiodBuffer (1: the frame is also handed as\n"
+    "the detector's buffer).\n";
 
 const char *const kEvalHelp =
     "usage: votrack eval [FOLDER...] [options]\n"
@@ -148,6 +162,28 @@ int PositiveInt(const std::string &option, const std::string &value)
     return number;
 }
 
+double Number(const std::string &option, const std::string &value, double low, double high)
+{
+    char *end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (value.empty() || end == nullptr || *end != '\0' || !(number >= low && number <= high)) {
+        char range[64];
+        std::snprintf(range, sizeof(range), "%g to %g", low, high);
+        throw UsageError(option + " expects a number from " + range + ", got '" + value + "'");
+    }
+    return number;
+}
+
+double ScaleFactor(const std::string &value)
+{
+    return Number("--scale", value, 0.1, 8.0);
+}
+
+double UnitFraction(const std::string &option, const std::string &value)
+{
+    return Number(option, value, 0.0, 1.0);
+}
+
 [[noreturn]] void UnknownOption(const std::string &command, const std::string &arg)
 {
     throw UsageError("unknown option '" + arg + "' for " + command);
@@ -186,6 +222,18 @@ int Replay(int argc, char **argv)
             lastGiven = true;
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
+        } else if (args.Option("--scale", value)) {
+            options.scale = ScaleFactor(value);
+        } else if (args.Option("--detector", value)) {
+            options.detector.spec = value;
+        } else if (args.Option("--detect-every", value)) {
+            options.detector.every = PositiveInt("--detect-every", value);
+        } else if (args.Option("--detect-label", value)) {
+            if (!ParseInt(value, options.detector.label)) {
+                throw UsageError("--detect-label expects a whole number, got '" + value + "'");
+            }
+        } else if (args.Option("--detect-min-score", value)) {
+            options.detector.minScore = UnitFraction("--detect-min-score", value);
         } else if (args.Flag("--no-video")) {
             options.writeVideo = false;
         } else if (args.Flag("--no-progress")) {
@@ -219,7 +267,7 @@ int Replay(int argc, char **argv)
         if (!lastGiven) {
             options.lastFrame = demo.lastFrame;
         }
-        if (scenarioPath.empty() && touches.empty()) {
+        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled()) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
