@@ -2,6 +2,7 @@
 
 #include "annotate.h"
 #include "error.h"
+#include "frame_scale.h"
 #include "frame_source.h"
 #include "host_session.h"
 #include "nv21.h"
@@ -126,25 +127,6 @@ std::string RectText(const TKRect &r)
 {
     return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
            std::to_string(r.height);
-}
-
-cv::Size ScaledSize(const cv::Size &size, double scale)
-{
-    if (scale == 1.0) {
-        return size;
-    }
-    return cv::Size(static_cast<int>(std::lround(size.width * scale)),
-                    static_cast<int>(std::lround(size.height * scale)));
-}
-
-cv::Mat ScaleFrame(const cv::Mat &frame, double scale)
-{
-    if (scale == 1.0) {
-        return frame;
-    }
-    cv::Mat scaled;
-    cv::resize(frame, scaled, ScaledSize(frame.size(), scale), 0, 0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
-    return scaled;
 }
 
 // The frame with the host's detections of this frame drawn on it, for the
