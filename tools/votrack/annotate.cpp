@@ -31,6 +31,18 @@ void Caption(cv::Mat &frame, const std::string &text, cv::Point origin, double f
                 cv::LINE_AA);
 }
 
+// Label and model in charge while detection or smart-zoom tracking reports.
+std::string DetectionCaption(const TKParamOut &out, bool compact)
+{
+    if (out.trackingType != 1 && out.trackingType != 2) {
+        return "";
+    }
+    const std::string model = out.modelRunState == 1   ? "KCF"
+                              : out.modelRunState == 2 ? "AI"
+                                                       : "model " + std::to_string(out.modelRunState);
+    return (compact ? " L" : "  label ") + std::to_string(out.label) + (compact ? " " : "  ") + model;
+}
+
 } // namespace
 
 std::string ModeName(int trackingType)
@@ -92,12 +104,12 @@ void DrawResult(cv::Mat &frame, const TKParamOut &out, const AnnotateExtras &ext
     char text[160];
     double fontScale = extras.compact ? 0.45 : std::clamp(frame.cols / 1400.0, 0.45, 0.9);
     if (extras.compact) {
-        std::snprintf(text, sizeof(text), "#%d %s %.2f", extras.frameNumber, ModeName(out.trackingType).c_str(),
-                      out.confidence);
+        std::snprintf(text, sizeof(text), "#%d %s %.2f%s", extras.frameNumber, ModeName(out.trackingType).c_str(),
+                      out.confidence, DetectionCaption(out, true).c_str());
     } else {
-        std::snprintf(text, sizeof(text), "frame %d  %s  conf %.3f  cnt %d%s%s", extras.frameNumber,
-                      ModeName(out.trackingType).c_str(), out.confidence, out.trackCnt,
-                      out.nearBorder ? "  near-border" : "", out.lowConfidence ? "  low-confidence" : "");
+        std::snprintf(text, sizeof(text), "frame %d  %s%s  conf %.3f  cnt %d%s%s", extras.frameNumber,
+                      ModeName(out.trackingType).c_str(), DetectionCaption(out, false).c_str(), out.confidence,
+                      out.trackCnt, out.nearBorder ? "  near-border" : "", out.lowConfidence ? "  low-confidence" : "");
     }
     Caption(frame, text, cv::Point(4, static_cast<int>(24 * fontScale / 0.6) + 2), fontScale,
             out.trackingType == 0 ? cv::Scalar(230, 230, 230) : colour);

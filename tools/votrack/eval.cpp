@@ -1,7 +1,9 @@
 #include "eval.h"
 
+#include "detection_trackers.h"
 #include "error.h"
 #include "eval_trackers.h"
+#include "frame_scale.h"
 #include "frame_source.h"
 #include "ground_truth.h"
 #include "metrics.h"
@@ -75,12 +77,16 @@ struct Row {
 std::string FormatTable(const std::string &title, const std::vector<Row> &rows)
 {
     std::string text = title + "\n";
+    int width = 16;
+    for (const Row &r : rows) {
+        width = std::max(width, static_cast<int>(r.tracker.size()));
+    }
     char line[256];
-    std::snprintf(line, sizeof(line), "  %-16s %7s %7s %8s %10s %9s\n", "tracker", "AUC", "P@20", "tracked",
+    std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %10s %9s\n", width, "tracker", "AUC", "P@20", "tracked",
                   "median ms", "p99 ms");
     text += line;
     for (const Row &r : rows) {
-        std::snprintf(line, sizeof(line), "  %-16s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", r.tracker.c_str(), r.auc,
+        std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", width, r.tracker.c_str(), r.auc,
                       r.precision, 100.0 * r.tracked, r.medianMs, r.p99Ms);
         text += line;
     }
@@ -120,6 +126,24 @@ cv::Mat CurvePlot(const std::string &title, bool success, const std::vector<std:
     return DrawLinePlot(layout);
 }
 
+// Under the detection protocol, what the rows mean; the scale when not 1.
+std::string ProtocolLegend(const EvalOptions &options)
+{
+    std::string text;
+    if (options.scale != 1.0) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "frames and boxes scaled by %g\n", options.scale);
+        text += line;
+    }
+    if (options.protocol.enabled) {
+        text += options.protocol.Describe() +
+                ".\nThe library gets each result as the host's objects (odInfoValid 1 on detector frames, 0\n"
+                "between) and scores on the frames it reports detection or smart-zoom tracking; hold: the last\n"
+                "detection; re-init: the OpenCV tracker started afresh on each detection, updated between.\n";
+    }
+    return text;
+}
+
 void StagePng(StagedOutputs &outputs, const std::string &name, const cv::Mat &image)
 {
     std::vector<uint8_t> png;
@@ -130,8 +154,12 @@ void StagePng(StagedOutputs &outputs, const std::string &name, const cv::Mat &im
 }
 
 SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &truth, int frameCount,
-                           std::vector<std::unique_ptr<EvalTracker>> &trackers, bool showProgress)
+                           std::vector<std::unique_ptr<EvalTracker>> &trackers, bool showProgress,
+                           const EvalOptions &options)
 {
+    const std::vector<DetectorFrame> schedule = options.protocol.enabled
+                                                    ? DetectionSchedule(options.protocol, info.name, truth, frameCount)
+                                                    : std::vector<DetectorFrame>{};
     SequenceResult result;
     result.name = info.name;
     result.frames = frameCount;
@@ -141,13 +169,14 @@ SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &tru
         result.runs.push_back(run);
     }
     FrameSource source((fs::path(info.dir) / "img").string());
-    result.size = cv::Size(source.Size().width & ~1, source.Size().height & ~1);
+    const cv::Size scaledSize = ScaledSize(source.Size(), options.scale);
+    result.size = cv::Size(scaledSize.width & ~1, scaledSize.height & ~1);
     Progress progress(info.name, frameCount, showProgress);
     std::vector<uint8_t> nv21;
     cv::Mat frame;
     int frameNumber = 0;
     while (frameNumber < frameCount && source.Next(frame, frameNumber)) {
-        cv::Mat even = EvenCrop(frame);
+        cv::Mat even = EvenCrop(ScaleFrame(frame, options.scale));
         if (even.empty()) {
             throw Error(info.dir + ": frames are too small");
         }
@@ -155,6 +184,9 @@ SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &tru
         const Box &gt = truth[frameNumber - 1];
         for (size_t t = 0; t < trackers.size(); ++t) {
             EvalTracker &tracker = *trackers[t];
+            if (!schedule.empty()) {
+                tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
+            }
             if (frameNumber == 1) {
                 cv::Rect start(static_cast<int>(std::lround(gt.x)), static_cast<int>(std::lround(gt.y)),
                                std::max(1, static_cast<int>(std::lround(gt.width))),
@@ -235,12 +267,18 @@ void RunEval(const EvalOptions &options)
         if (options.maxFrames > 0) {
             count = std::min(count, options.maxFrames);
         }
+        for (Box &box : truth) {
+            box = Box{box.x * options.scale, box.y * options.scale, box.width * options.scale,
+                      box.height * options.scale};
+        }
         truths.push_back(truth);
         frameCounts.push_back(count);
     }
     std::vector<std::unique_ptr<EvalTracker>> trackers;
     for (const std::string &name : options.trackers) {
-        trackers.push_back(MakeTracker(name, options.deviceDir, options.switches));
+        trackers.push_back(options.protocol.enabled
+                               ? MakeDetectionTracker(name, options.deviceDir, options.switches, options.protocol)
+                               : MakeTracker(name, options.deviceDir, options.switches));
     }
 
     StagedOutputs outputs(options.outDir);
@@ -248,7 +286,7 @@ void RunEval(const EvalOptions &options)
     std::string report;
     bool showProgress = options.progress && Progress::StderrIsTerminal();
     for (size_t i = 0; i < sequences.size(); ++i) {
-        SequenceResult result = RunSequence(sequences[i], truths[i], frameCounts[i], trackers, showProgress);
+        SequenceResult result = RunSequence(sequences[i], truths[i], frameCounts[i], trackers, showProgress, options);
         std::vector<Row> rows;
         std::vector<std::string> names;
         std::vector<std::vector<double>> successCurves, precisionCurves;
@@ -312,7 +350,7 @@ void RunEval(const EvalOptions &options)
         "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
         "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
         "switches: " +
-        options.switches.Describe() + "\n";
+        options.switches.Describe() + "\n" + ProtocolLegend(options);
     std::fputs((table + legend).c_str(), stdout);
     report += table + legend;
     StagePng(outputs, "success.png", CurvePlot("Success plot: all sequences", true, names, successMeans));

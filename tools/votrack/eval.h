@@ -4,6 +4,7 @@
 #ifndef VOTRACK_EVAL_H
 #define VOTRACK_EVAL_H
 
+#include "detection_protocol.h"
 #include "switches.h"
 
 #include <string>
@@ -19,6 +20,8 @@ struct EvalOptions {
     int maxFrames = 0;
     bool progress = true;
     std::string deviceDir;
+    DetectionProtocol protocol; // off: the touch protocol
+    double scale = 1.0;         // frames and boxes resized by this factor
 };
 
 // A sequence folder: its name, frames and ground truth.

@@ -4,6 +4,7 @@
 #ifndef VOTRACK_EVAL_TRACKERS_H
 #define VOTRACK_EVAL_TRACKERS_H
 
+#include "detection_protocol.h"
 #include "host_session.h"
 #include "metrics.h"
 #include "switches.h"
@@ -26,6 +27,9 @@ public:
     virtual void Step(const cv::Mat &bgr, std::vector<uint8_t> &nv21) = 0;
     // End of the sequence: release what Start took.
     virtual void Stop() {}
+    // Under the detection protocol: the detector's result on the frame the
+    // next Start or Step gets.
+    virtual void SetDetection(const DetectorFrame &) {}
 
     // Result of the last Start or Step.
     bool HasBox() const { return mHasBox; }

@@ -118,6 +118,7 @@ int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, cons
     std::copy(inputs.objects.begin(), inputs.objects.begin() + count, std::begin(mIn.objects));
     mIn.objectNum = inputs.objectNum ? *inputs.objectNum : static_cast<int>(count);
     mIn.odInfoValid = static_cast<uint8_t>(inputs.odInfoValid);
+    WriteDetectionInputs(inputs.detection, nv21.data(), width, height, mIn);
 
     out = TKParamOut{};
     auto start = std::chrono::steady_clock::now();

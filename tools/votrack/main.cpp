@@ -2,6 +2,7 @@
 // camera host does, to replay videos with a touch scenario and to evaluate
 // the tracker against OpenCV's on benchmark sequences.
 
+#include "detection_trackers.h"
 #include "error.h"
 #include "eval.h"
 #include "eval_trackers.h"
@@ -59,6 +60,16 @@ const char *const kReplayHelp =
     "                          motionTracking, aiTracking\n"
     "  --first N, --last N     replay frames N.. / ..N only (1-based, inclusive)\n"
     "  --max-frames N          replay at most N frames\n"
+    "  --scale F               resize every frame by F first (0.1 to 8; boxes of the scenario are in\n"
+    "                          the scaled frame's pixels)\n"
+    "  --detector D            a real detector as the host's: hog (OpenCV's HOG people detector) or\n"
+    "                          haar:NAME (a cascade of Debian's opencv-data, e.g. haar:frontalface_default)\n"
+    "                          or haar:FILE.xml. Its boxes replace the scenario's objects; odInfoValid is\n"
+    "                          1 on the frames it runs on and 0 (no objects) on the others\n"
+    "  --detect-every N        run the detector on every Nth replayed frame (default 1)\n"
+    "  --detect-label N        label the detections are reported with (default 1, the class the\n"
+    "                          library tracks in detection mode)\n"
+    "  --detect-min-score S    drop detections scoring below S, scores in 0..1 (default 0.5)\n"
     "  --no-video              skip annotated.avi\n"
     "  --no-progress           no progress bar on stderr\n"
     "\n"
@@ -73,7 +84,11 @@ const char *const kReplayHelp =
     "                {\"frame\": 70, \"objects\": [{\"rect\": [5, 5, 20, 20], \"score\": 0.9, \"label\": 1}],\n"
     "                 \"odInfoValid\": 1}]}\n"
     "Fields: touch (a new touchId), touchTrackingOn, zoomRatio, szRoiConfidence, motionRect, objects\n"
-    "(at most 10), objectNum (default: the number of objects), odInfoValid.\n";
+    "(at most 10), objectNum (default: the number of objects), odInfoValid; for detection and smart-zoom\n"
+    "tracking also smartZoomState, smartZoomRect, szRoiRect, szRoiLabel, globalState, sceneChangeState,\n"
+    "homography (9 numbers, row-major; default identity), streamType, useAiv, odTrackingMode,\n"
+    "normalOdOff, borderMarginX, borderMarginY, rotateAngle, aiodBuffer (1: the frame is also handed as\n"
+    "the detector's buffer).\n";
 
 const char *const kEvalHelp =
     "usage: votrack eval [FOLDER...] [options]\n"
@@ -93,10 +108,25 @@ const char *const kEvalHelp =
     "options:\n"
     "  --out DIR            output folder (default ./votrack-eval)\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
-    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all)\n"
+    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); under the\n"
+    "                       detection protocol of ours,hold,kcf,csrt,mosse\n"
     "  --max-frames N       at most the first N frames of each sequence\n"
     "  --config KEY=VALUE   a switch of the control file (repeatable), as for replay\n"
-    "  --no-progress        no progress bar on stderr\n";
+    "  --scale F            resize frames and boxes by F (0.1 to 8)\n"
+    "  --no-progress        no progress bar on stderr\n"
+    "\n"
+    "Detection protocol (--protocol detection): instead of a touch, the ground-truth box, jittered and\n"
+    "with seeded misses, arrives as the detector's result on frames 1, 1+N, 1+2N, ...; the library gets\n"
+    "it as the host's objects (odInfoValid 1 on those frames, 0 between) and is scored on the frames it\n"
+    "reports detection or smart-zoom tracking. It is compared with holding the last detection (hold) and\n"
+    "with OpenCV's trackers started afresh on each detection.\n"
+    "  --protocol P         touch (default) or detection\n"
+    "  --detect-every N     the detector's period in frames (default 5)\n"
+    "  --jitter F           standard deviation of the centre shift and of the log size, relative to the\n"
+    "                       box (default 0.05)\n"
+    "  --miss-rate F        share of detector frames that find nothing, frame 1 excepted (default 0.1)\n"
+    "  --seed N             seed of the jitter and the misses (default 1)\n"
+    "  --detect-label N     label of the detections (default 1, the class detection tracking follows)\n";
 
 // Reads "--name value" and "--name=value".
 class Args {
@@ -148,6 +178,28 @@ int PositiveInt(const std::string &option, const std::string &value)
     return number;
 }
 
+double Number(const std::string &option, const std::string &value, double low, double high)
+{
+    char *end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (value.empty() || end == nullptr || *end != '\0' || !(number >= low && number <= high)) {
+        char range[64];
+        std::snprintf(range, sizeof(range), "%g to %g", low, high);
+        throw UsageError(option + " expects a number from " + range + ", got '" + value + "'");
+    }
+    return number;
+}
+
+double ScaleFactor(const std::string &value)
+{
+    return Number("--scale", value, 0.1, 8.0);
+}
+
+double UnitFraction(const std::string &option, const std::string &value)
+{
+    return Number(option, value, 0.0, 1.0);
+}
+
 [[noreturn]] void UnknownOption(const std::string &command, const std::string &arg)
 {
     throw UsageError("unknown option '" + arg + "' for " + command);
@@ -186,6 +238,18 @@ int Replay(int argc, char **argv)
             lastGiven = true;
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
+        } else if (args.Option("--scale", value)) {
+            options.scale = ScaleFactor(value);
+        } else if (args.Option("--detector", value)) {
+            options.detector.spec = value;
+        } else if (args.Option("--detect-every", value)) {
+            options.detector.every = PositiveInt("--detect-every", value);
+        } else if (args.Option("--detect-label", value)) {
+            if (!ParseInt(value, options.detector.label)) {
+                throw UsageError("--detect-label expects a whole number, got '" + value + "'");
+            }
+        } else if (args.Option("--detect-min-score", value)) {
+            options.detector.minScore = UnitFraction("--detect-min-score", value);
         } else if (args.Flag("--no-video")) {
             options.writeVideo = false;
         } else if (args.Flag("--no-progress")) {
@@ -219,7 +283,7 @@ int Replay(int argc, char **argv)
         if (!lastGiven) {
             options.lastFrame = demo.lastFrame;
         }
-        if (scenarioPath.empty() && touches.empty()) {
+        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled()) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
@@ -242,6 +306,7 @@ int Eval(int argc, char **argv)
     EvalOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
     std::string sequencesDir;
+    std::vector<std::string> trackerNames;
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
@@ -253,12 +318,33 @@ int Eval(int argc, char **argv)
         } else if (args.Option("--sequences", value)) {
             sequencesDir = value;
         } else if (args.Option("--trackers", value)) {
-            options.trackers.clear();
+            trackerNames.clear();
             for (const std::string &name : Split(value, ',')) {
-                std::string trimmed = Trim(name);
-                MakeTracker(trimmed, options.deviceDir, options.switches); // rejects unknown names
-                options.trackers.push_back(trimmed);
+                trackerNames.push_back(Trim(name));
             }
+        } else if (args.Option("--protocol", value)) {
+            if (value != "touch" && value != "detection") {
+                throw UsageError("--protocol expects touch or detection, got '" + value + "'");
+            }
+            options.protocol.enabled = value == "detection";
+        } else if (args.Option("--detect-every", value)) {
+            options.protocol.every = PositiveInt("--detect-every", value);
+        } else if (args.Option("--jitter", value)) {
+            options.protocol.jitter = Number("--jitter", value, 0.0, 1.0);
+        } else if (args.Option("--miss-rate", value)) {
+            options.protocol.missRate = UnitFraction("--miss-rate", value);
+        } else if (args.Option("--seed", value)) {
+            int seed = 0;
+            if (!ParseInt(value, seed) || seed < 0) {
+                throw UsageError("--seed expects a whole number of at least 0, got '" + value + "'");
+            }
+            options.protocol.seed = static_cast<uint32_t>(seed);
+        } else if (args.Option("--detect-label", value)) {
+            if (!ParseInt(value, options.protocol.label)) {
+                throw UsageError("--detect-label expects a whole number, got '" + value + "'");
+            }
+        } else if (args.Option("--scale", value)) {
+            options.scale = ScaleFactor(value);
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
         } else if (args.Option("--config", value)) {
@@ -269,6 +355,17 @@ int Eval(int argc, char **argv)
             UnknownOption("eval", args.Peek());
         } else {
             options.folders.push_back(args.Take());
+        }
+    }
+    if (!trackerNames.empty() || options.protocol.enabled) {
+        options.trackers = trackerNames.empty() ? DetectionTrackerNames() : trackerNames;
+    }
+    for (const std::string &name : options.trackers) {
+        // Rejects unknown names before any work.
+        if (options.protocol.enabled) {
+            MakeDetectionTracker(name, options.deviceDir, options.switches, options.protocol);
+        } else {
+            MakeTracker(name, options.deviceDir, options.switches);
         }
     }
     if (options.folders.empty()) {

@@ -2,6 +2,7 @@
 
 #include "annotate.h"
 #include "error.h"
+#include "frame_scale.h"
 #include "frame_source.h"
 #include "host_session.h"
 #include "nv21.h"
@@ -15,6 +16,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,51 @@ std::string RectText(const TKRect &r)
            std::to_string(r.height);
 }
 
+// The frame with the host's detections of this frame drawn on it, for the
+// video and the summary; the frame itself when there are none.
+cv::Mat WithDetections(const cv::Mat &frame, const HostInputs &inputs)
+{
+    if (inputs.odInfoValid == 0 || inputs.objects.empty()) {
+        return frame;
+    }
+    cv::Mat shown = frame.clone();
+    DrawDetections(shown, inputs.objects, 1.0);
+    return shown;
+}
+
+std::string DetectionTitle(const ReplayOptions &options)
+{
+    std::string text;
+    if (options.scale != 1.0) {
+        char scale[32];
+        std::snprintf(scale, sizeof(scale), "  scaled x%g", options.scale);
+        text += scale;
+    }
+    if (options.detector.Enabled()) {
+        text += "  detector: " + options.detector.Describe();
+    }
+    return text;
+}
+
+// While detection or smart-zoom tracking reports, which model was in charge:
+// 1 for the neural tracker, 0 for the correlation filter.
+void AddModelSeries(const std::vector<FrameRecord> &records, PlotLayout &plot)
+{
+    PlotSeries series;
+    series.name = "neural tracker in charge";
+    series.colour = cv::Scalar(40, 40, 220);
+    series.thickness = 1;
+    for (const FrameRecord &r : records) {
+        if (r.out.trackingType == 1 || r.out.trackingType == 2) {
+            series.x.push_back(r.frameNumber);
+            series.y.push_back(r.out.modelRunState == 2 ? 1.0 : 0.0);
+        }
+    }
+    if (!series.x.empty()) {
+        plot.series.push_back(series);
+    }
+}
+
 cv::Mat SummaryPicture(const ReplayOptions &options, const ThumbKeeper &thumbs, const std::vector<FrameRecord> &records)
 {
     // Strip of frames.
@@ -172,6 +219,7 @@ cv::Mat SummaryPicture(const ReplayOptions &options, const ThumbKeeper &thumbs, 
     }
     plot.yMax = maxConfidence > 1.0 ? maxConfidence * 1.05 : 1.0;
     plot.series.push_back(series);
+    AddModelSeries(records, plot);
     std::map<int, bool> modesSeen;
     for (size_t i = 0; i < records.size();) {
         size_t j = i;
@@ -199,7 +247,8 @@ cv::Mat SummaryPicture(const ReplayOptions &options, const ThumbKeeper &thumbs, 
     // Title line.
     cv::Mat title(34, stripWidth, CV_8UC3, cv::Scalar(255, 255, 255));
     std::string text = fs::path(options.input).filename().string() + "  frames " +
-                       std::to_string(records.front().frameNumber) + "-" + std::to_string(records.back().frameNumber);
+                       std::to_string(records.front().frameNumber) + "-" + std::to_string(records.back().frameNumber) +
+                       DetectionTitle(options);
     cv::putText(title, text, cv::Point(gap, 23), cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(30, 30, 30), 1, cv::LINE_AA);
 
     cv::Mat summary;
@@ -220,7 +269,8 @@ void RunReplay(const ReplayOptions &options)
 {
     // Everything that can be checked before writing is checked first.
     FrameSource source(options.input);
-    cv::Size evenSize(source.Size().width & ~1, source.Size().height & ~1);
+    const cv::Size scaledSize = ScaledSize(source.Size(), options.scale);
+    cv::Size evenSize(scaledSize.width & ~1, scaledSize.height & ~1);
     if (evenSize.width < 2 || evenSize.height < 2) {
         throw Error(options.input + ": frames of " + std::to_string(source.Size().width) + "x" +
                     std::to_string(source.Size().height) + " are too small");
@@ -228,10 +278,14 @@ void RunReplay(const ReplayOptions &options)
     // Notes go into the closing report, so that stderr holds nothing but a
     // progress bar or one error line.
     std::vector<std::string> notes;
-    if (evenSize != source.Size()) {
-        notes.push_back("frames are " + std::to_string(source.Size().width) + "x" +
-                        std::to_string(source.Size().height) + "; the library gets " + std::to_string(evenSize.width) +
-                        "x" + std::to_string(evenSize.height) +
+    if (scaledSize != source.Size()) {
+        notes.push_back("frames of " + std::to_string(source.Size().width) + "x" +
+                        std::to_string(source.Size().height) + " are scaled to " + std::to_string(scaledSize.width) +
+                        "x" + std::to_string(scaledSize.height));
+    }
+    if (evenSize != scaledSize) {
+        notes.push_back("frames are " + std::to_string(scaledSize.width) + "x" + std::to_string(scaledSize.height) +
+                        "; the library gets " + std::to_string(evenSize.width) + "x" + std::to_string(evenSize.height) +
                         " (NV21 needs an even size, the last column/row is dropped)");
     }
     int lastFrame = options.lastFrame;
@@ -249,7 +303,7 @@ void RunReplay(const ReplayOptions &options)
             notes.push_back("the touch at frame " + std::to_string(frame) + " is never reached");
         }
     }
-    if (!options.scenario.HasTouch() && options.scenario.Empty()) {
+    if (!options.scenario.HasTouch() && options.scenario.Empty() && !options.detector.Enabled()) {
         notes.push_back("no touch and no scenario given: the library only saw frames");
     }
 
@@ -280,6 +334,7 @@ void RunReplay(const ReplayOptions &options)
     }
     Progress progress("replay", total, options.progress && Progress::StderrIsTerminal());
 
+    DetectorRun detector(options.detector);
     HostSession session(options.deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5));
     ScenarioCursor cursor(options.scenario);
     ThumbKeeper thumbs;
@@ -298,9 +353,11 @@ void RunReplay(const ReplayOptions &options)
         if (lastFrame > 0 && frameNumber > lastFrame) {
             break;
         }
-        cv::Mat even = EvenCrop(frame);
+        cv::Mat even = EvenCrop(ScaleFrame(frame, options.scale));
         BgrToNv21(even, nv21);
-        const HostInputs &inputs = cursor.At(frameNumber);
+        HostInputs inputs = cursor.At(frameNumber);
+        detector.Apply(static_cast<int>(records.size()), even, inputs);
+        cv::Mat shown = WithDetections(even, inputs);
         TKParamOut out;
         double ms = 0.0;
         int ret = session.Process(nv21, even.cols, even.rows, inputs, out, ms);
@@ -312,12 +369,12 @@ void RunReplay(const ReplayOptions &options)
         bool touchedNow = inputs.touchId != lastTouchId;
         lastTouchId = inputs.touchId;
         const TKRect *touch = touchedNow ? &inputs.touchRect : nullptr;
-        thumbs.Offer(static_cast<int>(records.size() - 1), even, out, frameNumber, touch);
+        thumbs.Offer(static_cast<int>(records.size() - 1), shown, out, frameNumber, touch);
         if (touch != nullptr) {
-            thumbs.Pin(even, out, frameNumber, *touch);
+            thumbs.Pin(shown, out, frameNumber, *touch);
         }
         if (video.isOpened()) {
-            cv::Mat annotated = even.clone();
+            cv::Mat annotated = shown.clone();
             AnnotateExtras extras;
             extras.frameNumber = frameNumber;
             extras.touch = touch;
@@ -363,6 +420,10 @@ void RunReplay(const ReplayOptions &options)
         }
         std::printf("frames by mode: %s\n", modes.c_str());
         std::printf("mean ProcessVoTrackingAlgo time: %.2f ms\n", totalMs / records.size());
+        if (detector.Enabled()) {
+            std::printf("detector: %s; ran on %d frames, %d detections, %.1f ms per run\n",
+                        options.detector.Describe().c_str(), detector.Runs(), detector.Detections(), detector.MeanMs());
+        }
         for (const std::string &note : notes) {
             std::printf("note: %s\n", note.c_str());
         }

@@ -4,6 +4,7 @@
 #ifndef VOTRACK_REPLAY_H
 #define VOTRACK_REPLAY_H
 
+#include "detector.h"
 #include "scenario.h"
 #include "switches.h"
 
@@ -23,6 +24,8 @@ struct ReplayOptions {
     bool progress = true;
     bool verbose = true; // the closing report on stdout
     std::string deviceDir;
+    DetectorOptions detector;
+    double scale = 1.0; // frames resized by this factor before anything else sees them
 };
 
 // The built-in demo: a pedestrian of the opencv-doc sample video vtest.avi.

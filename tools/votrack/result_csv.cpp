@@ -2,9 +2,31 @@
 
 #include "annotate.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace votrack {
+namespace {
+
+// What the host handed over: odInfoValid, objectNum, and every object as
+// "x y w h label score" separated by ";" (one field, no commas), "-" for none.
+std::string DetectionColumns(const HostInputs &inputs)
+{
+    char buffer[96];
+    const size_t count = std::min(inputs.objects.size(), static_cast<size_t>(TK_MAX_OBJECT_NUM));
+    std::snprintf(buffer, sizeof(buffer), ",%d,%d,", inputs.odInfoValid,
+                  inputs.objectNum ? *inputs.objectNum : static_cast<int>(count));
+    std::string columns = buffer;
+    for (size_t i = 0; i < count; ++i) {
+        const TKObject &o = inputs.objects[i];
+        std::snprintf(buffer, sizeof(buffer), "%s%d %d %d %d %d %.3f", i == 0 ? "" : ";", o.rect.x, o.rect.y,
+                      o.rect.width, o.rect.height, o.label, static_cast<double>(o.score));
+        columns += buffer;
+    }
+    return count == 0 ? columns + "-" : columns;
+}
+
+} // namespace
 
 std::string CsvHeader()
 {
@@ -14,7 +36,8 @@ std::string CsvHeader()
         header += "," + p + "x," + p + "y," + p + "width," + p + "height";
     }
     header += ",trackingValid,modelRunState,imageWidth,imageHeight,trackCnt,nearBorder,lowConfidence";
-    header += ",process_ms,touchId,touchTrackingOn,zoomRatio,szRoiConfidence\n";
+    header += ",process_ms,touchId,touchTrackingOn,zoomRatio,szRoiConfidence";
+    header += ",odInfoValid,objectNum,objects\n";
     return header;
 }
 
@@ -31,12 +54,13 @@ std::string CsvRow(int frameNumber, int ret, const TKParamOut &out, const HostIn
         std::snprintf(buffer, sizeof(buffer), ",%d,%d,%d,%d", r.x, r.y, r.width, r.height);
         row += buffer;
     }
-    std::snprintf(buffer, sizeof(buffer), ",%d,%d,%d,%d,%d,%u,%u,%.3f,%d,%d,%g,%g\n", out.trackingValid,
+    std::snprintf(buffer, sizeof(buffer), ",%d,%d,%d,%d,%d,%u,%u,%.3f,%d,%d,%g,%g", out.trackingValid,
                   out.modelRunState, out.imageWidth, out.imageHeight, out.trackCnt,
                   static_cast<unsigned>(out.nearBorder), static_cast<unsigned>(out.lowConfidence), milliseconds,
                   inputs.touchId, inputs.touchTrackingOn, static_cast<double>(inputs.zoomRatio),
                   static_cast<double>(inputs.szRoiConfidence));
     row += buffer;
+    row += DetectionColumns(inputs) + "\n";
     return row;
 }
 

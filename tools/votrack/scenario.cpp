@@ -93,6 +93,41 @@ public:
         return objects;
     }
 
+    // One field of DetectionInputs into `change`; false when `key` is not one.
+    bool DetectionField(const std::string &key, const Json &value, const std::string &at, DetectionChange &change) const
+    {
+#define VOTRACK_FIELD(name, low, high)                                                                                 \
+    if (key == #name) {                                                                                                \
+        int v = Int(value, at);                                                                                        \
+        if (v < (low) || v > (high)) {                                                                                 \
+            Fail(at, "expected " + std::to_string(low) + " to " + std::to_string(high) + ", got " + value.dump());     \
+        }                                                                                                              \
+        change.name = v;                                                                                               \
+        return true;                                                                                                   \
+    }
+        VOTRACK_DETECTION_INT_FIELDS(VOTRACK_FIELD)
+#undef VOTRACK_FIELD
+#define VOTRACK_FIELD(name)                                                                                            \
+    if (key == #name) {                                                                                                \
+        change.name = Rect(value, at, true);                                                                           \
+        return true;                                                                                                   \
+    }
+        VOTRACK_DETECTION_RECT_FIELDS(VOTRACK_FIELD)
+#undef VOTRACK_FIELD
+        if (key == "homography") {
+            if (!value.is_array() || value.size() != 9) {
+                Fail(at, "expected 9 numbers (row-major 3x3), got " + value.dump());
+            }
+            std::array<float, 9> h{};
+            for (size_t i = 0; i < h.size(); ++i) {
+                h[i] = Float(value[i], at + "[" + std::to_string(i) + "]");
+            }
+            change.homography = h;
+            return true;
+        }
+        return false;
+    }
+
     // Reads the sticky host fields of one JSON object; `touch` only where allowed.
     ScenarioChange Change(const Json &value, const std::string &where, bool allowTouch) const
     {
@@ -121,10 +156,12 @@ public:
                 change.objectNum = Int(it.value(), at);
             } else if (key == "odInfoValid") {
                 change.odInfoValid = Int(it.value(), at);
+            } else if (DetectionField(key, it.value(), at, change.detection)) {
             } else {
                 Fail(where, "unknown key '" + key + "' (known: " + std::string(allowTouch ? "frame, touch, " : "") +
                                 "touchTrackingOn, zoomRatio, szRoiConfidence, motionRect, objects, objectNum, "
-                                "odInfoValid)");
+                                "odInfoValid, " +
+                                DetectionFieldNames() + ")");
             }
         }
         return change;
@@ -157,6 +194,7 @@ void Apply(const ScenarioChange &change, HostInputs &inputs)
     if (change.odInfoValid) {
         inputs.odInfoValid = *change.odInfoValid;
     }
+    ApplyDetectionChange(change.detection, inputs.detection);
 }
 
 // Later changes of the same frame override earlier ones field by field.
@@ -175,6 +213,7 @@ void Merge(const ScenarioChange &later, ScenarioChange &into)
     take(later.objects, into.objects);
     take(later.objectNum, into.objectNum);
     take(later.odInfoValid, into.odInfoValid);
+    MergeDetectionChange(later.detection, into.detection);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #ifndef VOTRACK_SCENARIO_H
 #define VOTRACK_SCENARIO_H
 
+#include "detection_inputs.h"
 #include "vo_tracking.h"
 
 #include <map>
@@ -31,6 +32,7 @@ struct HostInputs {
     std::vector<TKObject> objects;
     std::optional<int> objectNum; // written as given; otherwise objects.size()
     int odInfoValid = 0;
+    DetectionInputs detection;
 };
 
 // One frame's changes; unset fields keep their value.
@@ -43,6 +45,7 @@ struct ScenarioChange {
     std::optional<std::vector<TKObject>> objects;
     std::optional<int> objectNum;
     std::optional<int> odInfoValid;
+    DetectionChange detection;
 };
 
 class Scenario {

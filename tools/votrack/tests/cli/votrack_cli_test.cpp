@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +221,77 @@ TEST_F(VotrackCliTest, EvalWritesTableAndPlots)
     EXPECT_TRUE(fs::exists(out / "results.txt"));
 }
 
+// The detector runs on frames 1, 4, ... of the replay, as a host's slower
+// detector reports; between, the host reports no result. Objects handed over
+// show in the CSV, whether a scenario or the detector gave them.
+TEST_F(VotrackCliTest, DetectorFramesAndObjectsReachTheCsv)
+{
+    fs::path frames = MakeFrames("frames", 6, cv::Size(160, 144)); // the HOG window needs 128 rows
+    fs::path scenario = mDir / "objects.json";
+    WriteText(scenario, R"({"frames": [{"frame": 2, "objects": [{"rect": [5, 6, 20, 30], "score": 0.9, "label": 1}],
+                                        "odInfoValid": 1}]})");
+    const struct {
+        std::vector<std::string> args;
+        const char *odInfoValid; // frames 1..6
+        const char *frame2Objects;
+        const char *stdoutHas;
+    } cases[] = {
+        {{"--detector", "hog", "--detect-every", "3"}, "1,0,0,1,0,0", "-", "detector: hog every 3 frames, label 1"},
+        {{"--scenario", scenario.string()}, "0,1,1,1,1,1", "5 6 20 30 1 0.900", "replayed 6 frames"},
+    };
+    for (const auto &c : cases) {
+        fs::path out = mDir / ("out-" + c.args[0].substr(2));
+        std::vector<std::string> args = {"replay", frames.string(), "--out", out.string(), "--no-video"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = Run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.stdoutHas), std::string::npos) << r.out;
+        std::vector<std::string> csv = Lines(ReadFile(out / "frames.csv"));
+        ASSERT_EQ(csv.size(), 7u);
+        std::vector<std::string> header = CsvFields(csv[0]);
+        auto column = [&](const std::string &name) {
+            return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+        };
+        std::vector<std::string> expected = CsvFields(c.odInfoValid);
+        for (size_t f = 1; f <= 6; ++f) {
+            std::vector<std::string> row = CsvFields(csv[f]);
+            ASSERT_EQ(row.size(), header.size()) << csv[f];
+            EXPECT_EQ(row[column("odInfoValid")], expected[f - 1]) << c.args[0] << " frame " << f;
+        }
+        EXPECT_EQ(CsvFields(csv[2])[column("objects")], c.frame2Objects);
+    }
+}
+
+// With an exact detection on every frame, holding it is perfect; the table
+// names every tracker of the protocol and explains the protocol.
+TEST_F(VotrackCliTest, EvalDetectionProtocolComparesWithHoldingTheDetection)
+{
+    fs::path seq = mDir / "seqs" / "square";
+    fs::create_directories(seq);
+    fs::rename(MakeFrames("img", 8), seq / "img");
+    std::string gt;
+    for (int i = 0; i < 8; ++i) {
+        gt += std::to_string(41 + 3 * i) + ",41,24,24\n";
+    }
+    WriteText(seq / "groundtruth_rect.txt", gt);
+    fs::path out = mDir / "eval";
+    RunResult r = Run({"eval", seq.string(), "--protocol", "detection", "--detect-every", "1", "--jitter", "0",
+                       "--miss-rate", "0", "--trackers", "ours,hold,kcf", "--out", out.string(), "--no-progress"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char *text : {"libVoTracking", "OpenCV KCF re-init", "detection protocol: the jittered ground truth"}) {
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    }
+    std::vector<std::string> lines = Lines(r.out);
+    auto hold = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string &l) { return l.find("hold last detection") != std::string::npos; });
+    ASSERT_NE(hold, lines.end()) << r.out;
+    std::istringstream row(hold->substr(hold->find("detection") + 9));
+    double auc = 0, precision = 0;
+    row >> auc >> precision;
+    EXPECT_GT(auc, 0.95) << *hold;
+    EXPECT_DOUBLE_EQ(precision, 1.0) << *hold;
+}
+
 TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
 {
     fs::path frames = MakeFrames("frames", 3);
@@ -259,6 +331,11 @@ TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
         {{"eval", shortSeq.string()}, "2 boxes for 3 frames"},
         {{"eval", empty.string()}, empty.string()},
         {{"eval", "--trackers", "ours,siamese"}, "siamese"},
+        {{"eval", "--trackers", "ours,hold"}, "hold"}, // only under the detection protocol
+        {{"eval", "--protocol", "radar"}, "--protocol"},
+        {{"replay", frames.string(), "--detector", "sonar"}, "--detector"},
+        {{"replay", frames.string(), "--detector", "haar:no_such_cascade"}, "no_such_cascade"},
+        {{"replay", frames.string(), "--scale", "0"}, "--scale"},
         {{"frobnicate"}, "frobnicate"},
     };
     for (const auto &c : cases) {
