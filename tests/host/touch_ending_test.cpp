@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/control_file.h"
-#include "support/nv21_frame.h"
+#include "support/host_records.h"
 #include "vo_tracking.h"
 
 namespace {
@@ -17,31 +17,20 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr TKRect kTarget = {280, 140, 64, 64};
 
-// A still scene textured everywhere, so any touched box tracks with a high
-// confidence.
-TestSupport::Nv21Frame TexturedFrame()
-{
-    auto luma = [](int x, int y) {
-        const double value =
-            128.0 + 60.0 * std::sin(x * 0.31) * std::cos(y * 0.23) + 30.0 * std::sin((x + 2 * y) * 0.07);
-        return static_cast<uint8_t>(value);
-    };
-    auto chroma = [](int, int) { return static_cast<uint8_t>(128); };
-    return TestSupport::Nv21Frame(kWidth, kHeight, luma, chroma, chroma);
-}
-
 class TouchEndingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText({{"algoEnable", "1"}, {"touchTracking", "1"}}));
         ASSERT_EQ(CreateVoTrackingAlgo(), 0);
-        in.width = kWidth;
-        in.height = kHeight;
-        in.imageData = frame.Data();
-        in.zoomRatio = 1.0F;
-        in.touchTrackingOn = 1;
-        in.szRoiConfidence = 1.0F;
+        // A still scene textured everywhere, so any touched box tracks with a
+        // high confidence.
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                frame.pixels[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(
+                    128.0 + 60.0 * std::sin(x * 0.31) * std::cos(y * 0.23) + 30.0 * std::sin((x + 2 * y) * 0.07));
+            }
+        }
     }
     void TearDown() override
     {
@@ -52,18 +41,17 @@ protected:
     TKParamOut Process()
     {
         TKParamOut out{};
-        EXPECT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        EXPECT_EQ(ProcessVoTrackingAlgo(&frame.in, &out), 0);
         return out;
     }
 
     void Touch(int32_t touchId, const TKRect &rect)
     {
-        in.touchId = touchId;
-        in.touchRect = rect;
+        frame.in.touchId = touchId;
+        frame.in.touchRect = rect;
     }
 
-    TestSupport::Nv21Frame frame = TexturedFrame();
-    TKParamIn in{};
+    HostFrame frame{kWidth, kHeight};
 };
 
 TEST_F(TouchEndingTest, RefusedTouchEndsTrackingOfThePreviousTarget)
@@ -121,12 +109,12 @@ TEST_F(TouchEndingTest, NonFiniteZoomRatioCountsAsAChange)
     int32_t touchId = 0;
     for (const ZoomCase &c : cases) {
         SCOPED_TRACE(c.name);
-        in.zoomRatio = 1.0F;
+        frame.in.zoomRatio = 1.0F;
         Touch(++touchId, kTarget);
         ASSERT_EQ(Process().trackingType, 4);
         for (size_t i = 0; i < c.zooms.size(); ++i) {
             SCOPED_TRACE(i);
-            in.zoomRatio = c.zooms[i];
+            frame.in.zoomRatio = c.zooms[i];
             const bool ended = c.endsAt >= 0 && static_cast<int>(i) >= c.endsAt;
             EXPECT_EQ(Process().trackingType, ended ? 0 : 4);
         }

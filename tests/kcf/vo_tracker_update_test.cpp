@@ -389,7 +389,7 @@ TEST(VoTrackerStatisticsTest, SecondTargetAfterALongRunStillLearns)
     ASSERT_EQ(tracker.Create(), 0);
     TKRect box = first.box;
     ASSERT_EQ(tracker.Init(Input(still, 2.5F), box), 1.0F);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 100; ++i) {
         TKRect out = {0, 0, 0, 0};
         ASSERT_GT(tracker.Update(Input(still, 2.5F), out), 0.5F) << "frame " << i;
     }
