@@ -21,32 +21,12 @@ const int32_t kSpecialInts[] = {
     25, 29, 30, 31, 1 << 25, -(1 << 25), 1 << 30, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1, 65535,
 };
 
-const float kSpecialFloats[] = {
-    0.0F,
-    -0.0F,
-    1.0F,
-    -1.0F,
-    0.5F,
-    1.0000001F,
-    2.0F,
-    9.95F,
-    10.0F,
-    0.14F,
-    0.15F,
-    0.18F,
-    0.236F,
-    0.3F,
-    FLT_MAX,
-    -FLT_MAX,
-    FLT_MIN,
-    1e-30F,
-    1e30F,
-    std::numeric_limits<float>::denorm_min(),
-    std::numeric_limits<float>::quiet_NaN(),
-    -std::numeric_limits<float>::quiet_NaN(),
-    std::numeric_limits<float>::infinity(),
-    -std::numeric_limits<float>::infinity(),
-};
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kDenorm = std::numeric_limits<float>::denorm_min();
+const float kSpecialFloats[] = {0.0F,    -0.0F,  1.0F,  -1.0F,   0.5F,   1.0000001F, 2.0F,    9.95F,
+                                10.0F,   0.14F,  0.15F, 0.18F,   0.236F, 0.3F,       FLT_MAX, -FLT_MAX,
+                                FLT_MIN, 1e-30F, 1e30F, kDenorm, kNaN,   -kNaN,      kInf,    -kInf};
 
 const int32_t kUnusableSides[] = {0, -1, -2, -7, -320, -(1 << 20), INT_MIN, INT_MIN + 1};
 const int32_t kObjectCounts[] = {-1, 11, 12, 1000, -10, INT_MAX, INT_MIN};
