@@ -13,8 +13,10 @@ BUILD_DIR="${BUILD_DIR:-build-fuzz}"
 CLANGXX="$(command -v clang++-14 || command -v clang++ || true)"
 CLANG="$(command -v clang-14 || command -v clang || true)"
 if [ -z "$CLANGXX" ] || [ -z "$CLANG" ]; then
+  # The targets are built only where clang is; CI installs it, so there its absence is a failure.
   echo "fuzz: clang not found; install clang-14 and libclang-rt-14-dev (scripts/install-deps.sh)" >&2
-  exit 1
+  [ "${CI:-}" = "true" ] && exit 1
+  exit 0
 fi
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_C_COMPILER="$CLANG" -DCMAKE_CXX_COMPILER="$CLANGXX" \
