@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Writes the seed corpora of the fuzz targets: a few control files and a few
+"""Writes the seed corpora of the fuzz targets: a few control files, a few
 host sessions encoded as the frame-sequence harness decodes them
-(harness/frame_sequence_harness.cpp). Deterministic; run from anywhere:
+(harness/frame_sequence_harness.cpp) and a few runs of tracker calls
+(harness/tracker_harness.cpp). Deterministic; run from anywhere:
 
     python3 fuzz/make_corpus.py
 """
@@ -238,6 +239,71 @@ def negative_width_session():
     return s.bytes()
 
 
+class TrackerRun:
+    """Builds one input of the tracker harness (harness/tracker_harness.cpp)."""
+
+    INIT, INIT_THEN_UPDATE, UPDATE, NEW_INPUT, RECREATE = 0, 1, 2, 6, 7
+    PADDINGS = [2.5, 2.0, 1.6, 3.0, 1.0]
+    STREAMS = [0, 2, 24]
+
+    def __init__(self):
+        self.s = Session([])
+        self.s.width, self.s.height = 160, 120
+
+    def new_input(self, w, h, padding=2.5, keep=0, stream=0, rotation_index=0, scene_args=(5, 40, 30, 24, 1, 1)):
+        s = self.s
+        s.u8(self.NEW_INPUT)
+        s.u16(w - 1)
+        s.u16(h - 1)
+        s.u8(self.PADDINGS.index(padding))
+        s.u8(1)  # keepCnt below 40
+        s.u8(keep)
+        s.u8(self.STREAMS.index(stream))
+        s.u8(rotation_index)
+        scene(*scene_args)(s)
+        s.width, s.height = w, h
+
+    def init(self, x, y, w, h, then_update=False):
+        self.s.u8(self.INIT_THEN_UPDATE if then_update else self.INIT)
+        self.s.rect(x, y, w, h)
+
+    def update(self, keep_box=True, times=1):
+        for _ in range(times):
+            self.s.u8(self.UPDATE)
+            self.s.u8(1 if keep_box else 0)
+
+    def bytes(self):
+        return self.s.bytes()
+
+
+def tracker_colour():
+    t = TrackerRun()
+    t.new_input(320, 240, 2.5, scene_args=(5, 100, 80, 40, 2, 1))
+    t.init(100, 80, 40, 40)
+    t.update(times=10)
+    return t.bytes()
+
+
+def tracker_luma_only():
+    t = TrackerRun()
+    t.new_input(256, 192, 2.0, keep=3, stream=24, scene_args=(9, 90, 60, 50, -1, 2))
+    t.init(90, 60, 50, 50, then_update=True)
+    t.update(keep_box=False, times=8)
+    return t.bytes()
+
+
+def tracker_resized():
+    t = TrackerRun()
+    t.new_input(320, 240, 1.6, scene_args=(3, 140, 100, 120, 0, 0))
+    t.init(140, 100, 120, 120)
+    t.update(times=2)
+    t.new_input(64, 48, 3.0, scene_args=(3, 10, 10, 20, 1, 0))
+    t.update(times=3)
+    t.s.u8(TrackerRun.RECREATE)
+    t.update(times=2)
+    return t.bytes()
+
+
 CONTROL_FILES = {
     "all-on.xml": "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VoTrackingConfig>\n  <AlgoControl>\n"
     + "".join("    <item name=\"%s\" value=\"1\"/>\n" % k for k in KEYS)
@@ -256,6 +322,12 @@ FRAME_SEQUENCES = {
     "odd-sizes": odd_sizes_session,
 }
 
+TRACKER_RUNS = {
+    "colour": tracker_colour,
+    "luma-only": tracker_luma_only,
+    "resized": tracker_resized,
+}
+
 REGRESSIONS = {
     "frame_sequence/negative-width-accepted": negative_width_session,
 }
@@ -272,6 +344,8 @@ def main():
         write(os.path.join(HERE, "corpus", "control_file", name), text.encode())
     for name, make in FRAME_SEQUENCES.items():
         write(os.path.join(HERE, "corpus", "frame_sequence", name), make())
+    for name, make in TRACKER_RUNS.items():
+        write(os.path.join(HERE, "corpus", "tracker", name), make())
     for name, make in REGRESSIONS.items():
         write(os.path.join(HERE, "regressions", name), make())
 

@@ -19,10 +19,6 @@
 namespace FuzzHarness {
 
 constexpr int kMaxSteps = 48;
-// Frames larger than this are not drawn: the cost of a step grows with the
-// area, and the library treats every size alike.
-constexpr int kMaxFrameSide = 720;
-constexpr int kMaxFrameArea = 640 * 480;
 
 // Empty when the library behaved; otherwise what it did wrong, with the step.
 std::string ReplayFrameSequence(const uint8_t *data, size_t size, const std::string &dir);

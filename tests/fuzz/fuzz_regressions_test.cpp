@@ -12,6 +12,7 @@
 
 #include "harness/control_file_harness.h"
 #include "harness/frame_sequence_harness.h"
+#include "harness/tracker_harness.h"
 #include "support/test_dir.h"
 
 namespace {
@@ -57,6 +58,11 @@ TEST(FuzzRegressionsTest, ControlFileInputs)
 TEST(FuzzRegressionsTest, FrameSequenceInputs)
 {
     ReplayAll("frame_sequence", &FuzzHarness::ReplayFrameSequence);
+}
+
+TEST(FuzzRegressionsTest, TrackerInputs)
+{
+    ReplayAll("tracker", &FuzzHarness::ReplayTrackerCalls);
 }
 
 } // namespace
