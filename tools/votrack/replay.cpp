@@ -219,7 +219,9 @@ cv::Mat SummaryPicture(const ReplayOptions &options, const ThumbKeeper &thumbs, 
     }
     plot.yMax = maxConfidence > 1.0 ? maxConfidence * 1.05 : 1.0;
     plot.series.push_back(series);
-    AddModelSeries(records, plot);
+    if (options.switches.Get("aiTracking") == 1) {
+        AddModelSeries(records, plot);
+    }
     std::map<int, bool> modesSeen;
     for (size_t i = 0; i < records.size();) {
         size_t j = i;
@@ -357,6 +359,12 @@ void RunReplay(const ReplayOptions &options)
         BgrToNv21(even, nv21);
         HostInputs inputs = cursor.At(frameNumber);
         detector.Apply(static_cast<int>(records.size()), even, inputs);
+        if (options.roiFollowsOutput && !records.empty() && records.back().out.trackingValid != 0) {
+            const TKParamOut &last = records.back().out;
+            inputs.detection.szRoiRect = last.rect;
+            inputs.detection.szRoiLabel = last.label;
+            inputs.szRoiConfidence = last.confidence;
+        }
         cv::Mat shown = WithDetections(even, inputs);
         TKParamOut out;
         double ms = 0.0;
