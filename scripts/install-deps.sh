@@ -12,7 +12,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang-format
   libsafec-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libopencv-dev libopencv-contrib-dev opencv-doc nlohmann-json3-dev
+  libfftw3-dev libopencv-dev libopencv-contrib-dev opencv-doc opencv-data nlohmann-json3-dev
   clang-14 libclang-rt-14-dev
 )
 

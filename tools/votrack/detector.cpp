@@ -160,15 +160,16 @@ bool DetectorRun::Apply(int index, const cv::Mat &bgr, HostInputs &inputs)
     return true;
 }
 
-void DrawDetections(cv::Mat &frame, const std::vector<TKObject> &objects, double scale)
+void DrawDetections(cv::Mat &frame, const std::vector<TKObject> &objects, double scale, const cv::Scalar &colour)
 {
-    const cv::Scalar white(255, 255, 255);
     for (const TKObject &o : objects) {
         cv::Rect r(static_cast<int>(std::lround(o.rect.x * scale)), static_cast<int>(std::lround(o.rect.y * scale)),
                    static_cast<int>(std::lround(o.rect.width * scale)),
                    static_cast<int>(std::lround(o.rect.height * scale)));
-        // Dashed, so the detector's box reads apart from the tracker's solid one.
-        const int dash = std::max(3, static_cast<int>(6 * scale));
+        // Dashed, so the detector's box reads apart from the tracker's solid
+        // one; thicker on large frames so it survives the summary's reduction.
+        const int dash = std::max(3, static_cast<int>(6 * scale * std::max(1, frame.cols / 640)));
+        const int thickness = std::max(1, frame.cols / 500);
         const cv::Point corners[4] = {r.tl(), {r.x + r.width, r.y}, r.br(), {r.x, r.y + r.height}};
         for (int side = 0; side < 4; ++side) {
             const cv::Point a = corners[side];
@@ -176,13 +177,14 @@ void DrawDetections(cv::Mat &frame, const std::vector<TKObject> &objects, double
             const double length = std::hypot(b.x - a.x, b.y - a.y);
             for (double t = 0; t < length; t += 2 * dash) {
                 const double t1 = std::min(length, t + dash);
-                cv::line(frame, a + (b - a) * (t / length), a + (b - a) * (t1 / length), white, 1, cv::LINE_AA);
+                cv::line(frame, a + (b - a) * (t / length), a + (b - a) * (t1 / length), colour, thickness,
+                         cv::LINE_AA);
             }
         }
         char text[48];
         std::snprintf(text, sizeof(text), "L%d %.2f", o.label, o.score);
         cv::putText(frame, text, cv::Point(r.x + 2, r.y + r.height - 4), cv::FONT_HERSHEY_SIMPLEX,
-                    std::max(0.3, 0.4 * scale), white, 1, cv::LINE_AA);
+                    std::max(0.3, 0.4 * scale * thickness), colour, thickness, cv::LINE_AA);
     }
 }
 

@@ -57,8 +57,8 @@ private:
     double mTotalMs = 0.0;
 };
 
-// Detector boxes on a frame (dashed white with the label and score).
-void DrawDetections(cv::Mat &frame, const std::vector<TKObject> &objects, double scale);
+// Detector boxes on a frame, dashed, with the label and score.
+void DrawDetections(cv::Mat &frame, const std::vector<TKObject> &objects, double scale, const cv::Scalar &colour);
 
 } // namespace votrack
 

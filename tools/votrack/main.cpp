@@ -70,6 +70,9 @@ const char *const kReplayHelp =
     "  --detect-label N        label the detections are reported with (default 1, the class the\n"
     "                          library tracks in detection mode)\n"
     "  --detect-min-score S    drop detections scoring below S, scores in 0..1 (default 0.5)\n"
+    "  --roi-follows-output    szRoiRect, szRoiLabel and szRoiConfidence follow the box, label and\n"
+    "                          confidence the library reported on the previous frame (a host whose\n"
+    "                          region follows the tracked box); otherwise they are the scenario's\n"
     "  --no-video              skip annotated.avi\n"
     "  --no-progress           no progress bar on stderr\n"
     "\n"
@@ -250,6 +253,8 @@ int Replay(int argc, char **argv)
             }
         } else if (args.Option("--detect-min-score", value)) {
             options.detector.minScore = UnitFraction("--detect-min-score", value);
+        } else if (args.Flag("--roi-follows-output")) {
+            options.roiFollowsOutput = true;
         } else if (args.Flag("--no-video")) {
             options.writeVideo = false;
         } else if (args.Flag("--no-progress")) {

@@ -129,15 +129,14 @@ std::string RectText(const TKRect &r)
            std::to_string(r.height);
 }
 
-// The frame with the host's detections of this frame drawn on it, for the
-// video and the summary; the frame itself when there are none.
-cv::Mat WithDetections(const cv::Mat &frame, const HostInputs &inputs)
+// The frame with detections drawn on it; the frame itself when there are none.
+cv::Mat WithDetections(const cv::Mat &frame, const std::vector<TKObject> &objects, const cv::Scalar &colour)
 {
-    if (inputs.odInfoValid == 0 || inputs.objects.empty()) {
+    if (objects.empty()) {
         return frame;
     }
     cv::Mat shown = frame.clone();
-    DrawDetections(shown, inputs.objects, 1.0);
+    DrawDetections(shown, objects, 1.0, colour);
     return shown;
 }
 
@@ -219,7 +218,9 @@ cv::Mat SummaryPicture(const ReplayOptions &options, const ThumbKeeper &thumbs, 
     }
     plot.yMax = maxConfidence > 1.0 ? maxConfidence * 1.05 : 1.0;
     plot.series.push_back(series);
-    AddModelSeries(records, plot);
+    if (options.switches.Get("aiTracking") == 1) {
+        AddModelSeries(records, plot);
+    }
     std::map<int, bool> modesSeen;
     for (size_t i = 0; i < records.size();) {
         size_t j = i;
@@ -343,6 +344,8 @@ void RunReplay(const ReplayOptions &options)
     std::map<int, int> modeCount;
     double totalMs = 0.0;
     int lastTouchId = 0;
+    std::vector<TKObject> lastObjects; // the host's last detector result
+    const std::vector<TKObject> noObjects;
 
     cv::Mat frame;
     int frameNumber = 0;
@@ -357,7 +360,21 @@ void RunReplay(const ReplayOptions &options)
         BgrToNv21(even, nv21);
         HostInputs inputs = cursor.At(frameNumber);
         detector.Apply(static_cast<int>(records.size()), even, inputs);
-        cv::Mat shown = WithDetections(even, inputs);
+        if (options.roiFollowsOutput && !records.empty() && records.back().out.trackingValid != 0) {
+            const TKParamOut &last = records.back().out;
+            inputs.detection.szRoiRect = last.rect;
+            inputs.detection.szRoiLabel = last.label;
+            inputs.szRoiConfidence = last.confidence;
+        }
+        // The video shows a frame's own detections; the summary's few frames
+        // also the last ones before them, in grey.
+        const std::vector<TKObject> &current = inputs.odInfoValid != 0 ? inputs.objects : noObjects;
+        if (inputs.odInfoValid != 0) {
+            lastObjects = inputs.objects;
+        }
+        cv::Mat shown = WithDetections(even, current, cv::Scalar(255, 255, 255));
+        cv::Mat thumbFrame =
+            inputs.odInfoValid != 0 ? shown : WithDetections(even, lastObjects, cv::Scalar(150, 150, 150));
         TKParamOut out;
         double ms = 0.0;
         int ret = session.Process(nv21, even.cols, even.rows, inputs, out, ms);
@@ -369,9 +386,9 @@ void RunReplay(const ReplayOptions &options)
         bool touchedNow = inputs.touchId != lastTouchId;
         lastTouchId = inputs.touchId;
         const TKRect *touch = touchedNow ? &inputs.touchRect : nullptr;
-        thumbs.Offer(static_cast<int>(records.size() - 1), shown, out, frameNumber, touch);
+        thumbs.Offer(static_cast<int>(records.size() - 1), thumbFrame, out, frameNumber, touch);
         if (touch != nullptr) {
-            thumbs.Pin(shown, out, frameNumber, *touch);
+            thumbs.Pin(thumbFrame, out, frameNumber, *touch);
         }
         if (video.isOpened()) {
             cv::Mat annotated = shown.clone();

@@ -26,6 +26,9 @@ struct ReplayOptions {
     std::string deviceDir;
     DetectorOptions detector;
     double scale = 1.0; // frames resized by this factor before anything else sees them
+    // The host's smart-zoom region (szRoiRect, szRoiLabel, szRoiConfidence)
+    // follows the box, label and confidence the library reported last.
+    bool roiFollowsOutput = false;
 };
 
 // The built-in demo: a pedestrian of the opencv-doc sample video vtest.avi.

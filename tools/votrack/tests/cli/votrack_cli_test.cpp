@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -238,9 +239,18 @@ TEST_F(VotrackCliTest, DetectorFramesAndObjectsReachTheCsv)
     } cases[] = {
         {{"--detector", "hog", "--detect-every", "3"}, "1,0,0,1,0,0", "-", "detector: hog every 3 frames, label 1"},
         {{"--scenario", scenario.string()}, "0,1,1,1,1,1", "5 6 20 30 1 0.900", "replayed 6 frames"},
+        {{"--detector", "haar:frontalface_default", "--detect-every", "2", "--detect-label", "7"},
+         "1,0,1,0,1,0",
+         "-",
+         "detector: haar:frontalface_default every 2 frames, label 7"},
     };
     for (const auto &c : cases) {
-        fs::path out = mDir / ("out-" + c.args[0].substr(2));
+        if (c.args[1].rfind("haar:", 0) == 0 &&
+            !fs::exists("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml")) {
+            std::printf("note: the Haar case is skipped: Debian's opencv-data is not installed\n");
+            continue;
+        }
+        fs::path out = mDir / ("out-" + c.args[0].substr(2) + c.args[1].substr(0, 4));
         std::vector<std::string> args = {"replay", frames.string(), "--out", out.string(), "--no-video"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         RunResult r = Run(args);
