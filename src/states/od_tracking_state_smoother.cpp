@@ -1,32 +1,73 @@
-// Object-detection state: the neural tracker and the box smoother of the
-// AI-configured way of running. Neither is part of this build yet, so AI
-// tracking cannot be created.
+// Object-detection state: the Kalman box smoother of the AI-configured way of
+// running. The box centre is filtered together with the displacement that the
+// host's global-motion transform gives it, and three boxes are predicted.
+#include "kcf/vo_tracker_geometry.h"
 #include "states/od_tracking_state.h"
+#include "utils/kalman_filter_tracker.h"
+#include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
+namespace {
 
-int OdTrackingState::CreateAiTracking()
+// A degenerate projective divisor is replaced by 1, so the transform acts as an affine one.
+double ProtectDoubleDivision(double divisor)
 {
-    VO_LOGE("OdTrackingState: AI tracking is not available in this build");
-    return -1;
+    if (divisor <= 2.220446049250313e-16 && divisor >= -2.220446049250313e-16) {
+        VO_LOGE("%s(%d), division error!", "ProtectDoubleDivision", __LINE__);
+        return 1.0;
+    }
+    return divisor;
 }
 
-void OdTrackingState::DestroyAiTracking()
+} // namespace
+
+void OdTrackingState::KalmanInit()
 {
-    mAiTracker = nullptr;
-    mKalman = nullptr;
+    if (mKalman == nullptr) {
+        return;
+    }
+    const TKPoint c = TkUtils::RectCenter(mTrackRect);
+    const TrackingPoint centre = {static_cast<float>(c.x), static_cast<float>(c.y)};
+    mKalman->Init(centre, GlobalMotion(centre));
+    KalmanPredict();
 }
 
-void OdTrackingState::KalmanInit() {}
-
-void OdTrackingState::KalmanUpdate() {}
-
-void OdTrackingState::KalmanPredict() {}
-
-TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint) const
+void OdTrackingState::KalmanUpdate()
 {
-    return TrackingPoint{0.0F, 0.0F};
+    if (mKalman == nullptr) {
+        return;
+    }
+    const TKPoint c = TkUtils::RectCenter(mTrackRect);
+    const TrackingPoint centre = {static_cast<float>(c.x), static_cast<float>(c.y)};
+    mKalman->Update(centre, GlobalMotion(centre));
+    KalmanPredict();
+}
+
+void OdTrackingState::KalmanPredict()
+{
+    const KalmanPredictResult predicted = mKalman->Predict();
+    const int32_t w = mTrackRect.width;
+    const int32_t h = mTrackRect.height;
+    mPredictNum = TK_PREDICT_NUM;
+    for (int k = 0; k < TK_PREDICT_NUM; ++k) {
+        const TKPoint &p = predicted.points[k];
+        mPredictRects[k] = TKRect{SaturateToInt(int64_t{p.x} - w / 2), SaturateToInt(int64_t{p.y} - h / 2), w, h};
+    }
+}
+
+TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint centre) const
+{
+    const float *h = mHomography;
+    const float cx = centre.x;
+    const float cy = centre.y;
+    const float x = h[2] + (h[0] * cx + h[1] * cy);
+    const float y = h[5] + (h[3] * cx + h[4] * cy);
+    const float w = h[8] + (h[6] * cx + h[7] * cy);
+    const double d = ProtectDoubleDivision(w);
+    const double px = x / d;
+    const double py = y / d;
+    return TrackingPoint{static_cast<float>(px - cx), static_cast<float>(py - cy)};
 }
 
 } // namespace Tracking
