@@ -71,6 +71,7 @@ private:
     void KalmanInit();
     void KalmanUpdate();
     void KalmanPredict();
+    TrackingPoint TrackCentre() const;
     TrackingPoint GlobalMotion(TrackingPoint centre) const;
 
     TKRect mTargetRect = {0, 0, 0, 0};

@@ -24,24 +24,26 @@ double ProtectDoubleDivision(double divisor)
 
 void OdTrackingState::KalmanInit()
 {
-    if (mKalman == nullptr) {
-        return;
+    if (mKalman != nullptr) {
+        const TrackingPoint centre = TrackCentre();
+        mKalman->Init(centre, GlobalMotion(centre));
+        KalmanPredict();
     }
-    const TKPoint c = TkUtils::RectCenter(mTrackRect);
-    const TrackingPoint centre = {static_cast<float>(c.x), static_cast<float>(c.y)};
-    mKalman->Init(centre, GlobalMotion(centre));
-    KalmanPredict();
 }
 
 void OdTrackingState::KalmanUpdate()
 {
-    if (mKalman == nullptr) {
-        return;
+    if (mKalman != nullptr) {
+        const TrackingPoint centre = TrackCentre();
+        mKalman->Update(centre, GlobalMotion(centre));
+        KalmanPredict();
     }
+}
+
+TrackingPoint OdTrackingState::TrackCentre() const
+{
     const TKPoint c = TkUtils::RectCenter(mTrackRect);
-    const TrackingPoint centre = {static_cast<float>(c.x), static_cast<float>(c.y)};
-    mKalman->Update(centre, GlobalMotion(centre));
-    KalmanPredict();
+    return TrackingPoint{static_cast<float>(c.x), static_cast<float>(c.y)};
 }
 
 void OdTrackingState::KalmanPredict()
