@@ -3,24 +3,11 @@
 // host's global-motion transform gives it, and three boxes are predicted.
 #include "kcf/vo_tracker_geometry.h"
 #include "states/od_tracking_state.h"
+#include "utils/ai_tk_utils.h"
 #include "utils/kalman_filter_tracker.h"
 #include "utils/tk_utils.h"
-#include "vo_log.h"
 
 namespace Tracking {
-namespace {
-
-// A degenerate projective divisor is replaced by 1, so the transform acts as an affine one.
-double ProtectDoubleDivision(double divisor)
-{
-    if (divisor <= 2.220446049250313e-16 && divisor >= -2.220446049250313e-16) {
-        VO_LOGE("%s(%d), division error!", "ProtectDoubleDivision", __LINE__);
-        return 1.0;
-    }
-    return divisor;
-}
-
-} // namespace
 
 void OdTrackingState::KalmanInit()
 {
@@ -66,7 +53,7 @@ TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint centre) const
     const float x = h[2] + (h[0] * cx + h[1] * cy);
     const float y = h[5] + (h[3] * cx + h[4] * cy);
     const float w = h[8] + (h[6] * cx + h[7] * cy);
-    const double d = ProtectDoubleDivision(w);
+    const double d = AiTkUtils::ProtectDoubleDivision(w);
     const double px = x / d;
     const double py = y / d;
     return TrackingPoint{static_cast<float>(px - cx), static_cast<float>(py - cy)};
