@@ -4,6 +4,7 @@
 #include "config/vo_tracking_config.h"
 #include "kcf/vo_tracker.h"
 #include "manager/state_singleton.h"
+#include "states/state_output.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -99,11 +100,7 @@ void OdTrackingState::Run(TKParamOut &out)
     VO_LOGI("[TINY: 0/2, SVEY: 24], streamType = %u", static_cast<uint32_t>(mStreamType));
     if (mTrackerState == kIdle) {
         // The tracker refused the new target: nothing is tracked on this frame.
-        out.rect = TKRect{0, 0, 0, 0};
-        out.trackingType = 0;
-        out.label = 0;
-        out.confidence = 0.0F;
-        out.trackingValid = 0;
+        WriteNoTarget(out);
         return;
     }
     PostProcessTrackingReult(out);

@@ -24,12 +24,6 @@ constexpr int32_t kAiMaxFrames = 30;
 constexpr float kAiMaxConfidenceSum = 28.5F;
 constexpr float kSteadyIou = 0.85F;
 
-// A tracker that does not learn the target reports no confidence at all.
-bool Refused(float confidence)
-{
-    return !(confidence > 0.0F);
-}
-
 } // namespace
 
 float OdTrackingState::CallTracker(TrackerBase *tracker, TrackerOperation operation)
@@ -40,8 +34,10 @@ float OdTrackingState::CallTracker(TrackerBase *tracker, TrackerOperation operat
 
 void OdTrackingState::EndRefusedTracking()
 {
-    VO_LOGW("OdTrackingState: tracker refused the target [%d, %d, %d, %d]", mTrackRect.x, mTrackRect.y,
+    VO_LOGW("Od Tracking: target roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
             mTrackRect.width, mTrackRect.height);
+    mConfidence = 0.0F;
+    mTrackCnt = 0;
     mOdInitCnt = 0;
     StopTracking();
 }
@@ -53,7 +49,7 @@ void OdTrackingState::ProcessKcfTrackingMode()
     const KcfVariant &variant = mIsUseAiv ? kAiv : (mIsUseDce ? kDce : kPlain);
     if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
-        if (Refused(CallTracker(mKcfTracker, variant.init))) {
+        if (InitRefused(CallTracker(mKcfTracker, variant.init))) {
             EndRefusedTracking();
             return;
         }
@@ -76,7 +72,7 @@ void OdTrackingState::ProcessAitrackingMode()
         mTrackCnt = 1;
         mModelRunState = kModelKcf;
         CallTracker(mAiTracker, &TrackerBase::Init);
-        if (Refused(CallTracker(mKcfTracker, &TrackerBase::Init))) {
+        if (InitRefused(CallTracker(mKcfTracker, &TrackerBase::Init))) {
             EndRefusedTracking();
             return;
         }

@@ -163,4 +163,48 @@ TEST_F(OdTrackingTest, DetectedObjectIsFollowedBetweenDetections)
                 between, mean, worstError, holdMean);
 }
 
+TEST_F(OdTrackingTest, UnusableSmartZoomTargetEndsTracking)
+{
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.zoomRatio = 1.0F;
+    in.objectNum = 1;
+    in.objects[0].label = kLabel;
+    TKParamOut out{};
+    // Re-initialised on frame 10, tracking again on frame 11.
+    for (int i = 0; i <= 2 * kDetectionEvery + 1; ++i) {
+        TestSupport::Nv21Frame frame = MakeFrame(i);
+        in.imageData = frame.Data();
+        int ox = 0;
+        int oy = 0;
+        ObjectCorner(i, ox, oy);
+        in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
+        in.objects[0].rect = {ox, oy, kSide, kSide};
+        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+    }
+    ASSERT_EQ(out.trackingType, 2);
+
+    // The host asks to lock a box the tracker cannot learn.
+    const TKRect far = {1 << 25, 100, 50, 50};
+    TestSupport::Nv21Frame frame = MakeFrame(12);
+    in.imageData = frame.Data();
+    in.odInfoValid = 1;
+    in.smartZoomState = 1;
+    in.smartZoomRect = far;
+    in.objects[0].rect = far;
+    ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+    EXPECT_EQ(out.trackingType, 0) << "the old target is not reported as the locked one";
+    EXPECT_EQ(out.trackingValid, 0);
+
+    in.smartZoomState = 0;
+    in.odInfoValid = 0;
+    for (int i = 13; i < 20; ++i) {
+        TestSupport::Nv21Frame next = MakeFrame(i);
+        in.imageData = next.Data();
+        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        EXPECT_EQ(out.trackingType, 0) << "frame " << i;
+    }
+}
+
 } // namespace

@@ -53,9 +53,10 @@ TEST_F(OdTrackingStateTest, RefusedTargetEndsTrackingOnThatFrame)
     EXPECT_EQ(out.label, 0);
     EXPECT_EQ(out.confidence, 0.0F);
     EXPECT_EQ(out.rect.width, 0);
+    EXPECT_EQ(out.imageWidth, 0);
     EXPECT_EQ(TrackingType(), 0);
     EXPECT_TRUE(
-        log.Contains(Platform::LogLevel::Warn, "OdTrackingState: tracker refused the target [270, 190, 100, 100]"));
+        log.Contains(Platform::LogLevel::Warn, "Od Tracking: target roi[270, 190, 100, 100] refused, tracking ends"));
 
     ClearDetections(frame);
     EXPECT_FALSE(Frame(frame)) << "searching again";
