@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "ai/ai_tk_model_manager.h"
 #include "device_dir.h"
 #include "kcf/tracker_singleton.h"
 #include "safe_c.h"
@@ -17,6 +18,25 @@ TrackerSingleton<AiVoTracker> g_aiVoTracker("failed to new g_aiVoTracker");
 
 constexpr int32_t kTemplateInputSize = 3 * kAiTemplateSide * kAiTemplateSide;
 constexpr int32_t kSearchInputSize = 3 * kAiSearchSide * kAiSearchSide;
+
+// Makes a pre- or post-processor and creates it; on failure it is destroyed
+// and dropped.
+template <typename T> bool MakeStage(std::shared_ptr<T> &stage, const char *failure)
+{
+    T *made = new (std::nothrow) T();
+    if (made == nullptr) {
+        VO_LOGE("%s", failure);
+        return false;
+    }
+    stage.reset(made);
+    if (stage->Create() != 0) {
+        VO_LOGE("%s", failure);
+        stage->Destroy();
+        stage.reset();
+        return false;
+    }
+    return true;
+}
 
 bool SupportedAngle(int32_t angle)
 {
@@ -63,37 +83,23 @@ int AiVoTracker::Create()
     // A second Create must not leak what the first one took.
     Destroy();
 
-    // The model manager comes with the inference service; until then the
-    // tracker cannot be created.
-    VO_LOGE("create AiTkModelManager failed!");
-    return -1;
-}
-
-int AiVoTracker::CreateStages()
-{
-    AiPreProcess *pre = new (std::nothrow) AiPreProcess();
-    if (pre == nullptr) {
-        VO_LOGE("Create Ai preprocess failed!");
+    AiTkModelManager *manager =
+        new (std::nothrow) AiTkModelManager(mInitModelName, mInitModelPath, mUpdateModelName, mUpdateModelPath);
+    if (manager == nullptr) {
+        VO_LOGE("create AiTkModelManager failed!");
         return -1;
     }
-    mAiPreProcess.reset(pre);
-    if (mAiPreProcess->Create() != 0) {
-        VO_LOGE("Create Ai preprocess failed!");
-        mAiPreProcess->Destroy();
-        mAiPreProcess.reset();
+    mAiTkModelManager.reset(manager);
+    if (mAiTkModelManager->Create() != 0) {
+        // The manager has said which model failed and why.
+        VO_LOGE("create AiTkModelManager failed!");
+        mAiTkModelManager->Destroy();
+        mAiTkModelManager.reset();
         return -1;
     }
 
-    AiPostProcess *post = new (std::nothrow) AiPostProcess();
-    if (post == nullptr) {
-        VO_LOGE("Create Ai postprocess failed!");
-        return -1;
-    }
-    mAiPostProcess.reset(post);
-    if (mAiPostProcess->Create() != 0) {
-        VO_LOGE("Create Ai postprocess failed!");
-        mAiPostProcess->Destroy();
-        mAiPostProcess.reset();
+    if (!MakeStage(mAiPreProcess, "Create Ai preprocess failed!") ||
+        !MakeStage(mAiPostProcess, "Create Ai postprocess failed!")) {
         return -1;
     }
 
@@ -107,7 +113,10 @@ int AiVoTracker::CreateStages()
 
 void AiVoTracker::Destroy()
 {
-    mAiTkModelManager.reset();
+    if (mAiTkModelManager) {
+        mAiTkModelManager->Destroy();
+        mAiTkModelManager.reset();
+    }
     if (mAiPreProcess) {
         mAiPreProcess->Destroy();
         mAiPreProcess.reset();
@@ -145,7 +154,7 @@ float AiVoTracker::Init(TrackerInput input, TKRect &box)
     }
     mParamTrans.isTemplate = true;
     mAiPreProcess->PreProcessCore(input, box, mParamTrans, mTemplateInput);
-    if (RunModel(mInitModelName, mTemplateInput) != 0) {
+    if (mAiTkModelManager->RunModel(mInitModelName, mTemplateInput) != 0) {
         VO_LOGE("Run init model failed");
         return 0.0F;
     }
@@ -160,23 +169,18 @@ float AiVoTracker::Update(TrackerInput input, TKRect &box)
     }
     mParamTrans.isTemplate = false;
     mAiPreProcess->PreProcessCore(input, box, mParamTrans, mSearchInput);
-    if (RunModel(mUpdateModelName, mSearchInput) != 0) {
+    if (mAiTkModelManager->RunModel(mUpdateModelName, mSearchInput) != 0) {
         VO_LOGE("Run update model failed");
         return 0.0F;
     }
-    const float *classification = nullptr;
-    float *regression = nullptr;
+    const float *classification = mAiTkModelManager->GetOutputTensorBuffer(0);
+    float *regression = mAiTkModelManager->GetOutputTensorBuffer(1);
     if (classification == nullptr || regression == nullptr) {
         VO_LOGE("GetOutputTensorBuffer failed");
         return 0.0F;
     }
     mAiPostProcess->PostProcessCore(classification, regression, box, mScore, mParamTrans);
     return mScore;
-}
-
-int AiVoTracker::RunModel(const char *, float *)
-{
-    return -1;
 }
 
 float AiVoTracker::InitThenUpdate(TrackerInput input, TKRect &box)

@@ -49,8 +49,6 @@ private:
 
     // Logs and answers true for a frame the tracker cannot take.
     bool FrameUnusable(const TrackerInput &input) const;
-    int CreateStages();
-    int RunModel(const char *name, float *input);
 
     const char *mInitModelName = "InitModel";
     const char *mUpdateModelName = "UpdateModel";
