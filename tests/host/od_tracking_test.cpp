@@ -1,5 +1,6 @@
 // A detected object moving over synthetic frames, its detector box arriving
-// every fifth frame, followed through the six functions alone.
+// every fifth frame, followed through the six functions alone: in the KCF-only
+// way of running, and locked for smart zoom in the AI-configured way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,18 +53,18 @@ std::vector<uint8_t> MakePatch(int side, unsigned seed)
     return patch;
 }
 
-// Top-left corner of the object on frame i: a smooth path of up to ~3 px per frame.
-void ObjectCorner(int i, int &x, int &y)
+// The object's box on frame i: a smooth path of up to ~3 px per frame.
+TKRect ObjectBox(int i)
 {
-    x = 200 + static_cast<int>(std::lround(140.0 * std::sin(i * 0.025)));
-    y = 80 + static_cast<int>(std::lround(50.0 * std::cos(i * 0.04)));
+    return TKRect{200 + static_cast<int>(std::lround(140.0 * std::sin(i * 0.025))),
+                  80 + static_cast<int>(std::lround(50.0 * std::cos(i * 0.04))), kSide, kSide};
 }
 
 class OdTrackingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText({{"algoEnable", "1"}}));
+        WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText(Control()));
         ASSERT_EQ(CreateVoTrackingAlgo(), 0);
     }
     void TearDown() override
@@ -72,11 +73,12 @@ protected:
         RemoveControlFile(VOTRACKING_HOST_ETC_DIR);
     }
 
+    virtual ControlItems Control() const { return {{"algoEnable", "1"}}; }
+
     TestSupport::Nv21Frame MakeFrame(int i) const
     {
-        int ox = 0;
-        int oy = 0;
-        ObjectCorner(i, ox, oy);
+        const int ox = ObjectBox(i).x;
+        const int oy = ObjectBox(i).y;
         const std::vector<uint8_t> &object = mObject;
         const std::vector<uint8_t> &background = mBackground;
         auto inside = [ox, oy](int x, int y) { return x >= ox && x < ox + kSide && y >= oy && y < oy + kSide; };
@@ -113,13 +115,11 @@ TEST_F(OdTrackingTest, DetectedObjectIsFollowedBetweenDetections)
     for (int i = 0; i < kFrames; ++i) {
         TestSupport::Nv21Frame frame = MakeFrame(i);
         in.imageData = frame.Data();
-        int ox = 0;
-        int oy = 0;
-        ObjectCorner(i, ox, oy);
+        const TKRect truth = ObjectBox(i);
         const bool detected = i % kDetectionEvery == 0;
         in.odInfoValid = detected ? 1 : 0;
         in.objectNum = detected ? 1 : 0;
-        in.objects[0].rect = {ox + jitter(jitterSource), oy + jitter(jitterSource), kSide, kSide};
+        in.objects[0].rect = {truth.x + jitter(jitterSource), truth.y + jitter(jitterSource), kSide, kSide};
         in.objects[0].label = kLabel;
         in.objects[0].score = 0.9F;
 
@@ -143,10 +143,10 @@ TEST_F(OdTrackingTest, DetectedObjectIsFollowedBetweenDetections)
             lastDetection = in.objects[0].rect;
             continue;
         }
-        const double error = std::hypot(out.rect.x + out.rect.width / 2 - (ox + kSide / 2),
-                                        out.rect.y + out.rect.height / 2 - (oy + kSide / 2));
+        const double error = std::hypot(out.rect.x + out.rect.width / 2 - (truth.x + kSide / 2),
+                                        out.rect.y + out.rect.height / 2 - (truth.y + kSide / 2));
         errorSum += error;
-        holdErrorSum += std::hypot(lastDetection.x - ox, lastDetection.y - oy);
+        holdErrorSum += std::hypot(lastDetection.x - truth.x, lastDetection.y - truth.y);
         worstError = std::max(worstError, error);
         ++between;
         EXPECT_LE(error, 7.0) << "frame " << i << " box " << out.rect.x << "," << out.rect.y << " " << out.rect.width
@@ -176,11 +176,8 @@ TEST_F(OdTrackingTest, UnusableSmartZoomTargetEndsTracking)
     for (int i = 0; i <= 2 * kDetectionEvery + 1; ++i) {
         TestSupport::Nv21Frame frame = MakeFrame(i);
         in.imageData = frame.Data();
-        int ox = 0;
-        int oy = 0;
-        ObjectCorner(i, ox, oy);
         in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
-        in.objects[0].rect = {ox, oy, kSide, kSide};
+        in.objects[0].rect = ObjectBox(i);
         ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
     }
     ASSERT_EQ(out.trackingType, 2);
@@ -205,6 +202,78 @@ TEST_F(OdTrackingTest, UnusableSmartZoomTargetEndsTracking)
         ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
         EXPECT_EQ(out.trackingType, 0) << "frame " << i;
     }
+}
+
+class OdSmartZoomTrackingTest : public OdTrackingTest {
+protected:
+    ControlItems Control() const override { return {{"algoEnable", "1"}, {"aiTracking", "1"}}; }
+};
+
+TEST_F(OdSmartZoomTrackingTest, LockedObjectIsReportedWithThreePredictions)
+{
+    // Label 5: a smart-zoom class the neural tracker never takes over, so the
+    // correlation filter tracks throughout and the result does not depend on
+    // the weights of the stand-in models.
+    constexpr int kZoomLabel = 5;
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.zoomRatio = 1.0F;
+    const float identity[9] = {1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 1.0F};
+    std::copy(identity, identity + 9, in.homography);
+    in.szRoiLabel = kZoomLabel;
+    in.szRoiConfidence = 0.9F; // the host's region is trusted: no re-choice
+    in.objectNum = 1;
+    in.objects[0].label = kZoomLabel;
+
+    double errorSum = 0.0;
+    double predictionErrorSum = 0.0;
+    double stayErrorSum = 0.0; // the current box taken as the next frame's, for comparison
+    int predictions = 0;
+    TKPoint predicted = {0, 0};
+    TKPoint current = {0, 0};
+    for (int i = 0; i < kFrames; ++i) {
+        TestSupport::Nv21Frame frame = MakeFrame(i);
+        in.imageData = frame.Data();
+        const TKRect truth = ObjectBox(i);
+        in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
+        in.objects[0].rect = truth;
+        in.smartZoomState = i == 0 ? 1 : 0;
+        in.smartZoomRect = truth;
+        in.szRoiRect = truth;
+
+        TKParamOut out{};
+        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        ASSERT_EQ(out.trackingType, 1) << "frame " << i;
+        EXPECT_EQ(out.label, kZoomLabel);
+        EXPECT_EQ(out.trackCnt, i + 1);
+        EXPECT_EQ(out.modelRunState, 1);
+        ASSERT_EQ(out.predictNum, 3) << "frame " << i;
+        for (const TKRect &p : out.predictRects) {
+            EXPECT_EQ(p.width, out.rect.width);
+            EXPECT_EQ(p.height, out.rect.height);
+        }
+        const int cx = truth.x + kSide / 2;
+        const int cy = truth.y + kSide / 2;
+        const double error = std::hypot(out.rect.x + out.rect.width / 2 - cx, out.rect.y + out.rect.height / 2 - cy);
+        EXPECT_LE(error, 7.0) << "frame " << i;
+        errorSum += error;
+        if (i > 0) {
+            predictionErrorSum += std::hypot(predicted.x - cx, predicted.y - cy);
+            stayErrorSum += std::hypot(current.x - cx, current.y - cy);
+            ++predictions;
+        }
+        current = {out.rect.x + out.rect.width / 2, out.rect.y + out.rect.height / 2};
+        predicted = {out.predictRects[0].x + out.predictRects[0].width / 2,
+                     out.predictRects[0].y + out.predictRects[0].height / 2};
+    }
+    const double predictionMean = predictionErrorSum / predictions;
+    EXPECT_LT(predictionMean, 5.0);
+    RecordProperty("mean_centre_error_px", std::to_string(errorSum / kFrames));
+    RecordProperty("mean_one_step_prediction_error_px", std::to_string(predictionMean));
+    std::printf("smart zoom: centre error mean %.2f px; one-step prediction error mean %.2f px (current box as "
+                "the next: %.2f px) over %d frames\n",
+                errorSum / kFrames, predictionMean, stayErrorSum / predictions, predictions);
 }
 
 } // namespace
