@@ -1,7 +1,11 @@
 // Object-detection state, KCF-only way of running: the skip rule for steady
 // frames, a refused target, and the flags of the output record.
+#include "ai/ai_vo_tracker.h"
+#include "device_dir.h"
+#include "kcf/vo_tracker.h"
 #include "states/od_tracking_state_test_support.h"
 #include "support/log_capture.h"
+#include "support/model_files.h"
 
 using TestSupport::LogCapture;
 namespace Tracking {
@@ -136,6 +140,32 @@ TEST_F(OdTrackingStateTest, KeepCountIsLoggedEveryDetectionTrackingFrame)
     EXPECT_EQ(log.Count(Platform::LogLevel::Info, "OdTrackingTypeProcess mOdTrackingKeepCnt=0"), 2u);
     ASSERT_TRUE(Frame(frame));
     EXPECT_EQ(log.Count(Platform::LogLevel::Info, "OdTrackingTypeProcess mOdTrackingKeepCnt=1"), 1u);
+}
+
+TEST(OdTrackingStateLifecycle, CreateTakesTheTrackersOfTheWayOfRunningDestroyReturnsThem)
+{
+    struct Case {
+        const char *aiTracking;
+        int neuralReferences;
+    };
+    const Case cases[] = {{"0", 0}, {"1", 1}, {"2", 0}};
+    const std::string modelDir = TestSupport::DeviceDirWithModels();
+    Platform::SetDeviceDir(modelDir.c_str());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.aiTracking);
+        VoTrackingConfig config;
+        config.SetXmlCtrlConfig("aiTracking", c.aiTracking);
+        const int kcfBefore = VoTracker::InstanceRefCount();
+        const int aiBefore = AiVoTracker::InstanceRefCount();
+        OdTrackingState state;
+        ASSERT_EQ(state.Create(&config), 0);
+        EXPECT_EQ(VoTracker::InstanceRefCount(), kcfBefore + 1);
+        EXPECT_EQ(AiVoTracker::InstanceRefCount(), aiBefore + c.neuralReferences);
+        state.Destroy();
+        EXPECT_EQ(VoTracker::InstanceRefCount(), kcfBefore);
+        EXPECT_EQ(AiVoTracker::InstanceRefCount(), aiBefore);
+    }
+    Platform::SetDeviceDir(nullptr);
 }
 
 } // namespace
