@@ -46,6 +46,15 @@ constexpr int kChunk = 256;
 constexpr int32_t kRound = 32;
 
 // (value >> 6) saturated to 0 .. 255.
+// Left (top) edge of a span mirrored in a side of this length: side - start -
+// length - 1, in 64 bits and saturated, so the extreme boxes a host may send
+// never overflow.
+int32_t Mirror(int32_t side, int32_t start, int32_t length)
+{
+    const int64_t value = int64_t{side} - start - length - 1;
+    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
+}
+
 inline uint8_t Saturate16(int16_t value)
 {
     const int16_t shifted = static_cast<int16_t>(value >> 6);
@@ -84,12 +93,12 @@ TKRect AiTkUtils::RotateRoi(const TKRect &rect, uint32_t &width, uint32_t &heigh
     switch (angle) {
         case 90:
             std::swap(width, height);
-            return TKRect{h - rect.y - rect.height - 1, rect.x, rect.height, rect.width};
+            return TKRect{Mirror(h, rect.y, rect.height), rect.x, rect.height, rect.width};
         case 180:
-            return TKRect{w - rect.x - rect.width - 1, h - rect.y - rect.height - 1, rect.width, rect.height};
+            return TKRect{Mirror(w, rect.x, rect.width), Mirror(h, rect.y, rect.height), rect.width, rect.height};
         case 270:
             std::swap(width, height);
-            return TKRect{rect.y, w - rect.x - rect.width - 1, rect.height, rect.width};
+            return TKRect{rect.y, Mirror(w, rect.x, rect.width), rect.height, rect.width};
         default:
             return rect;
     }
@@ -102,13 +111,13 @@ void AiTkUtils::CoordRotate(TKRect &rect, int angle, int width, int height)
         case 0:
             return;
         case 90:
-            rect = TKRect{in.y, width - in.x - in.width - 1, in.height, in.width};
+            rect = TKRect{in.y, Mirror(width, in.x, in.width), in.height, in.width};
             return;
         case 180:
-            rect = TKRect{width - in.x - in.width - 1, height - in.y - in.height - 1, in.width, in.height};
+            rect = TKRect{Mirror(width, in.x, in.width), Mirror(height, in.y, in.height), in.width, in.height};
             return;
         default:
-            rect = TKRect{height - in.y - in.height - 1, in.x, in.height, in.width};
+            rect = TKRect{Mirror(height, in.y, in.height), in.x, in.height, in.width};
             return;
     }
 }
@@ -212,8 +221,8 @@ void AiTkUtils::BilinearResize(const uint8_t *rgb, float *dst, const SrcSize &sr
         VO_LOGE("%s(%d), division error!", "ProtectIntDivision", __LINE__);
         return;
     }
-    const double stepX = static_cast<double>(crop.right - crop.left + 1) / size;
-    const double stepY = static_cast<double>(crop.bottom - crop.top + 1) / size;
+    const double stepX = (static_cast<double>(crop.right) - crop.left + 1) / size;
+    const double stepY = (static_cast<double>(crop.bottom) - crop.top + 1) / size;
     const size_t plane = static_cast<size_t>(size) * size;
     const size_t rowBytes = static_cast<size_t>(srcSize.width) * 3;
     // The columns' sample points, worked out once for all rows, a chunk at a time.

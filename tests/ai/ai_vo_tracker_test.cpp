@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device_dir.h"
+#include "inference/ai_model_manager_proxy.h"
 #include "kcf/vo_tracker_test_frames.h"
 #include "support/log_capture.h"
 #include "support/model_files.h"
@@ -69,6 +70,13 @@ const TKRect kStart = {60, 50, 48, 40};
 // The tracker on the models of one folder, given back at the end.
 class AiVoTrackerTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (AiModelManagerProxy::GetInstance() == nullptr) {
+            GTEST_SKIP() << "the inference service is unavailable in this build";
+        }
+    }
+
     void TearDown() override
     {
         while (AiVoTracker::InstanceRefCount() > 0) {

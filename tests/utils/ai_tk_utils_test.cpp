@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,16 @@ using Tracking::CropRoi;
 // "Name(<line>), division error!" at Error level.
 bool LoggedDivisionError(const LogCapture &log, const std::string &name)
 {
-    const std::regex pattern(name + "\\([0-9]+\\), division error!");
+    const std::string head = name + "(";
+    const std::string tail = "), division error!";
     for (const auto &line : log.Lines()) {
-        if (line.level == Platform::LogLevel::Error && std::regex_match(line.message, pattern)) {
+        const std::string &m = line.message;
+        if (line.level != Platform::LogLevel::Error || m.size() <= head.size() + tail.size() ||
+            m.compare(0, head.size(), head) != 0 || m.compare(m.size() - tail.size(), tail.size(), tail) != 0) {
+            continue;
+        }
+        const std::string number = m.substr(head.size(), m.size() - head.size() - tail.size());
+        if (number.find_first_not_of("0123456789") == std::string::npos) {
             return true;
         }
     }
@@ -124,6 +130,30 @@ TEST(AiTkUtilsTest, RotateRoiAndBack)
     EXPECT_EQ(r.width, 30);
     EXPECT_EQ(width, 640U);
     EXPECT_EQ(height, 480U);
+}
+
+TEST(AiTkUtilsTest, ExtremeBoxesSaturateInsteadOfOverflowing)
+{
+    uint32_t width = 640;
+    uint32_t height = 480;
+    const TKRect r = AiTkUtils::RotateRoi({INT32_MIN, INT32_MIN, 10, 10}, width, height, 180);
+    EXPECT_EQ(r.x, INT32_MAX);
+    EXPECT_EQ(r.y, INT32_MAX);
+    TKRect back = {INT32_MAX, 0, INT32_MAX, 10};
+    AiTkUtils::CoordRotate(back, 90, 480, 640);
+    EXPECT_EQ(back.y, INT32_MIN);
+
+    // A crop spanning the whole int32 range: steps of 2^30, so only the third
+    // sample of the third row lands on the image, on its first pixel.
+    const std::vector<uint8_t> rgb(4 * 4 * 3, 7);
+    std::vector<float> out(3 * 4 * 4, -1.0F);
+    AiTkUtils::BilinearResize(rgb.data(), out.data(), AiTkUtils::SrcSize{4, 4},
+                              CropRoi{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 4);
+    std::vector<float> expected(3 * 4 * 4, -1.0F);
+    for (int p = 0; p < 3; ++p) {
+        expected[p * 16 + 2 * 4 + 2] = 7.0F;
+    }
+    EXPECT_EQ(out, expected);
 }
 
 TEST(AiTkUtilsTest, CalcTargetRoiIsTheCentre)

@@ -15,6 +15,10 @@
 #include <chrono>
 #include <cmath>
 
+// The host stand-in of the inference service logs through its own copy of
+// the log; present only in builds that link the stand-in.
+extern "C" __attribute__((weak)) void VoInferenceStandinSetLogSink(Platform::LogSink sink, void *user);
+
 namespace votrack {
 namespace {
 
@@ -24,8 +28,20 @@ std::string g_modelDir;
 // is reported as one line that says why.
 class ErrorCollector {
 public:
-    ErrorCollector() { Platform::SetLogSink(&ErrorCollector::Sink, this); }
-    ~ErrorCollector() { Platform::SetLogSink(nullptr, nullptr); }
+    ErrorCollector()
+    {
+        Platform::SetLogSink(&ErrorCollector::Sink, this);
+        if (VoInferenceStandinSetLogSink != nullptr) {
+            VoInferenceStandinSetLogSink(&ErrorCollector::Sink, this);
+        }
+    }
+    ~ErrorCollector()
+    {
+        Platform::SetLogSink(nullptr, nullptr);
+        if (VoInferenceStandinSetLogSink != nullptr) {
+            VoInferenceStandinSetLogSink(nullptr, nullptr);
+        }
+    }
     ErrorCollector(const ErrorCollector &) = delete;
     ErrorCollector &operator=(const ErrorCollector &) = delete;
     const std::string &Text() const { return mText; }
