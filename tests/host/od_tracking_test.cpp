@@ -204,8 +204,16 @@ TEST_F(OdTrackingTest, UnusableSmartZoomTargetEndsTracking)
     }
 }
 
+// AI tracking is configured only where the build has an inference service for the neural tracker.
 class OdSmartZoomTrackingTest : public OdTrackingTest {
 protected:
+    void SetUp() override
+    {
+        if (VOTRACKING_HOST_INFERENCE == 0) {
+            GTEST_SKIP() << "the inference service is unavailable in this build";
+        }
+        OdTrackingTest::SetUp();
+    }
     ControlItems Control() const override { return {{"algoEnable", "1"}, {"aiTracking", "1"}}; }
 };
 

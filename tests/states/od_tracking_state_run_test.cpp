@@ -2,6 +2,7 @@
 // frames, a refused target, and the flags of the output record.
 #include "ai/ai_vo_tracker.h"
 #include "device_dir.h"
+#include "inference/ai_model_manager_proxy.h"
 #include "kcf/vo_tracker.h"
 #include "states/od_tracking_state_test_support.h"
 #include "support/log_capture.h"
@@ -151,8 +152,12 @@ TEST(OdTrackingStateLifecycle, CreateTakesTheTrackersOfTheWayOfRunningDestroyRet
     const Case cases[] = {{"0", 0}, {"1", 1}, {"2", 0}};
     const std::string modelDir = TestSupport::DeviceDirWithModels();
     Platform::SetDeviceDir(modelDir.c_str());
+    const bool inference = AiModelManagerProxy::GetInstance() != nullptr;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.aiTracking);
+        if (c.neuralReferences > 0 && !inference) {
+            continue; // no neural tracker to take in this build
+        }
         VoTrackingConfig config;
         config.SetXmlCtrlConfig("aiTracking", c.aiTracking);
         const int kcfBefore = VoTracker::InstanceRefCount();
