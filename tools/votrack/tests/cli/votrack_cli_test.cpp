@@ -300,6 +300,7 @@ TEST_F(VotrackCliTest, EvalDetectionProtocolComparesWithHoldingTheDetection)
     row >> auc >> precision;
     EXPECT_GT(auc, 0.95) << *hold;
     EXPECT_DOUBLE_EQ(precision, 1.0) << *hold;
+}
 
 // AUC of a tracker in the overall table of results.txt; -1 when absent.
 double OverallAuc(const std::string &results, const std::string &tracker)
