@@ -6,6 +6,7 @@
 #include "inference/ai_model_manager_proxy.h"
 #include "kcf/tracker_singleton.h"
 #include "safe_c.h"
+#include "utils/ai_tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -43,15 +44,6 @@ int32_t ClearBit0(int32_t value)
     return value & ~1;
 }
 
-float GuardDivisor(float divisor)
-{
-    if (std::fabs(divisor) <= kFloatEpsilon) {
-        VO_LOGE("%s(%d), division error!", "ProtectFloatDivision", __LINE__);
-        return 1.0F;
-    }
-    return divisor;
-}
-
 struct AxisCrop {
     int32_t start;
     int32_t size;
@@ -66,7 +58,7 @@ AxisCrop FillAxis(float lo, float width, float context, int32_t side, unsigned i
 {
     float start = lo - (context - width) * 0.5F;
     float end = start + context - 1.0F;
-    float scale = static_cast<float>(side) / GuardDivisor(context);
+    float scale = static_cast<float>(side) / AiTkUtils::ProtectFloatDivision(context);
     float last = static_cast<float>(frameSide) - 1.0F;
 
     int64_t padLow = ClearBit0(SaturateToInt(static_cast<double>(scale * std::fmax(-start, 0.0F))));

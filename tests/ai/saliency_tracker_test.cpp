@@ -145,6 +145,17 @@ TEST(SaliencyTrackerBlockTest, TemplateAndSearchCrops)
     }
 }
 
+TEST(SaliencyTrackerBlockTest, ABoxWithoutWidthGoesThroughTheDivisionGuard)
+{
+    SaliencyTracker tracker;
+    LogCapture log;
+    EXPECT_EQ(tracker.SetAippTemp({100, 100, 99, 139, 1.0F}, 640, 480), 0);
+    EXPECT_TRUE(log.ContainsSubstring("ProtectFloatDivision"));
+    EXPECT_EQ(tracker.AippTemp().cropStartX, 100);
+    EXPECT_EQ(tracker.AippTemp().paddingLeft, 0);
+    EXPECT_EQ(tracker.AippTemp().resizeOutWidth, 128);
+}
+
 TEST(SaliencyTrackerBlockTest, UpdateAfterInitSearchesFiveTimesTheBox)
 {
     std::vector<uint8_t> frame(640 * 480 * 3 / 2, 128);
