@@ -61,6 +61,10 @@ const char *const kReplayHelp =
     "  --max-frames N          replay at most N frames\n"
     "  --no-video              skip annotated.avi\n"
     "  --no-progress           no progress bar on stderr\n"
+    "  --saliency              act as a host with a salient-region detector: OpenCV's spectral\n"
+    "                          residual saliency, thresholded, its largest region reported as a\n"
+    "                          label-25 object (odInfoValid 1) every Nth frame; saliencyTracking=1\n"
+    "  --saliency-every N      the detector's N (default 10; implies --saliency)\n"
     "\n"
     "Host defaults: touchTrackingOn 1, zoomRatio 1.0, szRoiConfidence 1.0 (so only the tracker's own\n"
     "rules end touch tracking), everything else 0. A scenario file changes them per frame; a change\n"
@@ -139,6 +143,8 @@ private:
     size_t mIndex = 0;
 };
 
+constexpr int kDefaultSaliencyEvery = 10;
+
 int PositiveInt(const std::string &option, const std::string &value)
 {
     int number = 0;
@@ -190,6 +196,10 @@ int Replay(int argc, char **argv)
             options.writeVideo = false;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
+        } else if (args.Flag("--saliency")) {
+            options.saliencyEvery = options.saliencyEvery > 0 ? options.saliencyEvery : kDefaultSaliencyEvery;
+        } else if (args.Option("--saliency-every", value)) {
+            options.saliencyEvery = PositiveInt("--saliency-every", value);
         } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
             UnknownOption("replay", args.Peek());
         } else if (options.input.empty()) {
@@ -219,13 +229,16 @@ int Replay(int argc, char **argv)
         if (!lastGiven) {
             options.lastFrame = demo.lastFrame;
         }
-        if (scenarioPath.empty() && touches.empty()) {
+        if (scenarioPath.empty() && touches.empty() && options.saliencyEvery == 0) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
     if (options.lastFrame > 0 && options.lastFrame < options.firstFrame) {
         throw UsageError("--last " + std::to_string(options.lastFrame) + " lies before --first " +
                          std::to_string(options.firstFrame));
+    }
+    if (options.saliencyEvery > 0) {
+        options.switches.Set("saliencyTracking", 1);
     }
     for (const auto &entry : options.scenario.Config()) {
         options.switches.Set(entry.first, entry.second);

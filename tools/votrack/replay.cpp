@@ -8,6 +8,7 @@
 #include "plots.h"
 #include "progress.h"
 #include "result_csv.h"
+#include "saliency_detector.h"
 #include "staged_outputs.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -249,7 +250,7 @@ void RunReplay(const ReplayOptions &options)
             notes.push_back("the touch at frame " + std::to_string(frame) + " is never reached");
         }
     }
-    if (!options.scenario.HasTouch() && options.scenario.Empty()) {
+    if (!options.scenario.HasTouch() && options.scenario.Empty() && options.saliencyEvery == 0) {
         notes.push_back("no touch and no scenario given: the library only saw frames");
     }
 
@@ -288,6 +289,8 @@ void RunReplay(const ReplayOptions &options)
     std::map<int, int> modeCount;
     double totalMs = 0.0;
     int lastTouchId = 0;
+    SaliencyDetector saliency(options.saliencyEvery);
+    int salientReports = 0;
 
     cv::Mat frame;
     int frameNumber = 0;
@@ -300,10 +303,15 @@ void RunReplay(const ReplayOptions &options)
         }
         cv::Mat even = EvenCrop(frame);
         BgrToNv21(even, nv21);
-        const HostInputs &inputs = cursor.At(frameNumber);
+        HostInputs inputs = cursor.At(frameNumber);
+        std::optional<TKObject> salient = saliency.Apply(even, static_cast<int>(records.size()), inputs);
         TKParamOut out;
         double ms = 0.0;
         int ret = session.Process(nv21, even.cols, even.rows, inputs, out, ms);
+        if (salient) {
+            ++salientReports; // drawn below the result, after the library has seen the frame
+            DrawSalientRegion(even, *salient);
+        }
         totalMs += ms;
         csv << CsvRow(frameNumber, ret, out, inputs, ms);
         records.push_back(FrameRecord{frameNumber, out});
@@ -328,6 +336,10 @@ void RunReplay(const ReplayOptions &options)
         progress.Update(static_cast<int>(records.size()));
     }
     progress.Finish();
+    if (options.saliencyEvery > 0) {
+        notes.push_back("saliency detector: a region reported on " + std::to_string(salientReports) +
+                        " frames (every " + std::to_string(options.saliencyEvery) + ")");
+    }
     if (records.empty()) {
         throw Error(options.input + ": no frames in the range " + std::to_string(options.firstFrame) + "-" +
                     (lastFrame > 0 ? std::to_string(lastFrame) : std::string("end")) + " (the input has " +

@@ -255,6 +255,7 @@ TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
         {{"replay", frames.string(), "--config", "algoEnable=yes"}, "algoEnable"},
         {{"replay", frames.string(), "--frobnicate"}, "--frobnicate"},
         {{"replay", frames.string(), "--first", "9"}, "no frames"},
+        {{"replay", frames.string(), "--saliency-every", "0"}, "--saliency-every"},
         {{"eval", seq.string()}, "groundtruth_rect.txt:2"},
         {{"eval", shortSeq.string()}, "2 boxes for 3 frames"},
         {{"eval", empty.string()}, empty.string()},
