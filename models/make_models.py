@@ -10,8 +10,8 @@ same bytes.
 
 default writes the files committed beside this script; alt writes a second
 conforming pair with other weights and another feature depth, to show that
-the trackers take any model of the same layout; wrong-shapes writes a pair
-whose crops have other sides, which the service refuses.
+the trackers take any model of the same layout; wrong-shapes writes models
+whose inputs have other sides or order, which the service refuses.
 """
 
 import argparse
@@ -93,6 +93,8 @@ class Features:
             self.luma_weight = 0.5
             self.logit_gain = 10.0
             self.logit_offset = 0.6
+            self.saliency_gain = 8.0
+            self.saliency_bias = -1.0
         else:
             # Gradients and luminance only, other gains.
             self.orientation_weight = 0.3
@@ -100,6 +102,8 @@ class Features:
             self.luma_weight = 0.8
             self.logit_gain = 8.0
             self.logit_offset = 0.55
+            self.saliency_gain = 7.0
+            self.saliency_bias = -0.5
         self.channels = 4 + len(self.colour_weights) + 1
 
     def build(self, g, image):
@@ -135,28 +139,44 @@ class Features:
         rest = g.op("Conv", [first, g.const(keep)], kernel_shape=[1, 1])
         return g.op("Concat", [oriented, rest], axis=1)
 
-    def cells(self, g, features, start, cells):
-        # Cells of 8 pixels pooled over 16, so that the correlation falls off
-        # gently when the target sits between two cells.
-        reach = (POOL - CELL) // 2
-        window = g.slice(features, start - reach, start + cells * CELL + reach)
-        return g.op("AveragePool", [window], kernel_shape=[POOL, POOL], strides=[CELL, CELL])
+    def cells(self, g, features, start, cells, cell=CELL, pool=POOL):
+        # Cells of 8 pixels pooled over 16 (saliency: 4 over 8), so that the
+        # correlation falls off gently when the target sits between two cells.
+        reach = (pool - cell) // 2
+        window = g.slice(features, start - reach, start + cells * cell + reach)
+        return g.op("AveragePool", [window], kernel_shape=[pool, pool], strides=[cell, cell])
+
+
+def normalised_template(g, cells, c, k, output):
+    """Zero mean per channel and unit norm overall, so that the correlation
+    with it is a normalised cross-correlation."""
+    centred = g.op("Sub", [cells, g.op("ReduceMean", [cells], axes=[2, 3], keepdims=1)])
+    # The total energy in every channel: OpenCV broadcasts a per-channel
+    # divisor, not a single one.
+    energy = g.op("ReduceMean", [g.op("Mul", [centred, centred])], axes=[2, 3], keepdims=1)
+    total = g.op("Conv", [energy, g.const(np.ones((c, c, 1, 1), np.float32))], kernel_shape=[1, 1])
+    norm = g.op("Sqrt", [g.op("Add", [g.op("Mul", [total, g.const(float(k * k))]), g.const(1e-6)])])
+    return g.op("Div", [centred, norm], output=output)
+
+
+def correlation(g, cells, template, c, k):
+    """Normalised cross-correlation of a normalised k x k template with every
+    k x k window of cells (a Conv whose weights are the template)."""
+    numerator = g.op("Conv", [cells, template], kernel_shape=[k, k])
+    box = g.const(np.ones((c, 1, k, k), np.float32))
+    sums = g.op("Conv", [cells, box], kernel_shape=[k, k], group=c)
+    squares = g.op("Conv", [g.op("Mul", [cells, cells]), box], kernel_shape=[k, k], group=c)
+    spread = g.op("Sub", [squares, g.op("Mul", [g.op("Mul", [sums, sums]), g.const(1.0 / (k * k))])])
+    total = g.op("Conv", [spread, g.const(np.ones((1, c, 1, 1), np.float32))], kernel_shape=[1, 1])
+    # The constant keeps flat windows, whose spread is noise, near zero.
+    denominator = g.op("Sqrt", [g.op("Add", [g.op("Relu", [total]), g.const(100.0)])])
+    return g.op("Div", [numerator, denominator])
 
 
 def init_model(features):
     g = Graph("init")
     cells = features.cells(g, features.build(g, "template"), TEMPLATE_START, TEMPLATE_CELLS)
-    # Zero mean per channel and unit norm overall, so that the update model's
-    # correlation is a normalised cross-correlation.
-    centred = g.op("Sub", [cells, g.op("ReduceMean", [cells], axes=[2, 3], keepdims=1)])
-    # The total energy in every channel: OpenCV broadcasts a per-channel
-    # divisor, not a single one.
-    c = features.channels
-    energy = g.op("ReduceMean", [g.op("Mul", [centred, centred])], axes=[2, 3], keepdims=1)
-    total = g.op("Conv", [energy, g.const(np.ones((c, c, 1, 1), np.float32))], kernel_shape=[1, 1])
-    cells_per_channel = TEMPLATE_CELLS * TEMPLATE_CELLS
-    norm = g.op("Sqrt", [g.op("Add", [g.op("Mul", [total, g.const(float(cells_per_channel))]), g.const(1e-6)])])
-    g.op("Div", [centred, norm], output="template_features")
+    normalised_template(g, cells, features.channels, TEMPLATE_CELLS, "template_features")
     shape = [1, features.channels, TEMPLATE_CELLS, TEMPLATE_CELLS]
     side = features.template_side
     return make(g, "siamese_init", [("template", [1, 3, side, side])],
@@ -168,16 +188,8 @@ def update_model(features):
     c = features.channels
     k = TEMPLATE_CELLS
     cells = features.cells(g, features.build(g, "search"), SEARCH_START, SEARCH_CELLS)
-    # Normalised cross-correlation of the template with every 8 x 8 window of
-    # cells: an 11 x 11 map, one ring more than the response map.
-    numerator = g.op("Conv", [cells, "template_features"], kernel_shape=[k, k])
-    box = g.const(np.ones((c, 1, k, k), np.float32))
-    sums = g.op("Conv", [cells, box], kernel_shape=[k, k], group=c)
-    squares = g.op("Conv", [g.op("Mul", [cells, cells]), box], kernel_shape=[k, k], group=c)
-    spread = g.op("Sub", [squares, g.op("Mul", [g.op("Mul", [sums, sums]), g.const(1.0 / (k * k))])])
-    total = g.op("Conv", [spread, g.const(np.ones((1, c, 1, 1), np.float32))], kernel_shape=[1, 1])
-    denominator = g.op("Sqrt", [g.op("Add", [g.op("Relu", [total]), g.const(100.0)])])
-    ncc = g.op("Div", [numerator, denominator])
+    # An 11 x 11 map, one ring more than the response map.
+    ncc = correlation(g, cells, "template_features", c, k)
 
     inner = g.slice(ncc, 1, 1 + MAP_SIDE)
     logit = g.op("Mul", [g.op("Sub", [inner, g.const(features.logit_offset)]), g.const(features.logit_gain)])
@@ -230,6 +242,96 @@ def update_model(features):
                  ("regression", [1, 4 * per_anchor, MAP_SIDE, MAP_SIDE])])
 
 
+# Saliency: the service prepares a 256 x 256 search input (5 times the box)
+# and a 128 x 128 template input (1.4 times the box), both normalised to
+# (RGB - mean) / about 58.
+SALIENCY_SEARCH = 256
+SALIENCY_TEMPLATE = 128
+SALIENCY_GRID = 16  # output cells of 16 pixels
+SALIENCY_CELL = 4
+SALIENCY_POOL = 8
+SALIENCY_UNSCALE = 57.5  # back to about 0..255, the scale the features are tuned for
+# Template pixels to search pixels: 128 / 1.4 and 256 / 5 pixels per box side.
+SALIENCY_RESCALED = 72  # 128 * (51.2 / 91.43) = 71.7
+SALIENCY_TEMPLATE_CELLS = 13  # 52 pixels, the box at search scale
+SALIENCY_HALF_BOX = SALIENCY_SEARCH / 5.0 / 2.0
+SALIENCY_MAP = SALIENCY_SEARCH // SALIENCY_CELL  # correlation map, window centres 4u + 2
+SALIENCY_PAD = (26, 56)  # search features padded so every window centre has a full window
+
+
+def saliency_model(features):
+    g = Graph("saliency")
+    c = features.channels
+    k = SALIENCY_TEMPLATE_CELLS
+
+    def unscaled(name):
+        return g.op("Mul", [name, g.const(SALIENCY_UNSCALE)])
+
+    # Template: rescaled to search scale, its centre 52 pixels as 13 x 13 cells
+    # of 4 pixels (centred on the box centre, pixel 36 of 72).
+    scale = SALIENCY_RESCALED / float(SALIENCY_TEMPLATE)
+    rescaled = g.op("Resize", [unscaled("template"), g.const(np.zeros((0,), np.float32)),
+                               g.const([1.0, 1.0, scale, scale])],
+                    mode="linear", coordinate_transformation_mode="half_pixel")
+    start = SALIENCY_RESCALED // 2 - (k * SALIENCY_CELL) // 2
+    template_cells = features.cells(g, features.build(g, rescaled), start, k, SALIENCY_CELL, SALIENCY_POOL)
+    template = normalised_template(g, template_cells, c, k, g.name("template_features"))
+
+    # Search: cells of 4 pixels; window u of the map has its centre at 4u + 2.
+    # Cell j spans 4j + first - 2 ... + 8 of the padded features, its centre
+    # at 4j + first + 2 - before in the input; window u is centred on cell
+    # u + 6, at 4u + 26 + first - before = 4u + 2 for first = before - 24.
+    search = features.build(g, unscaled("search"))
+    before, after = SALIENCY_PAD
+    padded = g.op("Pad", [search, g.const([0, 0, before, before, 0, 0, after, after], np.int64)], mode="constant")
+    cells_needed = SALIENCY_MAP + k - 1
+    first = before - (k // 2) * SALIENCY_CELL
+    assert first - (SALIENCY_POOL - SALIENCY_CELL) // 2 >= 0
+    assert first + cells_needed * SALIENCY_CELL + 2 <= before + SALIENCY_SEARCH + after
+    search_cells = features.cells(g, padded, first, cells_needed, SALIENCY_CELL, SALIENCY_POOL)
+    ncc = correlation(g, search_cells, template, c, k)
+
+    # Per output cell (4 x 4 windows): the best correlation as the score and
+    # a soft arg-max of the window centres as the box centre.
+    per_cell = SALIENCY_GRID // SALIENCY_CELL
+    best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
+    g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
+         output="scores")
+    weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
+    centres = (np.arange(SALIENCY_MAP, dtype=np.float32) * SALIENCY_CELL + 2.0)
+    grid_x = np.tile(centres, (SALIENCY_MAP, 1)).reshape(1, 1, SALIENCY_MAP, SALIENCY_MAP)
+    grid_y = grid_x.transpose(0, 1, 3, 2).copy()
+
+    # Over the cell's windows and half a cell around them, so that a peak on
+    # the border of two cells is placed the same from either.
+    def pool(x):
+        margin = per_cell // 2
+        return g.op("AveragePool", [x], kernel_shape=[2 * per_cell, 2 * per_cell], strides=[per_cell, per_cell],
+                    pads=[margin, margin, margin, margin])
+
+    total = pool(weight)
+    centre_x = g.op("Div", [pool(g.op("Mul", [weight, g.const(grid_x)])), total])
+    centre_y = g.op("Div", [pool(g.op("Mul", [weight, g.const(grid_y)])), total])
+    refs = np.arange(SALIENCY_GRID, dtype=np.float32) * SALIENCY_GRID
+    ref_x = g.const(np.tile(refs, (SALIENCY_GRID, 1)).reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
+    ref_y = g.const(np.tile(refs, (SALIENCY_GRID, 1)).T.copy().reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
+    half = g.const(SALIENCY_HALF_BOX)
+    left = g.op("Add", [g.op("Sub", [ref_x, centre_x]), half])
+    top = g.op("Add", [g.op("Sub", [ref_y, centre_y]), half])
+    right = g.op("Add", [g.op("Sub", [centre_x, ref_x]), half])
+    bottom = g.op("Add", [g.op("Sub", [centre_y, ref_y]), half])
+    planes = g.op("Concat", [left, top, right, bottom], axis=1)
+    cells_last = g.op("Transpose", [planes], perm=[0, 2, 3, 1])
+    cells = SALIENCY_GRID * SALIENCY_GRID
+    g.op("Reshape", [cells_last, g.const([1, 1, cells, 4], np.int64)], output="distances")
+    inputs = [("search", [1, 3, SALIENCY_SEARCH, SALIENCY_SEARCH]),
+              ("template", [1, 3, SALIENCY_TEMPLATE, SALIENCY_TEMPLATE])]
+    if features.variant == "wrong-shapes":
+        inputs.reverse()  # the template first: refused at load
+    return make(g, "saliency", inputs,
+                [("distances", [1, 1, cells, 4]), ("scores", [1, 1, SALIENCY_GRID, SALIENCY_GRID])])
+
+
 def make(g, name, inputs, outputs):
     graph = helper.make_graph(
         g.nodes, name,
@@ -259,6 +361,7 @@ def main():
     features = Features(args.variant)
     write(init_model(features), os.path.join(args.out, "SiamDW_127.om"))
     write(update_model(features), os.path.join(args.out, "SiamDW_198.om"))
+    write(saliency_model(features), os.path.join(args.out, "fear_aipp.omc"))
     return 0
 
 
