@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "device_dir.h"
@@ -9,6 +10,7 @@
 #include "support/control_file.h"
 #include "support/host_records.h"
 #include "support/log_capture.h"
+#include "support/model_files.h"
 #include "support/test_dir.h"
 
 using TestSupport::LogCapture;
@@ -32,6 +34,12 @@ protected:
     {
         Platform::SetDeviceDir(CurrentTestDir().c_str());
         WriteControlFile(CurrentTestDir(), ControlFileText({{"algoEnable", "1"}, {"motionTracking", "1"}}));
+        // The neural trackers load their models from the same folder when their states are created.
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry &model : fs::directory_iterator(TestSupport::DeviceDirWithModels())) {
+            fs::copy_file(model.path(), fs::path(CurrentTestDir()) / model.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
     }
     void TearDown() override { Platform::SetDeviceDir(nullptr); }
 };
