@@ -40,9 +40,25 @@ template <int unit, bool clockwise> void QuarterTurn(const uint8_t *src, uint8_t
     }
 }
 
-inline uint8_t Saturate(int32_t value)
+// Pixels per chunk of the row-wise loops (stack buffers of this many entries).
+constexpr int kChunk = 256;
+// Rounding to nearest of the 6-bit fixed-point colour conversion.
+constexpr int32_t kRound = 32;
+
+// (value >> 6) saturated to 0 .. 255.
+// Left (top) edge of a span mirrored in a side of this length: side - start -
+// length - 1, in 64 bits and saturated, so the extreme boxes a host may send
+// never overflow.
+int32_t Mirror(int32_t side, int32_t start, int32_t length)
 {
-    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+    const int64_t value = int64_t{side} - start - length - 1;
+    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
+}
+
+inline uint8_t Saturate16(int16_t value)
+{
+    const int16_t shifted = static_cast<int16_t>(value >> 6);
+    return static_cast<uint8_t>(shifted < 0 ? 0 : (shifted > 255 ? 255 : shifted));
 }
 
 } // namespace
@@ -77,12 +93,12 @@ TKRect AiTkUtils::RotateRoi(const TKRect &rect, uint32_t &width, uint32_t &heigh
     switch (angle) {
         case 90:
             std::swap(width, height);
-            return TKRect{h - rect.y - rect.height - 1, rect.x, rect.height, rect.width};
+            return TKRect{Mirror(h, rect.y, rect.height), rect.x, rect.height, rect.width};
         case 180:
-            return TKRect{w - rect.x - rect.width - 1, h - rect.y - rect.height - 1, rect.width, rect.height};
+            return TKRect{Mirror(w, rect.x, rect.width), Mirror(h, rect.y, rect.height), rect.width, rect.height};
         case 270:
             std::swap(width, height);
-            return TKRect{rect.y, w - rect.x - rect.width - 1, rect.height, rect.width};
+            return TKRect{rect.y, Mirror(w, rect.x, rect.width), rect.height, rect.width};
         default:
             return rect;
     }
@@ -95,13 +111,13 @@ void AiTkUtils::CoordRotate(TKRect &rect, int angle, int width, int height)
         case 0:
             return;
         case 90:
-            rect = TKRect{in.y, width - in.x - in.width - 1, in.height, in.width};
+            rect = TKRect{in.y, Mirror(width, in.x, in.width), in.height, in.width};
             return;
         case 180:
-            rect = TKRect{width - in.x - in.width - 1, height - in.y - in.height - 1, in.width, in.height};
+            rect = TKRect{Mirror(width, in.x, in.width), Mirror(height, in.y, in.height), in.width, in.height};
             return;
         default:
-            rect = TKRect{height - in.y - in.height - 1, in.x, in.height, in.width};
+            rect = TKRect{Mirror(height, in.y, in.height), in.x, in.height, in.width};
             return;
     }
 }
@@ -157,26 +173,43 @@ void AiTkUtils::RotateImage(const uint8_t *src, uint8_t *dst, int angle, int wid
 
 void AiTkUtils::YUVnv21ToRGB(const uint8_t *luma, const uint8_t *chroma, uint8_t *rgb, int width, int height)
 {
+    // Rows are converted in chunks: the chroma terms of a chunk are spread to
+    // one entry per pixel and shared by the two rows of the pair, so the
+    // per-pixel loops are plain element-wise 16-bit arithmetic the compiler
+    // vectorises. Every intermediate fits in 16 bits (|value| < 32768).
+    int16_t redTerm[kChunk];
+    int16_t greenTerm[kChunk];
+    int16_t blueTerm[kChunk];
+    uint8_t red[kChunk];
+    uint8_t green[kChunk];
+    uint8_t blue[kChunk];
     const size_t stride = static_cast<size_t>(width);
+    const int even = width & ~1;
     for (int row = 0; row + 1 < height; row += 2) {
-        const uint8_t *y0 = luma + row * stride;
-        const uint8_t *y1 = y0 + stride;
         const uint8_t *vu = chroma + (row / 2) * stride;
-        uint8_t *out0 = rgb + row * stride * 3;
-        uint8_t *out1 = out0 + stride * 3;
-        for (int col = 0; col + 1 < width; col += 2) {
-            const int32_t d = vu[col] - 127;
-            const int32_t e = vu[col + 1] - 127;
-            const int32_t rd = 90 * d;
-            const int32_t gde = -22 * e - 46 * d;
-            const int32_t be = 114 * e;
-            const uint8_t *ys[4] = {y0 + col, y0 + col + 1, y1 + col, y1 + col + 1};
-            uint8_t *outs[4] = {out0 + col * 3, out0 + col * 3 + 3, out1 + col * 3, out1 + col * 3 + 3};
-            for (int p = 0; p < 4; ++p) {
-                const int32_t l = 64 * *ys[p] + 32;
-                outs[p][0] = Saturate((l + rd) >> 6);
-                outs[p][1] = Saturate((l + gde) >> 6);
-                outs[p][2] = Saturate((l + be) >> 6);
+        for (int c0 = 0; c0 < even; c0 += kChunk) {
+            const int n = std::min(kChunk, even - c0);
+            for (int i = 0; i < n; i += 2) {
+                const int32_t d = vu[c0 + i] - 127;
+                const int32_t e = vu[c0 + i + 1] - 127;
+                redTerm[i] = redTerm[i + 1] = static_cast<int16_t>(90 * d + kRound);
+                greenTerm[i] = greenTerm[i + 1] = static_cast<int16_t>(-22 * e - 46 * d + kRound);
+                blueTerm[i] = blueTerm[i + 1] = static_cast<int16_t>(114 * e + kRound);
+            }
+            for (int k = 0; k < 2; ++k) {
+                const uint8_t *y = luma + (row + k) * stride + c0;
+                for (int i = 0; i < n; ++i) {
+                    const int16_t l = static_cast<int16_t>(y[i] << 6);
+                    red[i] = Saturate16(static_cast<int16_t>(l + redTerm[i]));
+                    green[i] = Saturate16(static_cast<int16_t>(l + greenTerm[i]));
+                    blue[i] = Saturate16(static_cast<int16_t>(l + blueTerm[i]));
+                }
+                uint8_t *out = rgb + ((row + k) * stride + c0) * 3;
+                for (int i = 0; i < n; ++i) {
+                    out[3 * i] = red[i];
+                    out[3 * i + 1] = green[i];
+                    out[3 * i + 2] = blue[i];
+                }
             }
         }
     }
@@ -188,38 +221,52 @@ void AiTkUtils::BilinearResize(const uint8_t *rgb, float *dst, const SrcSize &sr
         VO_LOGE("%s(%d), division error!", "ProtectIntDivision", __LINE__);
         return;
     }
-    const double stepX = static_cast<double>(crop.right - crop.left + 1) / size;
-    const double stepY = static_cast<double>(crop.bottom - crop.top + 1) / size;
+    const double stepX = (static_cast<double>(crop.right) - crop.left + 1) / size;
+    const double stepY = (static_cast<double>(crop.bottom) - crop.top + 1) / size;
     const size_t plane = static_cast<size_t>(size) * size;
     const size_t rowBytes = static_cast<size_t>(srcSize.width) * 3;
-    for (int i = 0; i < size; ++i) {
-        const double sy = stepY * i + crop.top;
-        const double fy0 = std::floor(sy);
-        if (fy0 < 0.0 || fy0 >= srcSize.height - 1) {
-            continue;
-        }
-        const int y0 = static_cast<int>(fy0);
-        const double fy = sy - fy0;
-        const uint8_t *top = rgb + y0 * rowBytes;
-        const uint8_t *bottom = top + rowBytes;
-        for (int j = 0; j < size; ++j) {
+    // The columns' sample points, worked out once for all rows, a chunk at a time.
+    int32_t column[kChunk];
+    int32_t offset[kChunk];
+    double fraction[kChunk];
+    for (int j0 = 0; j0 < size; j0 += kChunk) {
+        const int n = std::min(kChunk, size - j0);
+        int valid = 0;
+        for (int j = j0; j < j0 + n; ++j) {
             const double sx = stepX * j + crop.left;
-            const double fx0 = std::floor(sx);
-            if (fx0 < 0.0 || fx0 >= srcSize.width - 1) {
+            const double x0 = std::floor(sx);
+            if (x0 < 0.0 || x0 >= srcSize.width - 1) {
                 continue;
             }
-            const int x0 = static_cast<int>(fx0);
-            const double fx = sx - fx0;
-            const double w00 = (1.0 - fy) * (1.0 - fx);
-            const double w10 = fy * (1.0 - fx);
-            const double w01 = (1.0 - fy) * fx;
-            const double w11 = fy * fx;
-            const uint8_t *a = top + x0 * 3;
-            const uint8_t *b = bottom + x0 * 3;
-            const size_t index = static_cast<size_t>(i) * size + j;
-            for (int p = 0; p < 3; ++p) {
-                const double value = w00 * a[p] + w10 * b[p] + w01 * a[p + 3] + w11 * b[p + 3];
-                dst[p * plane + index] = static_cast<float>(value);
+            column[valid] = j;
+            offset[valid] = static_cast<int32_t>(x0) * 3;
+            fraction[valid] = sx - x0;
+            ++valid;
+        }
+        for (int i = 0; i < size; ++i) {
+            const double sy = stepY * i + crop.top;
+            const double y0 = std::floor(sy);
+            if (y0 < 0.0 || y0 >= srcSize.height - 1) {
+                continue;
+            }
+            const double fy = sy - y0;
+            const uint8_t *top = rgb + static_cast<size_t>(y0) * rowBytes;
+            const uint8_t *bottom = top + rowBytes;
+            float *r = dst + static_cast<size_t>(i) * size;
+            float *g = r + plane;
+            float *b = g + plane;
+            for (int k = 0; k < valid; ++k) {
+                const double fx = fraction[k];
+                const double w00 = (1.0 - fy) * (1.0 - fx);
+                const double w10 = fy * (1.0 - fx);
+                const double w01 = (1.0 - fy) * fx;
+                const double w11 = fy * fx;
+                const uint8_t *p = top + offset[k];
+                const uint8_t *q = bottom + offset[k];
+                const int j = column[k];
+                r[j] = static_cast<float>(w00 * p[0] + w10 * q[0] + w01 * p[3] + w11 * q[3]);
+                g[j] = static_cast<float>(w00 * p[1] + w10 * q[1] + w01 * p[4] + w11 * q[4]);
+                b[j] = static_cast<float>(w00 * p[2] + w10 * q[2] + w01 * p[5] + w11 * q[5]);
             }
         }
     }

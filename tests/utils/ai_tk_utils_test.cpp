@@ -126,6 +126,30 @@ TEST(AiTkUtilsTest, RotateRoiAndBack)
     EXPECT_EQ(height, 480U);
 }
 
+TEST(AiTkUtilsTest, ExtremeBoxesSaturateInsteadOfOverflowing)
+{
+    uint32_t width = 640;
+    uint32_t height = 480;
+    const TKRect r = AiTkUtils::RotateRoi({INT32_MIN, INT32_MIN, 10, 10}, width, height, 180);
+    EXPECT_EQ(r.x, INT32_MAX);
+    EXPECT_EQ(r.y, INT32_MAX);
+    TKRect back = {INT32_MAX, 0, INT32_MAX, 10};
+    AiTkUtils::CoordRotate(back, 90, 480, 640);
+    EXPECT_EQ(back.y, INT32_MIN);
+
+    // A crop spanning the whole int32 range: steps of 2^30, so only the third
+    // sample of the third row lands on the image, on its first pixel.
+    const std::vector<uint8_t> rgb(4 * 4 * 3, 7);
+    std::vector<float> out(3 * 4 * 4, -1.0F);
+    AiTkUtils::BilinearResize(rgb.data(), out.data(), AiTkUtils::SrcSize{4, 4},
+                              CropRoi{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 4);
+    std::vector<float> expected(3 * 4 * 4, -1.0F);
+    for (int p = 0; p < 3; ++p) {
+        expected[p * 16 + 2 * 4 + 2] = 7.0F;
+    }
+    EXPECT_EQ(out, expected);
+}
+
 TEST(AiTkUtilsTest, CalcTargetRoiIsTheCentre)
 {
     Tracking::TrackingRoi roi = {};
