@@ -100,7 +100,8 @@ const char *const kEvalHelp =
     "  --out DIR            output folder (default ./votrack-eval)\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
     "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); also\n"
-    "                       vo-alone and ai-alone, a library tracker run alone (votrack alone --help)\n"
+    "                       vo-alone, ai-alone and sal-alone, a library tracker run alone (votrack\n"
+    "                       alone --help)\n"
     "  --models DIR         folder of the Siamese model files for ai-alone (default the tool's device\n"
     "                       folder, which holds the default models)\n"
     "  --max-frames N       at most the first N frames of each sequence\n"
@@ -114,8 +115,10 @@ const char *const kAloneHelp =
     "Init on the first ground-truth box, Update on every later frame, the box of every frame scored\n"
     "(a tracker answering 0 keeps its box and counts as not tracked). The default trackers are\n"
     "vo-alone (the correlation filter VoTracker), ai-alone (the Siamese AiVoTracker, on the models\n"
-    "in --models DIR, by default the tool's device folder) and OpenCV's kcf, csrt and mosse. Frames\n"
-    "larger than 768 x 768 are scaled down to fit for ai-alone, and its boxes scaled back. Options,\n"
+    "in --models DIR, by default the tool's device folder), sal-alone (the SaliencyTracker on\n"
+    "fear_aipp.omc from the same folder; a frame where it finds nothing scores its empty box) and\n"
+    "OpenCV's kcf, csrt and mosse. Frames larger than 768 x 768 are scaled down to fit for ai-alone\n"
+    "and sal-alone, and their boxes scaled back. Options,\n"
     "table and plots as votrack eval (see votrack eval --help).\n";
 
 // Reads "--name value" and "--name=value".
@@ -271,7 +274,7 @@ int Eval(int argc, char **argv, bool alone = false)
     EvalOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
     if (alone) {
-        options.trackers = {"vo-alone", "ai-alone", "kcf", "csrt", "mosse"};
+        options.trackers = {"vo-alone", "ai-alone", "sal-alone", "kcf", "csrt", "mosse"};
     }
     std::string sequencesDir;
     Args args(argc, argv, 2);

@@ -259,11 +259,13 @@ TEST_F(VotrackCliTest, AloneRunsLibraryTrackersOnFramesScaledToFit)
     WriteText(seq / "groundtruth_rect.txt", gt);
 
     fs::path out = mDir / "alone";
-    RunResult r = Run({"alone", seq.string(), "--trackers", "vo-alone,ai-alone,mosse", "--out", out.string()});
+    RunResult r =
+        Run({"alone", seq.string(), "--trackers", "vo-alone,ai-alone,sal-alone,mosse", "--out", out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string results = ReadFile(out / "results.txt");
     EXPECT_GT(OverallAuc(results, "VoTracker alone"), 0.6) << results;
     EXPECT_GT(OverallAuc(results, "AiVoTracker alone"), 0.6) << results;
+    EXPECT_GT(OverallAuc(results, "Saliency alone"), 0.6) << results;
     EXPECT_FALSE(cv::imread((out / "success.png").string()).empty());
 
     // Models that cannot be loaded: one line that names the tracker and says why.
