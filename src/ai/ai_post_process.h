@@ -44,8 +44,6 @@ public:
     int32_t BestRow() const { return mBestRow; }
     int32_t BestCol() const { return mBestCol; }
     const float *Anchors() const { return mAnchors; }
-    const float *Penalty() const { return mPenalty; }
-    const float *PScore() const { return mPScore; }
 
 private:
     void Decode(float *regression) const;

@@ -43,9 +43,6 @@ public:
     // Inclusive square crop around trans.target; sets trans.scale for a search crop.
     void CalcRoi(CropRoi &crop, AiParamTrans &trans) const;
 
-    const uint8_t *RotatedYuv() const { return mRotatedYuv; }
-    const uint8_t *Rgb() const { return mRgb; }
-
 private:
     uint8_t *mRotatedYuv = nullptr;
     uint8_t *mRgb = nullptr;

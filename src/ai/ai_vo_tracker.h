@@ -36,7 +36,7 @@ public:
     float InitThenUpdate(TrackerInput input, TKRect &box) override;
     float Update(TrackerInput input, TKRect &box) override;
 
-    // Stages of one Update, public for the benchmark and the tools.
+    // Stages of one Update, for the benchmark that times them one by one.
     AiTkModelManager *ModelManager() const { return mAiTkModelManager.get(); }
     AiPreProcess *PreProcess() const { return mAiPreProcess.get(); }
     AiPostProcess *PostProcess() const { return mAiPostProcess.get(); }

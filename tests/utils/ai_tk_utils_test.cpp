@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,16 @@ using Tracking::CropRoi;
 // "Name(<line>), division error!" at Error level.
 bool LoggedDivisionError(const LogCapture &log, const std::string &name)
 {
-    const std::regex pattern(name + "\\([0-9]+\\), division error!");
+    const std::string head = name + "(";
+    const std::string tail = "), division error!";
     for (const auto &line : log.Lines()) {
-        if (line.level == Platform::LogLevel::Error && std::regex_match(line.message, pattern)) {
+        const std::string &m = line.message;
+        if (line.level != Platform::LogLevel::Error || m.size() <= head.size() + tail.size() ||
+            m.compare(0, head.size(), head) != 0 || m.compare(m.size() - tail.size(), tail.size(), tail) != 0) {
+            continue;
+        }
+        const std::string number = m.substr(head.size(), m.size() - head.size() - tail.size());
+        if (number.find_first_not_of("0123456789") == std::string::npos) {
             return true;
         }
     }
