@@ -95,6 +95,9 @@ class Features:
             self.logit_offset = 0.6
             self.saliency_gain = 8.0
             self.saliency_bias = -1.0
+            self.zooms = [1.0 / 1.07, 1.0, 1.07]
+            self.scale_sharpness = 100.0
+            self.scale_preference = 0.97
         else:
             # Gradients and luminance only, other gains.
             self.orientation_weight = 0.3
@@ -104,6 +107,9 @@ class Features:
             self.logit_offset = 0.55
             self.saliency_gain = 7.0
             self.saliency_bias = -0.5
+            self.zooms = [1.0]
+            self.scale_sharpness = 100.0
+            self.scale_preference = 1.0
         self.channels = 4 + len(self.colour_weights) + 1
 
     def build(self, g, image):
@@ -183,46 +189,99 @@ def init_model(features):
                 [("template_features", shape)])
 
 
+def vertex(g, before, centre, after):
+    """Sub-cell position: the vertex of a parabola through a cell and its two
+    neighbours, half a cell at most, toward the larger neighbour where the
+    cell is no peak."""
+    curve = g.op("Sub", [g.op("Add", [before, after]), g.op("Mul", [centre, g.const(2.0)])])
+    # min(curve, 0) - eps, negative everywhere
+    negative = g.op("Sub", [g.op("Neg", [g.op("Relu", [g.op("Neg", [curve])])]), g.const(1e-3)])
+    ratio = g.op("Div", [g.op("Sub", [before, after]), g.op("Mul", [negative, g.const(2.0)])])
+    # clip to [-0.5, 0.5] as relu(x + 0.5) - relu(x - 0.5) - 0.5
+    low = g.op("Relu", [g.op("Add", [ratio, g.const(0.5)])])
+    high = g.op("Relu", [g.op("Sub", [ratio, g.const(0.5)])])
+    return g.op("Sub", [g.op("Sub", [low, high]), g.const(0.5)])
+
+
+def search_response(g, features, zoom):
+    """The response of the search crop zoomed by zoom about its centre (the
+    target's size divided by zoom): the correlation of every map cell and the
+    offset of the match from the cell's grid point, in crop pixels."""
+    k = TEMPLATE_CELLS
+    search = "search"
+    start = SEARCH_START
+    if zoom != 1.0:
+        search = g.op("Resize", ["search", g.const(np.zeros((0,), np.float32)), g.const([1.0, 1.0, zoom, zoom])],
+                      mode="linear", coordinate_transformation_mode="half_pixel")
+        # Keep the cells centred on where the crop centre went.
+        centre = (SEARCH_SIDE - 1) / 2.0
+        start += int(round((centre + 0.5) * zoom - 0.5 - centre))
+    cells = features.cells(g, features.build(g, search), start, SEARCH_CELLS)
+    # An 11 x 11 map, one ring more than the response map.
+    ncc = correlation(g, cells, "template_features", features.channels, k)
+    inner = g.slice(ncc, 1, 1 + MAP_SIDE)
+    rows = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(2,))
+    cols = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(3,))
+    offset_x = vertex(g, g.slice(rows, 0, MAP_SIDE, axes=(3,)), inner, g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
+    offset_y = vertex(g, g.slice(cols, 0, MAP_SIDE, axes=(2,)), inner, g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
+    # In the zoomed crop the match lies at (grid + 8 offset); in the crop at
+    # that divided by zoom.
+    grid = (np.arange(MAP_SIDE, dtype=np.float32) * CELL - CELL * (MAP_SIDE // 2)) * (1.0 / zoom - 1.0)
+    grid_x = grid.reshape(1, 1, 1, MAP_SIDE)
+    grid_y = grid.reshape(1, 1, MAP_SIDE, 1)
+    ones = np.ones((1, 1, MAP_SIDE, MAP_SIDE), np.float32)
+    x = g.op("Add", [g.op("Mul", [offset_x, g.const(CELL / zoom)]), g.const(ones * grid_x)])
+    y = g.op("Add", [g.op("Mul", [offset_y, g.const(CELL / zoom)]), g.const(ones * grid_y)])
+    return inner, x, y
+
+
 def update_model(features):
     g = Graph("update")
     c = features.channels
     k = TEMPLATE_CELLS
-    cells = features.cells(g, features.build(g, "search"), SEARCH_START, SEARCH_CELLS)
-    # An 11 x 11 map, one ring more than the response map.
-    ncc = correlation(g, cells, "template_features", c, k)
 
-    inner = g.slice(ncc, 1, 1 + MAP_SIDE)
-    logit = g.op("Mul", [g.op("Sub", [inner, g.const(features.logit_offset)]), g.const(features.logit_gain)])
-    g.op("Concat", [logit] * len(ANCHOR_RATIOS), output="classification", axis=1)
+    # One response per scale of the target; each cell takes a soft choice of
+    # the best-matching scale (a slight preference for the unchanged size).
+    responses = [search_response(g, features, zoom) for zoom in features.zooms]
+    weights = []
+    for zoom, (inner, _, _) in zip(features.zooms, responses):
+        exponent = g.op("Mul", [g.op("Sub", [inner, g.const(1.0)]), g.const(features.scale_sharpness)])
+        # A floor, so that cells that match at no scale do not divide 0 by 0.
+        weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
+        if zoom != 1.0:
+            weight = g.op("Mul", [weight, g.const(features.scale_preference)])
+        weights.append(weight)
 
-    # Sub-cell position: the vertex of a parabola through a cell and its two
-    # neighbours, half a cell at most, toward the larger neighbour where the
-    # cell is no peak.
-    def vertex(before, after):
-        curve = g.op("Sub", [g.op("Add", [before, after]), g.op("Mul", [inner, g.const(2.0)])])
-        # min(curve, 0) - eps, negative everywhere
-        negative = g.op("Sub", [g.op("Neg", [g.op("Relu", [g.op("Neg", [curve])])]), g.const(1e-3)])
-        ratio = g.op("Div", [g.op("Sub", [before, after]), g.op("Mul", [negative, g.const(2.0)])])
-        # clip to [-0.5, 0.5] as relu(x + 0.5) - relu(x - 0.5) - 0.5
-        low = g.op("Relu", [g.op("Add", [ratio, g.const(0.5)])])
-        high = g.op("Relu", [g.op("Sub", [ratio, g.const(0.5)])])
-        return g.op("Sub", [g.op("Sub", [low, high]), g.const(0.5)])
+    def blend(values):
+        if len(values) == 1:
+            return values[0]
+        total = weights[0]
+        weighted = g.op("Mul", [values[0], weights[0]])
+        for value, weight in zip(values[1:], weights[1:]):
+            total = g.op("Add", [total, weight])
+            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
+        return g.op("Div", [weighted, total])
 
-    rows = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(2,))
-    cols = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(3,))
-    offset_x = vertex(g.slice(rows, 0, MAP_SIDE, axes=(3,)), g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
-    offset_y = vertex(g.slice(cols, 0, MAP_SIDE, axes=(2,)), g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
+    ncc = blend([r[0] for r in responses])
+    position_x = blend([r[1] for r in responses])
+    position_y = blend([r[2] for r in responses])
+    zero = g.op("Mul", [ncc, g.const(0.0)])
+    log_scale = blend([g.op("Add", [zero, g.const(-math.log(zoom))]) for zoom in features.zooms])
 
+    logit = g.op("Mul", [g.op("Sub", [ncc, g.const(features.logit_offset)]), g.const(features.logit_gain)])
     sizes = anchors()
     per_anchor = len(sizes)
-    inv_w = np.array([CELL / w for w, _ in sizes], np.float32).reshape(1, per_anchor, 1, 1)
-    inv_h = np.array([CELL / h for _, h in sizes], np.float32).reshape(1, per_anchor, 1, 1)
-    dx = g.op("Mul", [g.op("Concat", [offset_x] * per_anchor, axis=1), g.const(inv_w)])
-    dy = g.op("Mul", [g.op("Concat", [offset_y] * per_anchor, axis=1), g.const(inv_h)])
-    # Sizes: the network does not measure the target, so each anchor reports
-    # the size that a target of the anchor's aspect has in the crop (the
-    # tracker scales the crop to the target); the size and aspect penalty
-    # then keeps the anchor nearest the target's current aspect.
+    g.op("Concat", [logit] * per_anchor, output="classification", axis=1)
+
+    inv_w = np.array([1.0 / w for w, _ in sizes], np.float32).reshape(1, per_anchor, 1, 1)
+    inv_h = np.array([1.0 / h for _, h in sizes], np.float32).reshape(1, per_anchor, 1, 1)
+    dx = g.op("Mul", [g.op("Concat", [position_x] * per_anchor, axis=1), g.const(inv_w)])
+    dy = g.op("Mul", [g.op("Concat", [position_y] * per_anchor, axis=1), g.const(inv_h)])
+    # Sizes: the network does not measure the target's extent, so each anchor
+    # reports the size that a target of the anchor's aspect has in the crop
+    # (the tracker scales the crop to the target), times the scale found; the
+    # size and aspect penalty then keeps the anchor nearest the target's
+    # current aspect.
     log_w = []
     log_h = []
     for w, h in sizes:
@@ -230,9 +289,9 @@ def update_model(features):
         crop_w = TEMPLATE_SIDE / math.sqrt((1.5 + 0.5 * aspect) * (0.5 + 1.5 * aspect))
         log_w.append(math.log(crop_w / w))
         log_h.append(math.log(crop_w * aspect / h))
-    zero = g.op("Mul", [dx, g.const(0.0)])
-    dw = g.op("Add", [zero, g.const(np.array(log_w, np.float32).reshape(1, per_anchor, 1, 1))])
-    dh = g.op("Add", [zero, g.const(np.array(log_h, np.float32).reshape(1, per_anchor, 1, 1))])
+    scale5 = g.op("Concat", [log_scale] * per_anchor, axis=1)
+    dw = g.op("Add", [scale5, g.const(np.array(log_w, np.float32).reshape(1, per_anchor, 1, 1))])
+    dh = g.op("Add", [scale5, g.const(np.array(log_h, np.float32).reshape(1, per_anchor, 1, 1))])
     g.op("Concat", [dx, dy, dw, dh], output="regression", axis=1)
 
     return make(g, "siamese_update",
