@@ -95,6 +95,10 @@ class Features:
             self.logit_offset = 0.6
             self.saliency_gain = 8.0
             self.saliency_bias = -1.0
+            self.saliency_cell = 4
+            self.saliency_template_cells = 13
+            self.saliency_scales = [1.0 / 1.05, 1.0, 1.05]
+            self.saliency_scale_preference = 0.9
             self.zooms = [1.0 / 1.07, 1.0, 1.07]
             self.scale_sharpness = 100.0
             self.scale_preference = 0.97
@@ -107,6 +111,10 @@ class Features:
             self.logit_offset = 0.55
             self.saliency_gain = 7.0
             self.saliency_bias = -0.5
+            self.saliency_cell = 8
+            self.saliency_template_cells = 7
+            self.saliency_scales = [1.0]
+            self.saliency_scale_preference = 1.0
             self.zooms = [1.0]
             self.scale_sharpness = 100.0
             self.scale_preference = 1.0
@@ -307,74 +315,102 @@ def update_model(features):
 SALIENCY_SEARCH = 256
 SALIENCY_TEMPLATE = 128
 SALIENCY_GRID = 16  # output cells of 16 pixels
-SALIENCY_CELL = 4
-SALIENCY_POOL = 8
 SALIENCY_UNSCALE = 57.5  # back to about 0..255, the scale the features are tuned for
 # Template pixels to search pixels: 128 / 1.4 and 256 / 5 pixels per box side.
 SALIENCY_RESCALED = 72  # 128 * (51.2 / 91.43) = 71.7
-SALIENCY_TEMPLATE_CELLS = 13  # 52 pixels, the box at search scale
 SALIENCY_HALF_BOX = SALIENCY_SEARCH / 5.0 / 2.0
-SALIENCY_MAP = SALIENCY_SEARCH // SALIENCY_CELL  # correlation map, window centres 4u + 2
-SALIENCY_PAD = (26, 56)  # search features padded so every window centre has a full window
 
 
 def saliency_model(features):
     g = Graph("saliency")
     c = features.channels
-    k = SALIENCY_TEMPLATE_CELLS
+    # Cells of `cell` pixels pooled over twice that; the template spans k
+    # cells, about the 51 pixels the box takes in the search input.
+    cell = features.saliency_cell
+    pool = 2 * cell
+    k = features.saliency_template_cells
+    map_side = SALIENCY_SEARCH // cell  # correlation map, window u centred at cell u + cell / 2
+    reach = (pool - cell) // 2
+    per_cell = SALIENCY_GRID // cell
 
     def unscaled(name):
         return g.op("Mul", [name, g.const(SALIENCY_UNSCALE)])
 
-    # Template: rescaled to search scale, its centre 52 pixels as 13 x 13 cells
-    # of 4 pixels (centred on the box centre, pixel 36 of 72).
-    scale = SALIENCY_RESCALED / float(SALIENCY_TEMPLATE)
-    rescaled = g.op("Resize", [unscaled("template"), g.const(np.zeros((0,), np.float32)),
-                               g.const([1.0, 1.0, scale, scale])],
-                    mode="linear", coordinate_transformation_mode="half_pixel")
-    start = SALIENCY_RESCALED // 2 - (k * SALIENCY_CELL) // 2
-    template_cells = features.cells(g, features.build(g, rescaled), start, k, SALIENCY_CELL, SALIENCY_POOL)
-    template = normalised_template(g, template_cells, c, k, g.name("template_features"))
-
-    # Search: cells of 4 pixels; window u of the map has its centre at 4u + 2.
-    # Cell j spans 4j + first - 2 ... + 8 of the padded features, its centre
-    # at 4j + first + 2 - before in the input; window u is centred on cell
-    # u + 6, at 4u + 26 + first - before = 4u + 2 for first = before - 24.
+    # Search: window u of the map has its centre at cell u + cell / 2. Cell j
+    # spans cell j + first - reach ... + pool of the padded features, its
+    # centre at cell j + first + cell / 2 - pad in the input; window u is
+    # centred on cell u + k // 2, which gives first = pad - cell (k // 2).
     search = features.build(g, unscaled("search"))
-    before, after = SALIENCY_PAD
-    padded = g.op("Pad", [search, g.const([0, 0, before, before, 0, 0, after, after], np.int64)], mode="constant")
-    cells_needed = SALIENCY_MAP + k - 1
-    first = before - (k // 2) * SALIENCY_CELL
-    assert first - (SALIENCY_POOL - SALIENCY_CELL) // 2 >= 0
-    assert first + cells_needed * SALIENCY_CELL + 2 <= before + SALIENCY_SEARCH + after
-    search_cells = features.cells(g, padded, first, cells_needed, SALIENCY_CELL, SALIENCY_POOL)
-    ncc = correlation(g, search_cells, template, c, k)
+    pad = (k // 2) * cell + reach
+    padded = g.op("Pad", [search, g.const([0, 0, pad, pad, 0, 0, pad, pad], np.int64)], mode="constant")
+    cells_needed = map_side + k - 1
+    first = pad - (k // 2) * cell
+    search_cells = features.cells(g, padded, first, cells_needed, cell, pool)
 
-    # Per output cell (4 x 4 windows): the best correlation as the score and
-    # a soft arg-max of the window centres as the box centre.
-    per_cell = SALIENCY_GRID // SALIENCY_CELL
-    best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
-    g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
-         output="scores")
-    weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
-    centres = (np.arange(SALIENCY_MAP, dtype=np.float32) * SALIENCY_CELL + 2.0)
-    grid_x = np.tile(centres, (SALIENCY_MAP, 1)).reshape(1, 1, SALIENCY_MAP, SALIENCY_MAP)
+    centres = np.arange(map_side, dtype=np.float32) * cell + cell / 2.0
+    grid_x = np.tile(centres, (map_side, 1)).reshape(1, 1, map_side, map_side)
     grid_y = grid_x.transpose(0, 1, 3, 2).copy()
 
     # Over the cell's windows and half a cell around them, so that a peak on
     # the border of two cells is placed the same from either.
-    def pool(x):
+    def spread(x):
         margin = per_cell // 2
         return g.op("AveragePool", [x], kernel_shape=[2 * per_cell, 2 * per_cell], strides=[per_cell, per_cell],
                     pads=[margin, margin, margin, margin])
 
-    total = pool(weight)
-    centre_x = g.op("Div", [pool(g.op("Mul", [weight, g.const(grid_x)])), total])
-    centre_y = g.op("Div", [pool(g.op("Mul", [weight, g.const(grid_y)])), total])
+    # The template at search scale (its box 51 pixels), and as if the target
+    # had grown or shrunk: its centre k x k cells correlated with the search.
+    # Per output cell and scale: the best correlation and a soft arg-max of
+    # the window centres.
+    per_scale = []
+    template_unscaled = unscaled("template")
+    for size in features.saliency_scales:
+        zoom = SALIENCY_RESCALED / float(SALIENCY_TEMPLATE) * size
+        rescaled = g.op("Resize", [template_unscaled, g.const(np.zeros((0,), np.float32)),
+                                   g.const([1.0, 1.0, zoom, zoom])],
+                        mode="linear", coordinate_transformation_mode="half_pixel")
+        start = int(round(SALIENCY_TEMPLATE / 2.0 * zoom)) - (k * cell) // 2
+        template_cells = features.cells(g, features.build(g, rescaled), start, k, cell, pool)
+        template = normalised_template(g, template_cells, c, k, g.name("template_features"))
+        ncc = correlation(g, search_cells, template, c, k)
+        best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
+        weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
+        total = spread(weight)
+        centre_x = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_x)])), total])
+        centre_y = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_y)])), total])
+        per_scale.append((size, best, centre_x, centre_y))
+
+    # A soft choice of scale per cell, with a slight preference for the
+    # unchanged size; a floor keeps cells that match nowhere from 0 / 0.
+    weights = []
+    for size, best, _, _ in per_scale:
+        exponent = g.op("Mul", [g.op("Sub", [best, g.const(1.0)]), g.const(features.scale_sharpness)])
+        weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
+        if size != 1.0:
+            weight = g.op("Mul", [weight, g.const(features.saliency_scale_preference)])
+        weights.append(weight)
+
+    def blend(values):
+        if len(values) == 1:
+            return values[0]
+        total = weights[0]
+        weighted = g.op("Mul", [values[0], weights[0]])
+        for value, weight in zip(values[1:], weights[1:]):
+            total = g.op("Add", [total, weight])
+            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
+        return g.op("Div", [weighted, total])
+
+    best = blend([p[1] for p in per_scale])
+    centre_x = blend([p[2] for p in per_scale])
+    centre_y = blend([p[3] for p in per_scale])
+    zero = g.op("Mul", [best, g.const(0.0)])
+    half = blend([g.op("Add", [zero, g.const(SALIENCY_HALF_BOX * size)]) for size, _, _, _ in per_scale])
+    g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
+         output="scores")
+
     refs = np.arange(SALIENCY_GRID, dtype=np.float32) * SALIENCY_GRID
     ref_x = g.const(np.tile(refs, (SALIENCY_GRID, 1)).reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
     ref_y = g.const(np.tile(refs, (SALIENCY_GRID, 1)).T.copy().reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
-    half = g.const(SALIENCY_HALF_BOX)
     left = g.op("Add", [g.op("Sub", [ref_x, centre_x]), half])
     top = g.op("Add", [g.op("Sub", [ref_y, centre_y]), half])
     right = g.op("Add", [g.op("Sub", [centre_x, ref_x]), half])
