@@ -211,6 +211,38 @@ def vertex(g, before, centre, after):
     return g.op("Sub", [g.op("Sub", [low, high]), g.const(0.5)])
 
 
+class ScaleChoice:
+    """A soft choice per cell among responses at several scales: weights
+    exp(sharpness (match - 1)), a slight preference for the unchanged size,
+    and a floor so that cells that match at no scale do not divide 0 by 0."""
+
+    def __init__(self, g, matches, unchanged, sharpness, preference):
+        self.g = g
+        self.weights = []
+        for match, same in zip(matches, unchanged):
+            exponent = g.op("Mul", [g.op("Sub", [match, g.const(1.0)]), g.const(sharpness)])
+            weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
+            if not same:
+                weight = g.op("Mul", [weight, g.const(preference)])
+            self.weights.append(weight)
+
+    def blend(self, values):
+        g = self.g
+        if len(values) == 1:
+            return values[0]
+        total = self.weights[0]
+        weighted = g.op("Mul", [values[0], self.weights[0]])
+        for value, weight in zip(values[1:], self.weights[1:]):
+            total = g.op("Add", [total, weight])
+            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
+        return g.op("Div", [weighted, total])
+
+    def blend_constants(self, like, values):
+        """The blend of one constant per scale, as a tensor shaped like like."""
+        zero = self.g.op("Mul", [like, self.g.const(0.0)])
+        return self.blend([self.g.op("Add", [zero, self.g.const(value)]) for value in values])
+
+
 def search_response(g, features, zoom):
     """The response of the search crop zoomed by zoom about its centre (the
     target's size divided by zoom): the correlation of every map cell and the
@@ -249,32 +281,14 @@ def update_model(features):
     k = TEMPLATE_CELLS
 
     # One response per scale of the target; each cell takes a soft choice of
-    # the best-matching scale (a slight preference for the unchanged size).
+    # the best-matching scale.
     responses = [search_response(g, features, zoom) for zoom in features.zooms]
-    weights = []
-    for zoom, (inner, _, _) in zip(features.zooms, responses):
-        exponent = g.op("Mul", [g.op("Sub", [inner, g.const(1.0)]), g.const(features.scale_sharpness)])
-        # A floor, so that cells that match at no scale do not divide 0 by 0.
-        weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
-        if zoom != 1.0:
-            weight = g.op("Mul", [weight, g.const(features.scale_preference)])
-        weights.append(weight)
-
-    def blend(values):
-        if len(values) == 1:
-            return values[0]
-        total = weights[0]
-        weighted = g.op("Mul", [values[0], weights[0]])
-        for value, weight in zip(values[1:], weights[1:]):
-            total = g.op("Add", [total, weight])
-            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
-        return g.op("Div", [weighted, total])
-
-    ncc = blend([r[0] for r in responses])
-    position_x = blend([r[1] for r in responses])
-    position_y = blend([r[2] for r in responses])
-    zero = g.op("Mul", [ncc, g.const(0.0)])
-    log_scale = blend([g.op("Add", [zero, g.const(-math.log(zoom))]) for zoom in features.zooms])
+    choice = ScaleChoice(g, [r[0] for r in responses], [zoom == 1.0 for zoom in features.zooms],
+                         features.scale_sharpness, features.scale_preference)
+    ncc = choice.blend([r[0] for r in responses])
+    position_x = choice.blend([r[1] for r in responses])
+    position_y = choice.blend([r[2] for r in responses])
+    log_scale = choice.blend_constants(ncc, [-math.log(zoom) for zoom in features.zooms])
 
     logit = g.op("Mul", [g.op("Sub", [ncc, g.const(features.logit_offset)]), g.const(features.logit_gain)])
     sizes = anchors()
@@ -380,31 +394,12 @@ def saliency_model(features):
         centre_y = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_y)])), total])
         per_scale.append((size, best, centre_x, centre_y))
 
-    # A soft choice of scale per cell, with a slight preference for the
-    # unchanged size; a floor keeps cells that match nowhere from 0 / 0.
-    weights = []
-    for size, best, _, _ in per_scale:
-        exponent = g.op("Mul", [g.op("Sub", [best, g.const(1.0)]), g.const(features.scale_sharpness)])
-        weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
-        if size != 1.0:
-            weight = g.op("Mul", [weight, g.const(features.saliency_scale_preference)])
-        weights.append(weight)
-
-    def blend(values):
-        if len(values) == 1:
-            return values[0]
-        total = weights[0]
-        weighted = g.op("Mul", [values[0], weights[0]])
-        for value, weight in zip(values[1:], weights[1:]):
-            total = g.op("Add", [total, weight])
-            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
-        return g.op("Div", [weighted, total])
-
-    best = blend([p[1] for p in per_scale])
-    centre_x = blend([p[2] for p in per_scale])
-    centre_y = blend([p[3] for p in per_scale])
-    zero = g.op("Mul", [best, g.const(0.0)])
-    half = blend([g.op("Add", [zero, g.const(SALIENCY_HALF_BOX * size)]) for size, _, _, _ in per_scale])
+    choice = ScaleChoice(g, [p[1] for p in per_scale], [p[0] == 1.0 for p in per_scale], features.scale_sharpness,
+                         features.saliency_scale_preference)
+    best = choice.blend([p[1] for p in per_scale])
+    centre_x = choice.blend([p[2] for p in per_scale])
+    centre_y = choice.blend([p[3] for p in per_scale])
+    half = choice.blend_constants(best, [SALIENCY_HALF_BOX * p[0] for p in per_scale])
     g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
          output="scores")
 
