@@ -95,6 +95,13 @@ class Features:
             self.logit_offset = 0.6
             self.saliency_gain = 8.0
             self.saliency_bias = -1.0
+            self.saliency_cell = 4
+            self.saliency_template_cells = 13
+            self.saliency_scales = [1.0 / 1.05, 1.0, 1.05]
+            self.saliency_scale_preference = 0.9
+            self.zooms = [1.0 / 1.07, 1.0, 1.07]
+            self.scale_sharpness = 100.0
+            self.scale_preference = 0.97
         else:
             # Gradients and luminance only, other gains.
             self.orientation_weight = 0.3
@@ -104,6 +111,13 @@ class Features:
             self.logit_offset = 0.55
             self.saliency_gain = 7.0
             self.saliency_bias = -0.5
+            self.saliency_cell = 8
+            self.saliency_template_cells = 7
+            self.saliency_scales = [1.0]
+            self.saliency_scale_preference = 1.0
+            self.zooms = [1.0]
+            self.scale_sharpness = 100.0
+            self.scale_preference = 1.0
         self.channels = 4 + len(self.colour_weights) + 1
 
     def build(self, g, image):
@@ -183,46 +197,113 @@ def init_model(features):
                 [("template_features", shape)])
 
 
+def vertex(g, before, centre, after):
+    """Sub-cell position: the vertex of a parabola through a cell and its two
+    neighbours, half a cell at most, toward the larger neighbour where the
+    cell is no peak."""
+    curve = g.op("Sub", [g.op("Add", [before, after]), g.op("Mul", [centre, g.const(2.0)])])
+    # min(curve, 0) - eps, negative everywhere
+    negative = g.op("Sub", [g.op("Neg", [g.op("Relu", [g.op("Neg", [curve])])]), g.const(1e-3)])
+    ratio = g.op("Div", [g.op("Sub", [before, after]), g.op("Mul", [negative, g.const(2.0)])])
+    # clip to [-0.5, 0.5] as relu(x + 0.5) - relu(x - 0.5) - 0.5
+    low = g.op("Relu", [g.op("Add", [ratio, g.const(0.5)])])
+    high = g.op("Relu", [g.op("Sub", [ratio, g.const(0.5)])])
+    return g.op("Sub", [g.op("Sub", [low, high]), g.const(0.5)])
+
+
+class ScaleChoice:
+    """A soft choice per cell among responses at several scales: weights
+    exp(sharpness (match - 1)), a slight preference for the unchanged size,
+    and a floor so that cells that match at no scale do not divide 0 by 0."""
+
+    def __init__(self, g, matches, unchanged, sharpness, preference):
+        self.g = g
+        self.weights = []
+        for match, same in zip(matches, unchanged):
+            exponent = g.op("Mul", [g.op("Sub", [match, g.const(1.0)]), g.const(sharpness)])
+            weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
+            if not same:
+                weight = g.op("Mul", [weight, g.const(preference)])
+            self.weights.append(weight)
+
+    def blend(self, values):
+        g = self.g
+        if len(values) == 1:
+            return values[0]
+        total = self.weights[0]
+        weighted = g.op("Mul", [values[0], self.weights[0]])
+        for value, weight in zip(values[1:], self.weights[1:]):
+            total = g.op("Add", [total, weight])
+            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
+        return g.op("Div", [weighted, total])
+
+    def blend_constants(self, like, values):
+        """The blend of one constant per scale, as a tensor shaped like like."""
+        zero = self.g.op("Mul", [like, self.g.const(0.0)])
+        return self.blend([self.g.op("Add", [zero, self.g.const(value)]) for value in values])
+
+
+def search_response(g, features, zoom):
+    """The response of the search crop zoomed by zoom about its centre (the
+    target's size divided by zoom): the correlation of every map cell and the
+    offset of the match from the cell's grid point, in crop pixels."""
+    k = TEMPLATE_CELLS
+    search = "search"
+    start = SEARCH_START
+    if zoom != 1.0:
+        search = g.op("Resize", ["search", g.const(np.zeros((0,), np.float32)), g.const([1.0, 1.0, zoom, zoom])],
+                      mode="linear", coordinate_transformation_mode="half_pixel")
+        # Keep the cells centred on where the crop centre went.
+        centre = (SEARCH_SIDE - 1) / 2.0
+        start += int(round((centre + 0.5) * zoom - 0.5 - centre))
+    cells = features.cells(g, features.build(g, search), start, SEARCH_CELLS)
+    # An 11 x 11 map, one ring more than the response map.
+    ncc = correlation(g, cells, "template_features", features.channels, k)
+    inner = g.slice(ncc, 1, 1 + MAP_SIDE)
+    rows = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(2,))
+    cols = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(3,))
+    offset_x = vertex(g, g.slice(rows, 0, MAP_SIDE, axes=(3,)), inner, g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
+    offset_y = vertex(g, g.slice(cols, 0, MAP_SIDE, axes=(2,)), inner, g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
+    # In the zoomed crop the match lies at (grid + 8 offset); in the crop at
+    # that divided by zoom.
+    grid = (np.arange(MAP_SIDE, dtype=np.float32) * CELL - CELL * (MAP_SIDE // 2)) * (1.0 / zoom - 1.0)
+    grid_x = grid.reshape(1, 1, 1, MAP_SIDE)
+    grid_y = grid.reshape(1, 1, MAP_SIDE, 1)
+    ones = np.ones((1, 1, MAP_SIDE, MAP_SIDE), np.float32)
+    x = g.op("Add", [g.op("Mul", [offset_x, g.const(CELL / zoom)]), g.const(ones * grid_x)])
+    y = g.op("Add", [g.op("Mul", [offset_y, g.const(CELL / zoom)]), g.const(ones * grid_y)])
+    return inner, x, y
+
+
 def update_model(features):
     g = Graph("update")
     c = features.channels
     k = TEMPLATE_CELLS
-    cells = features.cells(g, features.build(g, "search"), SEARCH_START, SEARCH_CELLS)
-    # An 11 x 11 map, one ring more than the response map.
-    ncc = correlation(g, cells, "template_features", c, k)
 
-    inner = g.slice(ncc, 1, 1 + MAP_SIDE)
-    logit = g.op("Mul", [g.op("Sub", [inner, g.const(features.logit_offset)]), g.const(features.logit_gain)])
-    g.op("Concat", [logit] * len(ANCHOR_RATIOS), output="classification", axis=1)
+    # One response per scale of the target; each cell takes a soft choice of
+    # the best-matching scale.
+    responses = [search_response(g, features, zoom) for zoom in features.zooms]
+    choice = ScaleChoice(g, [r[0] for r in responses], [zoom == 1.0 for zoom in features.zooms],
+                         features.scale_sharpness, features.scale_preference)
+    ncc = choice.blend([r[0] for r in responses])
+    position_x = choice.blend([r[1] for r in responses])
+    position_y = choice.blend([r[2] for r in responses])
+    log_scale = choice.blend_constants(ncc, [-math.log(zoom) for zoom in features.zooms])
 
-    # Sub-cell position: the vertex of a parabola through a cell and its two
-    # neighbours, half a cell at most, toward the larger neighbour where the
-    # cell is no peak.
-    def vertex(before, after):
-        curve = g.op("Sub", [g.op("Add", [before, after]), g.op("Mul", [inner, g.const(2.0)])])
-        # min(curve, 0) - eps, negative everywhere
-        negative = g.op("Sub", [g.op("Neg", [g.op("Relu", [g.op("Neg", [curve])])]), g.const(1e-3)])
-        ratio = g.op("Div", [g.op("Sub", [before, after]), g.op("Mul", [negative, g.const(2.0)])])
-        # clip to [-0.5, 0.5] as relu(x + 0.5) - relu(x - 0.5) - 0.5
-        low = g.op("Relu", [g.op("Add", [ratio, g.const(0.5)])])
-        high = g.op("Relu", [g.op("Sub", [ratio, g.const(0.5)])])
-        return g.op("Sub", [g.op("Sub", [low, high]), g.const(0.5)])
-
-    rows = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(2,))
-    cols = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(3,))
-    offset_x = vertex(g.slice(rows, 0, MAP_SIDE, axes=(3,)), g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
-    offset_y = vertex(g.slice(cols, 0, MAP_SIDE, axes=(2,)), g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
-
+    logit = g.op("Mul", [g.op("Sub", [ncc, g.const(features.logit_offset)]), g.const(features.logit_gain)])
     sizes = anchors()
     per_anchor = len(sizes)
-    inv_w = np.array([CELL / w for w, _ in sizes], np.float32).reshape(1, per_anchor, 1, 1)
-    inv_h = np.array([CELL / h for _, h in sizes], np.float32).reshape(1, per_anchor, 1, 1)
-    dx = g.op("Mul", [g.op("Concat", [offset_x] * per_anchor, axis=1), g.const(inv_w)])
-    dy = g.op("Mul", [g.op("Concat", [offset_y] * per_anchor, axis=1), g.const(inv_h)])
-    # Sizes: the network does not measure the target, so each anchor reports
-    # the size that a target of the anchor's aspect has in the crop (the
-    # tracker scales the crop to the target); the size and aspect penalty
-    # then keeps the anchor nearest the target's current aspect.
+    g.op("Concat", [logit] * per_anchor, output="classification", axis=1)
+
+    inv_w = np.array([1.0 / w for w, _ in sizes], np.float32).reshape(1, per_anchor, 1, 1)
+    inv_h = np.array([1.0 / h for _, h in sizes], np.float32).reshape(1, per_anchor, 1, 1)
+    dx = g.op("Mul", [g.op("Concat", [position_x] * per_anchor, axis=1), g.const(inv_w)])
+    dy = g.op("Mul", [g.op("Concat", [position_y] * per_anchor, axis=1), g.const(inv_h)])
+    # Sizes: the network does not measure the target's extent, so each anchor
+    # reports the size that a target of the anchor's aspect has in the crop
+    # (the tracker scales the crop to the target), times the scale found; the
+    # size and aspect penalty then keeps the anchor nearest the target's
+    # current aspect.
     log_w = []
     log_h = []
     for w, h in sizes:
@@ -230,9 +311,9 @@ def update_model(features):
         crop_w = TEMPLATE_SIDE / math.sqrt((1.5 + 0.5 * aspect) * (0.5 + 1.5 * aspect))
         log_w.append(math.log(crop_w / w))
         log_h.append(math.log(crop_w * aspect / h))
-    zero = g.op("Mul", [dx, g.const(0.0)])
-    dw = g.op("Add", [zero, g.const(np.array(log_w, np.float32).reshape(1, per_anchor, 1, 1))])
-    dh = g.op("Add", [zero, g.const(np.array(log_h, np.float32).reshape(1, per_anchor, 1, 1))])
+    scale5 = g.op("Concat", [log_scale] * per_anchor, axis=1)
+    dw = g.op("Add", [scale5, g.const(np.array(log_w, np.float32).reshape(1, per_anchor, 1, 1))])
+    dh = g.op("Add", [scale5, g.const(np.array(log_h, np.float32).reshape(1, per_anchor, 1, 1))])
     g.op("Concat", [dx, dy, dw, dh], output="regression", axis=1)
 
     return make(g, "siamese_update",
@@ -248,74 +329,83 @@ def update_model(features):
 SALIENCY_SEARCH = 256
 SALIENCY_TEMPLATE = 128
 SALIENCY_GRID = 16  # output cells of 16 pixels
-SALIENCY_CELL = 4
-SALIENCY_POOL = 8
 SALIENCY_UNSCALE = 57.5  # back to about 0..255, the scale the features are tuned for
 # Template pixels to search pixels: 128 / 1.4 and 256 / 5 pixels per box side.
 SALIENCY_RESCALED = 72  # 128 * (51.2 / 91.43) = 71.7
-SALIENCY_TEMPLATE_CELLS = 13  # 52 pixels, the box at search scale
 SALIENCY_HALF_BOX = SALIENCY_SEARCH / 5.0 / 2.0
-SALIENCY_MAP = SALIENCY_SEARCH // SALIENCY_CELL  # correlation map, window centres 4u + 2
-SALIENCY_PAD = (26, 56)  # search features padded so every window centre has a full window
 
 
 def saliency_model(features):
     g = Graph("saliency")
     c = features.channels
-    k = SALIENCY_TEMPLATE_CELLS
+    # Cells of `cell` pixels pooled over twice that; the template spans k
+    # cells, about the 51 pixels the box takes in the search input.
+    cell = features.saliency_cell
+    pool = 2 * cell
+    k = features.saliency_template_cells
+    map_side = SALIENCY_SEARCH // cell  # correlation map, window u centred at cell u + cell / 2
+    reach = (pool - cell) // 2
+    per_cell = SALIENCY_GRID // cell
 
     def unscaled(name):
         return g.op("Mul", [name, g.const(SALIENCY_UNSCALE)])
 
-    # Template: rescaled to search scale, its centre 52 pixels as 13 x 13 cells
-    # of 4 pixels (centred on the box centre, pixel 36 of 72).
-    scale = SALIENCY_RESCALED / float(SALIENCY_TEMPLATE)
-    rescaled = g.op("Resize", [unscaled("template"), g.const(np.zeros((0,), np.float32)),
-                               g.const([1.0, 1.0, scale, scale])],
-                    mode="linear", coordinate_transformation_mode="half_pixel")
-    start = SALIENCY_RESCALED // 2 - (k * SALIENCY_CELL) // 2
-    template_cells = features.cells(g, features.build(g, rescaled), start, k, SALIENCY_CELL, SALIENCY_POOL)
-    template = normalised_template(g, template_cells, c, k, g.name("template_features"))
-
-    # Search: cells of 4 pixels; window u of the map has its centre at 4u + 2.
-    # Cell j spans 4j + first - 2 ... + 8 of the padded features, its centre
-    # at 4j + first + 2 - before in the input; window u is centred on cell
-    # u + 6, at 4u + 26 + first - before = 4u + 2 for first = before - 24.
+    # Search: window u of the map has its centre at cell u + cell / 2. Cell j
+    # spans cell j + first - reach ... + pool of the padded features, its
+    # centre at cell j + first + cell / 2 - pad in the input; window u is
+    # centred on cell u + k // 2, which gives first = pad - cell (k // 2).
     search = features.build(g, unscaled("search"))
-    before, after = SALIENCY_PAD
-    padded = g.op("Pad", [search, g.const([0, 0, before, before, 0, 0, after, after], np.int64)], mode="constant")
-    cells_needed = SALIENCY_MAP + k - 1
-    first = before - (k // 2) * SALIENCY_CELL
-    assert first - (SALIENCY_POOL - SALIENCY_CELL) // 2 >= 0
-    assert first + cells_needed * SALIENCY_CELL + 2 <= before + SALIENCY_SEARCH + after
-    search_cells = features.cells(g, padded, first, cells_needed, SALIENCY_CELL, SALIENCY_POOL)
-    ncc = correlation(g, search_cells, template, c, k)
+    pad = (k // 2) * cell + reach
+    padded = g.op("Pad", [search, g.const([0, 0, pad, pad, 0, 0, pad, pad], np.int64)], mode="constant")
+    cells_needed = map_side + k - 1
+    first = pad - (k // 2) * cell
+    search_cells = features.cells(g, padded, first, cells_needed, cell, pool)
 
-    # Per output cell (4 x 4 windows): the best correlation as the score and
-    # a soft arg-max of the window centres as the box centre.
-    per_cell = SALIENCY_GRID // SALIENCY_CELL
-    best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
-    g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
-         output="scores")
-    weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
-    centres = (np.arange(SALIENCY_MAP, dtype=np.float32) * SALIENCY_CELL + 2.0)
-    grid_x = np.tile(centres, (SALIENCY_MAP, 1)).reshape(1, 1, SALIENCY_MAP, SALIENCY_MAP)
+    centres = np.arange(map_side, dtype=np.float32) * cell + cell / 2.0
+    grid_x = np.tile(centres, (map_side, 1)).reshape(1, 1, map_side, map_side)
     grid_y = grid_x.transpose(0, 1, 3, 2).copy()
 
     # Over the cell's windows and half a cell around them, so that a peak on
     # the border of two cells is placed the same from either.
-    def pool(x):
+    def spread(x):
         margin = per_cell // 2
         return g.op("AveragePool", [x], kernel_shape=[2 * per_cell, 2 * per_cell], strides=[per_cell, per_cell],
                     pads=[margin, margin, margin, margin])
 
-    total = pool(weight)
-    centre_x = g.op("Div", [pool(g.op("Mul", [weight, g.const(grid_x)])), total])
-    centre_y = g.op("Div", [pool(g.op("Mul", [weight, g.const(grid_y)])), total])
+    # The template at search scale (its box 51 pixels), and as if the target
+    # had grown or shrunk: its centre k x k cells correlated with the search.
+    # Per output cell and scale: the best correlation and a soft arg-max of
+    # the window centres.
+    per_scale = []
+    template_unscaled = unscaled("template")
+    for size in features.saliency_scales:
+        zoom = SALIENCY_RESCALED / float(SALIENCY_TEMPLATE) * size
+        rescaled = g.op("Resize", [template_unscaled, g.const(np.zeros((0,), np.float32)),
+                                   g.const([1.0, 1.0, zoom, zoom])],
+                        mode="linear", coordinate_transformation_mode="half_pixel")
+        start = int(round(SALIENCY_TEMPLATE / 2.0 * zoom)) - (k * cell) // 2
+        template_cells = features.cells(g, features.build(g, rescaled), start, k, cell, pool)
+        template = normalised_template(g, template_cells, c, k, g.name("template_features"))
+        ncc = correlation(g, search_cells, template, c, k)
+        best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
+        weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
+        total = spread(weight)
+        centre_x = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_x)])), total])
+        centre_y = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_y)])), total])
+        per_scale.append((size, best, centre_x, centre_y))
+
+    choice = ScaleChoice(g, [p[1] for p in per_scale], [p[0] == 1.0 for p in per_scale], features.scale_sharpness,
+                         features.saliency_scale_preference)
+    best = choice.blend([p[1] for p in per_scale])
+    centre_x = choice.blend([p[2] for p in per_scale])
+    centre_y = choice.blend([p[3] for p in per_scale])
+    half = choice.blend_constants(best, [SALIENCY_HALF_BOX * p[0] for p in per_scale])
+    g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
+         output="scores")
+
     refs = np.arange(SALIENCY_GRID, dtype=np.float32) * SALIENCY_GRID
     ref_x = g.const(np.tile(refs, (SALIENCY_GRID, 1)).reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
     ref_y = g.const(np.tile(refs, (SALIENCY_GRID, 1)).T.copy().reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
-    half = g.const(SALIENCY_HALF_BOX)
     left = g.op("Add", [g.op("Sub", [ref_x, centre_x]), half])
     top = g.op("Add", [g.op("Sub", [ref_y, centre_y]), half])
     right = g.op("Add", [g.op("Sub", [centre_x, ref_x]), half])
