@@ -119,6 +119,41 @@ TEST_F(SaliencyTrackerServiceTest, ReferencesShareOneInstance)
     EXPECT_EQ(SaliencyTracker::InstanceRefCount(), 0);
 }
 
+TEST_F(SaliencyTrackerServiceTest, FollowsARegionWithTheDefaultModel)
+{
+    if (!UseDefaultModel()) {
+        GTEST_SKIP() << "no saliency model";
+    }
+    SaliencyTracker *tracker = SaliencyTracker::GetInstance();
+    ASSERT_NE(tracker, nullptr);
+    int ox = 200;
+    int oy = 150;
+    TestSupport::Nv21Frame first = RegionFrame(ox, oy);
+    TKRect box = {ox, oy, kSide, kSide};
+    EXPECT_FLOAT_EQ(tracker->Init(Input(first), box), 3.1F);
+    for (int i = 1; i <= 40; ++i) {
+        ox += 4;
+        oy += (i % 3) - 1;
+        TestSupport::Nv21Frame frame = RegionFrame(ox, oy);
+        float score = tracker->Update(Input(frame), box);
+        ASSERT_GT(score, 3.0F) << "frame " << i;
+        EXPECT_FLOAT_EQ(score, tracker->Box().score);
+        double error =
+            std::hypot(box.x + box.width / 2.0 - (ox + kSide / 2.0), box.y + box.height / 2.0 - (oy + kSide / 2.0));
+        EXPECT_LE(error, 8.0) << "frame " << i << " box " << box.x << "," << box.y << " " << box.width << "x"
+                              << box.height;
+    }
+    // A frame without anything like the region: no cell above the threshold.
+    TestSupport::Nv21Frame blank = TestSupport::Nv21Frame::Uniform(kWidth, kHeight, 110, 128, 128);
+    LogCapture log;
+    EXPECT_EQ(tracker->Update(Input(blank), box), 0.0F);
+    EXPECT_EQ(box.width, 0);
+    EXPECT_EQ(box.x, 0);
+    EXPECT_EQ(tracker->Box().score, 0.0F);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "no tracking result! maxRow -1"));
+    SaliencyTracker::DestroyInstance();
+}
+
 TEST_F(SaliencyTrackerServiceTest, TheLargestFrameIsAccepted)
 {
     if (!UseDefaultModel()) {
