@@ -197,6 +197,29 @@ TEST_F(VotrackCliTest, MotionScenarioReachesTheLibrary)
     }
 }
 
+// A host with a saliency detector: its region reaches the library as a label-25
+// object and the saliency state reports it.
+TEST_F(VotrackCliTest, SaliencyReplayReportsTheSalientRegion)
+{
+    fs::path frames = MakeFrames("frames", 8);
+    fs::path out = mDir / "out";
+    RunResult r = Run({"replay", frames.string(), "--saliency-every", "4", "--out", out.string(), "--no-video"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("saliency detector: a region reported on 2 frames (every 4)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("saliencyTracking=1"), std::string::npos) << r.out;
+    std::vector<std::string> csv = Lines(ReadFile(out / "frames.csv"));
+    ASSERT_EQ(csv.size(), 9u);
+    std::vector<std::string> header = CsvFields(csv[0]);
+    auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    for (size_t f = 1; f < csv.size(); ++f) {
+        std::vector<std::string> row = CsvFields(csv[f]);
+        EXPECT_EQ(row[column("trackingType")], "5") << "frame " << f;
+        EXPECT_EQ(row[column("label")], "25") << "frame " << f;
+    }
+}
+
 TEST_F(VotrackCliTest, EvalWritesTableAndPlots)
 {
     fs::path seq = mDir / "seqs" / "square";
