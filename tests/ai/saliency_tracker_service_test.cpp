@@ -170,5 +170,44 @@ TEST_F(SaliencyTrackerServiceTest, TheLargestFrameIsAccepted)
     SaliencyTracker::DestroyInstance();
 }
 
+// Host boxes of any value: the blocks they give are refused by the service
+// or cropped inside the frame, never read or written past a buffer.
+TEST_F(SaliencyTrackerServiceTest, HostileBoxesNeverBreakTheRun)
+{
+    if (!UseDefaultModel()) {
+        GTEST_SKIP() << "no saliency model";
+    }
+    SaliencyTracker *tracker = SaliencyTracker::GetInstance();
+    ASSERT_NE(tracker, nullptr);
+    const TKRect boxes[] = {
+        {100, 100, -40, 30},
+        {-5000, -5000, 10, 10},
+        {630, 470, 200, 200},
+        {0, 0, 1, 1},
+        {INT32_MAX, INT32_MAX, 5, 5},
+        {INT32_MIN, 0, INT32_MAX, INT32_MAX},
+        {0, 0, kWidth * 4, kHeight * 4},
+    };
+    TestSupport::Nv21Frame frame = RegionFrame(200, 150);
+    LogCapture log;
+    for (const TKRect &start : boxes) {
+        SCOPED_TRACE(std::to_string(start.x) + "," + std::to_string(start.y) + " " + std::to_string(start.width) + "x" +
+                     std::to_string(start.height));
+        TKRect box = start;
+        EXPECT_FLOAT_EQ(tracker->Init(Input(frame), box), 3.1F);
+        for (int i = 0; i < 3; ++i) {
+            float score = tracker->Update(Input(frame), box);
+            EXPECT_TRUE(score == 0.0F || score > 3.0F) << score;
+            if (score > 3.0F) {
+                EXPECT_GE(box.x, 0);
+                EXPECT_GE(box.y, 0);
+                EXPECT_LE(box.x + box.width, kWidth + 1);
+                EXPECT_LE(box.y + box.height, kHeight + 1);
+            }
+        }
+    }
+    SaliencyTracker::DestroyInstance();
+}
+
 } // namespace
 } // namespace Tracking
