@@ -6,10 +6,14 @@
 //   LibraryPreparation    the library's own work before the run: the search
 //                         block and the copies of the frame and the block
 // The service's pre-processing is RunAippModel - RunModelPrepared. The split
-// is printed after the run. The models are read from the repository's
-// models/ folder.
+// is printed after the run, from the fastest of the repetitions
+// (--benchmark_repetitions) of each part. OpenCV, which runs the host
+// stand-in, is held to one thread so that the parts add up on a shared
+// machine. The models are read from the repository's models/ folder.
 #include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -142,7 +146,8 @@ void Timed(benchmark::State &state, const char *name, Before before, Call call)
             return;
         }
     }
-    g_meanMs[name] = seconds * 1e3 / static_cast<double>(state.iterations());
+    const double ms = seconds * 1e3 / static_cast<double>(state.iterations());
+    g_meanMs[name] = g_meanMs.count(name) != 0 ? std::min(g_meanMs[name], ms) : ms;
     state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
@@ -245,6 +250,7 @@ BENCHMARK(PostProcess)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -256,7 +262,8 @@ int main(int argc, char **argv)
         has("LibraryPreparation")) {
         double aipp = g_meanMs["RunAippModel"];
         double inference = g_meanMs["RunModelPrepared"];
-        std::printf("\nSaliencyTracker::Update on %dx%d, mean per call:\n", kSide, kSide);
+        std::printf("\nSaliencyTracker::Update on %dx%d, mean per call (fastest repetition, one OpenCV thread):\n",
+                    kSide, kSide);
         std::printf("  library: blocks and frame copy   %9.4f ms\n", g_meanMs["LibraryPreparation"]);
         std::printf("  service: pre-processing          %9.4f ms  (runAippModel %.3f - prepared run %.3f)\n",
                     aipp - inference, aipp, inference);

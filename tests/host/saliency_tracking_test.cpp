@@ -65,6 +65,9 @@ class SaliencyTrackingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (std::string(VOTRACKING_INFERENCE_SERVICE) == "none") {
+            GTEST_SKIP() << "no inference service in this build";
+        }
         if (!std::filesystem::exists(std::string(VOTRACKING_HOST_ETC_DIR) + "/fear_aipp.omc")) {
             GTEST_SKIP() << "no saliency model in " << VOTRACKING_HOST_ETC_DIR;
         }
