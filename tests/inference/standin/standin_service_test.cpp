@@ -241,6 +241,16 @@ TEST(StandinServiceTest, NullAndStaleHandlesAreRefused)
     ZEPH_ModelTensorInfo foreignInfo{};
     proxy->ZEPH_ModelManager_releaseModelTensorInfo(nullptr);
     proxy->ZEPH_ModelManager_releaseModelTensorInfo(&foreignInfo);
+
+    // A live handle of one kind is no handle of another.
+    ZEPH_ModelManager *manager = proxy->ZEPH_ModelManager_create(nullptr);
+    ZEPH_TensorAippPara *para = proxy->ZEPH_TensorAipp_create(1);
+    EXPECT_EQ(proxy->ZEPH_TensorBuffer_getRawBuffer(reinterpret_cast<ZEPH_TensorBuffer *>(manager)), nullptr);
+    EXPECT_EQ(proxy->ZEPH_TensorBuffer_getRawBuffer(reinterpret_cast<ZEPH_TensorBuffer *>(para)), nullptr);
+    proxy->ZEPH_TensorBuffer_destroy(reinterpret_cast<ZEPH_TensorBuffer *>(para));
+    EXPECT_NE(proxy->ZEPH_TensorAipp_getRawBuffer(para), nullptr) << "destroyed as the wrong kind";
+    proxy->ZEPH_TensorAipp_destroy(para);
+    proxy->ZEPH_ModelManager_destroy(manager);
 }
 
 class StandinRunTest : public ::testing::Test {
