@@ -284,6 +284,9 @@ TEST_F(VotrackCliTest, AloneRunsLibraryTrackersOnFramesScaledToFit)
     fs::path out = mDir / "alone";
     RunResult r =
         Run({"alone", seq.string(), "--trackers", "vo-alone,ai-alone,sal-alone,mosse", "--out", out.string()});
+    if (r.exitCode != 0 && r.err.find("the inference service is unavailable") != std::string::npos) {
+        GTEST_SKIP() << "the inference service is unavailable in this build";
+    }
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string results = ReadFile(out / "results.txt");
     EXPECT_GT(OverallAuc(results, "VoTracker alone"), 0.6) << results;
