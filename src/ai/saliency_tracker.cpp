@@ -22,7 +22,7 @@ constexpr int32_t kOutputFloats[2] = {SaliencyTracker::kCellCount * 4, SaliencyT
 // of overflowing, and a value that is not a number becomes 0.
 int32_t SaturateToInt(double value)
 {
-    if (!(value == value)) {
+    if (std::isnan(value)) {
         return 0;
     }
     if (value >= 2147483647.0) {
@@ -52,8 +52,9 @@ struct AxisCrop {
     int32_t outSize;
 };
 
-// One axis of a crop around [lo, hi] with context of `context` pixels,
-// resized to `side`; the part outside the frame becomes padding.
+// One axis of the crop around the `width` pixels from `lo`, widened to
+// `context` pixels about their middle and resized to `side`; the part outside
+// the frame becomes padding.
 AxisCrop FillAxis(float lo, float width, float context, int32_t side, unsigned int frameSide)
 {
     float start = lo - (context - width) * 0.5F;
