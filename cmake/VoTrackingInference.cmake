@@ -13,10 +13,8 @@ set(VOTRACKING_INFERENCE_DEVICE_LIBRARY "" CACHE FILEPATH
 set(VOTRACKING_MODELS_DIR ${PROJECT_SOURCE_DIR}/models)
 set(VOTRACKING_MODEL_FILES
     ${VOTRACKING_MODELS_DIR}/SiamDW_127.om
-    ${VOTRACKING_MODELS_DIR}/SiamDW_198.om)
-if(EXISTS ${VOTRACKING_MODELS_DIR}/fear_aipp.omc)
-  list(APPEND VOTRACKING_MODEL_FILES ${VOTRACKING_MODELS_DIR}/fear_aipp.omc)
-endif()
+    ${VOTRACKING_MODELS_DIR}/SiamDW_198.om
+    ${VOTRACKING_MODELS_DIR}/fear_aipp.omc)
 
 # The service writes its log lines under the library's label through its own
 # copy of the log source.

@@ -10,8 +10,8 @@ same bytes.
 
 default writes the files committed beside this script; alt writes a second
 conforming pair with other weights and another feature depth, to show that
-the trackers take any model of the same layout; wrong-shapes writes a pair
-whose crops have other sides, which the service refuses.
+the trackers take any model of the same layout; wrong-shapes writes models
+whose inputs have other sides or order, which the service refuses.
 """
 
 import argparse
@@ -93,6 +93,15 @@ class Features:
             self.luma_weight = 0.5
             self.logit_gain = 10.0
             self.logit_offset = 0.6
+            self.saliency_gain = 8.0
+            self.saliency_bias = -1.0
+            self.saliency_cell = 4
+            self.saliency_template_cells = 13
+            self.saliency_scales = [1.0 / 1.05, 1.0, 1.05]
+            self.saliency_scale_preference = 0.9
+            self.zooms = [1.0 / 1.07, 1.0, 1.07]
+            self.scale_sharpness = 100.0
+            self.scale_preference = 0.97
         else:
             # Gradients and luminance only, other gains.
             self.orientation_weight = 0.3
@@ -100,6 +109,15 @@ class Features:
             self.luma_weight = 0.8
             self.logit_gain = 8.0
             self.logit_offset = 0.55
+            self.saliency_gain = 7.0
+            self.saliency_bias = -0.5
+            self.saliency_cell = 8
+            self.saliency_template_cells = 7
+            self.saliency_scales = [1.0]
+            self.saliency_scale_preference = 1.0
+            self.zooms = [1.0]
+            self.scale_sharpness = 100.0
+            self.scale_preference = 1.0
         self.channels = 4 + len(self.colour_weights) + 1
 
     def build(self, g, image):
@@ -135,82 +153,157 @@ class Features:
         rest = g.op("Conv", [first, g.const(keep)], kernel_shape=[1, 1])
         return g.op("Concat", [oriented, rest], axis=1)
 
-    def cells(self, g, features, start, cells):
-        # Cells of 8 pixels pooled over 16, so that the correlation falls off
-        # gently when the target sits between two cells.
-        reach = (POOL - CELL) // 2
-        window = g.slice(features, start - reach, start + cells * CELL + reach)
-        return g.op("AveragePool", [window], kernel_shape=[POOL, POOL], strides=[CELL, CELL])
+    def cells(self, g, features, start, cells, cell=CELL, pool=POOL):
+        # Cells of 8 pixels pooled over 16 (saliency: 4 over 8), so that the
+        # correlation falls off gently when the target sits between two cells.
+        reach = (pool - cell) // 2
+        window = g.slice(features, start - reach, start + cells * cell + reach)
+        return g.op("AveragePool", [window], kernel_shape=[pool, pool], strides=[cell, cell])
+
+
+def normalised_template(g, cells, c, k, output):
+    """Zero mean per channel and unit norm overall, so that the correlation
+    with it is a normalised cross-correlation."""
+    centred = g.op("Sub", [cells, g.op("ReduceMean", [cells], axes=[2, 3], keepdims=1)])
+    # The total energy in every channel: OpenCV broadcasts a per-channel
+    # divisor, not a single one.
+    energy = g.op("ReduceMean", [g.op("Mul", [centred, centred])], axes=[2, 3], keepdims=1)
+    total = g.op("Conv", [energy, g.const(np.ones((c, c, 1, 1), np.float32))], kernel_shape=[1, 1])
+    norm = g.op("Sqrt", [g.op("Add", [g.op("Mul", [total, g.const(float(k * k))]), g.const(1e-6)])])
+    return g.op("Div", [centred, norm], output=output)
+
+
+def correlation(g, cells, template, c, k):
+    """Normalised cross-correlation of a normalised k x k template with every
+    k x k window of cells (a Conv whose weights are the template)."""
+    numerator = g.op("Conv", [cells, template], kernel_shape=[k, k])
+    box = g.const(np.ones((c, 1, k, k), np.float32))
+    sums = g.op("Conv", [cells, box], kernel_shape=[k, k], group=c)
+    squares = g.op("Conv", [g.op("Mul", [cells, cells]), box], kernel_shape=[k, k], group=c)
+    spread = g.op("Sub", [squares, g.op("Mul", [g.op("Mul", [sums, sums]), g.const(1.0 / (k * k))])])
+    total = g.op("Conv", [spread, g.const(np.ones((1, c, 1, 1), np.float32))], kernel_shape=[1, 1])
+    # The constant keeps flat windows, whose spread is noise, near zero.
+    denominator = g.op("Sqrt", [g.op("Add", [g.op("Relu", [total]), g.const(100.0)])])
+    return g.op("Div", [numerator, denominator])
 
 
 def init_model(features):
     g = Graph("init")
     cells = features.cells(g, features.build(g, "template"), TEMPLATE_START, TEMPLATE_CELLS)
-    # Zero mean per channel and unit norm overall, so that the update model's
-    # correlation is a normalised cross-correlation.
-    centred = g.op("Sub", [cells, g.op("ReduceMean", [cells], axes=[2, 3], keepdims=1)])
-    # The total energy in every channel: OpenCV broadcasts a per-channel
-    # divisor, not a single one.
-    c = features.channels
-    energy = g.op("ReduceMean", [g.op("Mul", [centred, centred])], axes=[2, 3], keepdims=1)
-    total = g.op("Conv", [energy, g.const(np.ones((c, c, 1, 1), np.float32))], kernel_shape=[1, 1])
-    cells_per_channel = TEMPLATE_CELLS * TEMPLATE_CELLS
-    norm = g.op("Sqrt", [g.op("Add", [g.op("Mul", [total, g.const(float(cells_per_channel))]), g.const(1e-6)])])
-    g.op("Div", [centred, norm], output="template_features")
+    normalised_template(g, cells, features.channels, TEMPLATE_CELLS, "template_features")
     shape = [1, features.channels, TEMPLATE_CELLS, TEMPLATE_CELLS]
     side = features.template_side
     return make(g, "siamese_init", [("template", [1, 3, side, side])],
                 [("template_features", shape)])
 
 
+def vertex(g, before, centre, after):
+    """Sub-cell position: the vertex of a parabola through a cell and its two
+    neighbours, half a cell at most, toward the larger neighbour where the
+    cell is no peak."""
+    curve = g.op("Sub", [g.op("Add", [before, after]), g.op("Mul", [centre, g.const(2.0)])])
+    # min(curve, 0) - eps, negative everywhere
+    negative = g.op("Sub", [g.op("Neg", [g.op("Relu", [g.op("Neg", [curve])])]), g.const(1e-3)])
+    ratio = g.op("Div", [g.op("Sub", [before, after]), g.op("Mul", [negative, g.const(2.0)])])
+    # clip to [-0.5, 0.5] as relu(x + 0.5) - relu(x - 0.5) - 0.5
+    low = g.op("Relu", [g.op("Add", [ratio, g.const(0.5)])])
+    high = g.op("Relu", [g.op("Sub", [ratio, g.const(0.5)])])
+    return g.op("Sub", [g.op("Sub", [low, high]), g.const(0.5)])
+
+
+class ScaleChoice:
+    """A soft choice per cell among responses at several scales: weights
+    exp(sharpness (match - 1)), a slight preference for the unchanged size,
+    and a floor so that cells that match at no scale do not divide 0 by 0."""
+
+    def __init__(self, g, matches, unchanged, sharpness, preference):
+        self.g = g
+        self.weights = []
+        for match, same in zip(matches, unchanged):
+            exponent = g.op("Mul", [g.op("Sub", [match, g.const(1.0)]), g.const(sharpness)])
+            weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
+            if not same:
+                weight = g.op("Mul", [weight, g.const(preference)])
+            self.weights.append(weight)
+
+    def blend(self, values):
+        g = self.g
+        if len(values) == 1:
+            return values[0]
+        total = self.weights[0]
+        weighted = g.op("Mul", [values[0], self.weights[0]])
+        for value, weight in zip(values[1:], self.weights[1:]):
+            total = g.op("Add", [total, weight])
+            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
+        return g.op("Div", [weighted, total])
+
+    def blend_constants(self, like, values):
+        """The blend of one constant per scale, as a tensor shaped like like."""
+        zero = self.g.op("Mul", [like, self.g.const(0.0)])
+        return self.blend([self.g.op("Add", [zero, self.g.const(value)]) for value in values])
+
+
+def search_response(g, features, zoom):
+    """The response of the search crop zoomed by zoom about its centre (the
+    target's size divided by zoom): the correlation of every map cell and the
+    offset of the match from the cell's grid point, in crop pixels."""
+    k = TEMPLATE_CELLS
+    search = "search"
+    start = SEARCH_START
+    if zoom != 1.0:
+        search = g.op("Resize", ["search", g.const(np.zeros((0,), np.float32)), g.const([1.0, 1.0, zoom, zoom])],
+                      mode="linear", coordinate_transformation_mode="half_pixel")
+        # Keep the cells centred on where the crop centre went.
+        centre = (SEARCH_SIDE - 1) / 2.0
+        start += int(round((centre + 0.5) * zoom - 0.5 - centre))
+    cells = features.cells(g, features.build(g, search), start, SEARCH_CELLS)
+    # An 11 x 11 map, one ring more than the response map.
+    ncc = correlation(g, cells, "template_features", features.channels, k)
+    inner = g.slice(ncc, 1, 1 + MAP_SIDE)
+    rows = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(2,))
+    cols = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(3,))
+    offset_x = vertex(g, g.slice(rows, 0, MAP_SIDE, axes=(3,)), inner, g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
+    offset_y = vertex(g, g.slice(cols, 0, MAP_SIDE, axes=(2,)), inner, g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
+    # In the zoomed crop the match lies at (grid + 8 offset); in the crop at
+    # that divided by zoom.
+    grid = (np.arange(MAP_SIDE, dtype=np.float32) * CELL - CELL * (MAP_SIDE // 2)) * (1.0 / zoom - 1.0)
+    grid_x = grid.reshape(1, 1, 1, MAP_SIDE)
+    grid_y = grid.reshape(1, 1, MAP_SIDE, 1)
+    ones = np.ones((1, 1, MAP_SIDE, MAP_SIDE), np.float32)
+    x = g.op("Add", [g.op("Mul", [offset_x, g.const(CELL / zoom)]), g.const(ones * grid_x)])
+    y = g.op("Add", [g.op("Mul", [offset_y, g.const(CELL / zoom)]), g.const(ones * grid_y)])
+    return inner, x, y
+
+
 def update_model(features):
     g = Graph("update")
     c = features.channels
     k = TEMPLATE_CELLS
-    cells = features.cells(g, features.build(g, "search"), SEARCH_START, SEARCH_CELLS)
-    # Normalised cross-correlation of the template with every 8 x 8 window of
-    # cells: an 11 x 11 map, one ring more than the response map.
-    numerator = g.op("Conv", [cells, "template_features"], kernel_shape=[k, k])
-    box = g.const(np.ones((c, 1, k, k), np.float32))
-    sums = g.op("Conv", [cells, box], kernel_shape=[k, k], group=c)
-    squares = g.op("Conv", [g.op("Mul", [cells, cells]), box], kernel_shape=[k, k], group=c)
-    spread = g.op("Sub", [squares, g.op("Mul", [g.op("Mul", [sums, sums]), g.const(1.0 / (k * k))])])
-    total = g.op("Conv", [spread, g.const(np.ones((1, c, 1, 1), np.float32))], kernel_shape=[1, 1])
-    denominator = g.op("Sqrt", [g.op("Add", [g.op("Relu", [total]), g.const(100.0)])])
-    ncc = g.op("Div", [numerator, denominator])
 
-    inner = g.slice(ncc, 1, 1 + MAP_SIDE)
-    logit = g.op("Mul", [g.op("Sub", [inner, g.const(features.logit_offset)]), g.const(features.logit_gain)])
-    g.op("Concat", [logit] * len(ANCHOR_RATIOS), output="classification", axis=1)
+    # One response per scale of the target; each cell takes a soft choice of
+    # the best-matching scale.
+    responses = [search_response(g, features, zoom) for zoom in features.zooms]
+    choice = ScaleChoice(g, [r[0] for r in responses], [zoom == 1.0 for zoom in features.zooms],
+                         features.scale_sharpness, features.scale_preference)
+    ncc = choice.blend([r[0] for r in responses])
+    position_x = choice.blend([r[1] for r in responses])
+    position_y = choice.blend([r[2] for r in responses])
+    log_scale = choice.blend_constants(ncc, [-math.log(zoom) for zoom in features.zooms])
 
-    # Sub-cell position: the vertex of a parabola through a cell and its two
-    # neighbours, half a cell at most, toward the larger neighbour where the
-    # cell is no peak.
-    def vertex(before, after):
-        curve = g.op("Sub", [g.op("Add", [before, after]), g.op("Mul", [inner, g.const(2.0)])])
-        # min(curve, 0) - eps, negative everywhere
-        negative = g.op("Sub", [g.op("Neg", [g.op("Relu", [g.op("Neg", [curve])])]), g.const(1e-3)])
-        ratio = g.op("Div", [g.op("Sub", [before, after]), g.op("Mul", [negative, g.const(2.0)])])
-        # clip to [-0.5, 0.5] as relu(x + 0.5) - relu(x - 0.5) - 0.5
-        low = g.op("Relu", [g.op("Add", [ratio, g.const(0.5)])])
-        high = g.op("Relu", [g.op("Sub", [ratio, g.const(0.5)])])
-        return g.op("Sub", [g.op("Sub", [low, high]), g.const(0.5)])
-
-    rows = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(2,))
-    cols = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(3,))
-    offset_x = vertex(g.slice(rows, 0, MAP_SIDE, axes=(3,)), g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
-    offset_y = vertex(g.slice(cols, 0, MAP_SIDE, axes=(2,)), g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
-
+    logit = g.op("Mul", [g.op("Sub", [ncc, g.const(features.logit_offset)]), g.const(features.logit_gain)])
     sizes = anchors()
     per_anchor = len(sizes)
-    inv_w = np.array([CELL / w for w, _ in sizes], np.float32).reshape(1, per_anchor, 1, 1)
-    inv_h = np.array([CELL / h for _, h in sizes], np.float32).reshape(1, per_anchor, 1, 1)
-    dx = g.op("Mul", [g.op("Concat", [offset_x] * per_anchor, axis=1), g.const(inv_w)])
-    dy = g.op("Mul", [g.op("Concat", [offset_y] * per_anchor, axis=1), g.const(inv_h)])
-    # Sizes: the network does not measure the target, so each anchor reports
-    # the size that a target of the anchor's aspect has in the crop (the
-    # tracker scales the crop to the target); the size and aspect penalty
-    # then keeps the anchor nearest the target's current aspect.
+    g.op("Concat", [logit] * per_anchor, output="classification", axis=1)
+
+    inv_w = np.array([1.0 / w for w, _ in sizes], np.float32).reshape(1, per_anchor, 1, 1)
+    inv_h = np.array([1.0 / h for _, h in sizes], np.float32).reshape(1, per_anchor, 1, 1)
+    dx = g.op("Mul", [g.op("Concat", [position_x] * per_anchor, axis=1), g.const(inv_w)])
+    dy = g.op("Mul", [g.op("Concat", [position_y] * per_anchor, axis=1), g.const(inv_h)])
+    # Sizes: the network does not measure the target's extent, so each anchor
+    # reports the size that a target of the anchor's aspect has in the crop
+    # (the tracker scales the crop to the target), times the scale found; the
+    # size and aspect penalty then keeps the anchor nearest the target's
+    # current aspect.
     log_w = []
     log_h = []
     for w, h in sizes:
@@ -218,9 +311,9 @@ def update_model(features):
         crop_w = TEMPLATE_SIDE / math.sqrt((1.5 + 0.5 * aspect) * (0.5 + 1.5 * aspect))
         log_w.append(math.log(crop_w / w))
         log_h.append(math.log(crop_w * aspect / h))
-    zero = g.op("Mul", [dx, g.const(0.0)])
-    dw = g.op("Add", [zero, g.const(np.array(log_w, np.float32).reshape(1, per_anchor, 1, 1))])
-    dh = g.op("Add", [zero, g.const(np.array(log_h, np.float32).reshape(1, per_anchor, 1, 1))])
+    scale5 = g.op("Concat", [log_scale] * per_anchor, axis=1)
+    dw = g.op("Add", [scale5, g.const(np.array(log_w, np.float32).reshape(1, per_anchor, 1, 1))])
+    dh = g.op("Add", [scale5, g.const(np.array(log_h, np.float32).reshape(1, per_anchor, 1, 1))])
     g.op("Concat", [dx, dy, dw, dh], output="regression", axis=1)
 
     return make(g, "siamese_update",
@@ -228,6 +321,105 @@ def update_model(features):
                  ("search", [1, 3, features.search_side, features.search_side])],
                 [("classification", [1, per_anchor, MAP_SIDE, MAP_SIDE]),
                  ("regression", [1, 4 * per_anchor, MAP_SIDE, MAP_SIDE])])
+
+
+# Saliency: the service prepares a 256 x 256 search input (5 times the box)
+# and a 128 x 128 template input (1.4 times the box), both normalised to
+# (RGB - mean) / about 58.
+SALIENCY_SEARCH = 256
+SALIENCY_TEMPLATE = 128
+SALIENCY_GRID = 16  # output cells of 16 pixels
+SALIENCY_UNSCALE = 57.5  # back to about 0..255, the scale the features are tuned for
+# Template pixels to search pixels: 128 / 1.4 and 256 / 5 pixels per box side.
+SALIENCY_RESCALED = 72  # 128 * (51.2 / 91.43) = 71.7
+SALIENCY_HALF_BOX = SALIENCY_SEARCH / 5.0 / 2.0
+
+
+def saliency_model(features):
+    g = Graph("saliency")
+    c = features.channels
+    # Cells of `cell` pixels pooled over twice that; the template spans k
+    # cells, about the 51 pixels the box takes in the search input.
+    cell = features.saliency_cell
+    pool = 2 * cell
+    k = features.saliency_template_cells
+    map_side = SALIENCY_SEARCH // cell  # correlation map, window u centred at cell u + cell / 2
+    reach = (pool - cell) // 2
+    per_cell = SALIENCY_GRID // cell
+
+    def unscaled(name):
+        return g.op("Mul", [name, g.const(SALIENCY_UNSCALE)])
+
+    # Search: window u of the map has its centre at cell u + cell / 2. Cell j
+    # spans cell j + first - reach ... + pool of the padded features, its
+    # centre at cell j + first + cell / 2 - pad in the input; window u is
+    # centred on cell u + k // 2, which gives first = pad - cell (k // 2).
+    search = features.build(g, unscaled("search"))
+    pad = (k // 2) * cell + reach
+    padded = g.op("Pad", [search, g.const([0, 0, pad, pad, 0, 0, pad, pad], np.int64)], mode="constant")
+    cells_needed = map_side + k - 1
+    first = pad - (k // 2) * cell
+    search_cells = features.cells(g, padded, first, cells_needed, cell, pool)
+
+    centres = np.arange(map_side, dtype=np.float32) * cell + cell / 2.0
+    grid_x = np.tile(centres, (map_side, 1)).reshape(1, 1, map_side, map_side)
+    grid_y = grid_x.transpose(0, 1, 3, 2).copy()
+
+    # Over the cell's windows and half a cell around them, so that a peak on
+    # the border of two cells is placed the same from either.
+    def spread(x):
+        margin = per_cell // 2
+        return g.op("AveragePool", [x], kernel_shape=[2 * per_cell, 2 * per_cell], strides=[per_cell, per_cell],
+                    pads=[margin, margin, margin, margin])
+
+    # The template at search scale (its box 51 pixels), and as if the target
+    # had grown or shrunk: its centre k x k cells correlated with the search.
+    # Per output cell and scale: the best correlation and a soft arg-max of
+    # the window centres.
+    per_scale = []
+    template_unscaled = unscaled("template")
+    for size in features.saliency_scales:
+        zoom = SALIENCY_RESCALED / float(SALIENCY_TEMPLATE) * size
+        rescaled = g.op("Resize", [template_unscaled, g.const(np.zeros((0,), np.float32)),
+                                   g.const([1.0, 1.0, zoom, zoom])],
+                        mode="linear", coordinate_transformation_mode="half_pixel")
+        start = int(round(SALIENCY_TEMPLATE / 2.0 * zoom)) - (k * cell) // 2
+        template_cells = features.cells(g, features.build(g, rescaled), start, k, cell, pool)
+        template = normalised_template(g, template_cells, c, k, g.name("template_features"))
+        ncc = correlation(g, search_cells, template, c, k)
+        best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
+        weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
+        total = spread(weight)
+        centre_x = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_x)])), total])
+        centre_y = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_y)])), total])
+        per_scale.append((size, best, centre_x, centre_y))
+
+    choice = ScaleChoice(g, [p[1] for p in per_scale], [p[0] == 1.0 for p in per_scale], features.scale_sharpness,
+                         features.saliency_scale_preference)
+    best = choice.blend([p[1] for p in per_scale])
+    centre_x = choice.blend([p[2] for p in per_scale])
+    centre_y = choice.blend([p[3] for p in per_scale])
+    half = choice.blend_constants(best, [SALIENCY_HALF_BOX * p[0] for p in per_scale])
+    g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
+         output="scores")
+
+    refs = np.arange(SALIENCY_GRID, dtype=np.float32) * SALIENCY_GRID
+    ref_x = g.const(np.tile(refs, (SALIENCY_GRID, 1)).reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
+    ref_y = g.const(np.tile(refs, (SALIENCY_GRID, 1)).T.copy().reshape(1, 1, SALIENCY_GRID, SALIENCY_GRID))
+    left = g.op("Add", [g.op("Sub", [ref_x, centre_x]), half])
+    top = g.op("Add", [g.op("Sub", [ref_y, centre_y]), half])
+    right = g.op("Add", [g.op("Sub", [centre_x, ref_x]), half])
+    bottom = g.op("Add", [g.op("Sub", [centre_y, ref_y]), half])
+    planes = g.op("Concat", [left, top, right, bottom], axis=1)
+    cells_last = g.op("Transpose", [planes], perm=[0, 2, 3, 1])
+    cells = SALIENCY_GRID * SALIENCY_GRID
+    g.op("Reshape", [cells_last, g.const([1, 1, cells, 4], np.int64)], output="distances")
+    inputs = [("search", [1, 3, SALIENCY_SEARCH, SALIENCY_SEARCH]),
+              ("template", [1, 3, SALIENCY_TEMPLATE, SALIENCY_TEMPLATE])]
+    if features.variant == "wrong-shapes":
+        inputs.reverse()  # the template first: refused at load
+    return make(g, "saliency", inputs,
+                [("distances", [1, 1, cells, 4]), ("scores", [1, 1, SALIENCY_GRID, SALIENCY_GRID])])
 
 
 def make(g, name, inputs, outputs):
@@ -259,6 +451,7 @@ def main():
     features = Features(args.variant)
     write(init_model(features), os.path.join(args.out, "SiamDW_127.om"))
     write(update_model(features), os.path.join(args.out, "SiamDW_198.om"))
+    write(saliency_model(features), os.path.join(args.out, "fear_aipp.omc"))
     return 0
 
 

@@ -1,11 +1,22 @@
 #include "states/saliency_tracking_state.h"
 
+#include "ai/saliency_tracker.h"
+#include "config/vo_tracking_config.h"
 #include "manager/state_singleton.h"
+#include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
 namespace {
+
 StateSingleton<SaliencyTrackingState> g_saliencyTrackingState("g_saliencyTrackingState is null");
+
+constexpr int32_t kSalientLabel = 25;
+constexpr float kRetargetIou = 0.5F;
+// The tracker's raw scores: above this the frame counts as confident.
+constexpr float kConfidentScore = 3.0F;
+constexpr int32_t kMaxLowConfidenceFrames = 59;
+
 } // namespace
 
 SaliencyTrackingState::SaliencyTrackingState()
@@ -16,6 +27,9 @@ SaliencyTrackingState::SaliencyTrackingState()
 SaliencyTrackingState::~SaliencyTrackingState()
 {
     VO_LOGI("Enter:~SaliencyTrackingState()");
+    mConfig = nullptr;
+    mSaliencyTracker = nullptr;
+    mTrackerInput.aivContext.reset();
 }
 
 SaliencyTrackingState *SaliencyTrackingState::GetInstance()
@@ -31,23 +45,165 @@ void SaliencyTrackingState::DestroyInstance()
 int SaliencyTrackingState::Create(VoTrackingConfig *config)
 {
     mConfig = config;
-    return 0;
+    mSaliencyTracker = SaliencyTracker::GetInstance();
+    return mSaliencyTracker != nullptr ? 0 : -1;
 }
-
-bool SaliencyTrackingState::NeedRun(const TKParamIn &)
-{
-    return false;
-}
-
-void SaliencyTrackingState::Prepare(const TKParamIn &) {}
-
-void SaliencyTrackingState::Run(TKParamOut &) {}
-
-void SaliencyTrackingState::ClearUp() {}
 
 void SaliencyTrackingState::Destroy()
 {
-    mConfig = nullptr;
+    if (mSaliencyTracker != nullptr) {
+        SaliencyTracker::DestroyInstance();
+    }
+    mSaliencyTracker = nullptr;
+}
+
+bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
+{
+    if (in.odInfoValid == 0) {
+        VO_LOGI("odInfo invalid");
+        return false;
+    }
+    const TKObject *chosen = nullptr;
+    float bestScore = 0.0F;
+    int count = TkUtils::ValidObjectCount(in);
+    for (int i = 0; i < count; ++i) {
+        const TKObject &object = in.objects[i];
+        if (object.label != kSalientLabel) {
+            continue;
+        }
+        if (object.rect.width == 0 || object.rect.height == 0) {
+            mTrackerState = kIdle;
+            return false;
+        }
+        if (object.score > bestScore) {
+            bestScore = object.score;
+            chosen = &object;
+        }
+    }
+    if (chosen == nullptr) {
+        return false;
+    }
+    mTargetRect = chosen->rect;
+    if (mTrackerState != kTracking) {
+        return true;
+    }
+    if (mStreamType == in.streamType) {
+        return TkUtils::GetRectIou(mTargetRect, mTrackRect) < kRetargetIou;
+    }
+    VO_LOGI("streamType invalid, curr_last[%u, %u], tracker exit", mStreamType, in.streamType);
+    mTrackerState = kIdle;
+    return false;
+}
+
+bool SaliencyTrackingState::NeedRun(const TKParamIn &in)
+{
+    if (mConfig == nullptr || mConfig->GetSaliencyTrackingEnable() == 0) {
+        return false;
+    }
+    switch (mTrackerState) {
+        case kIdle:
+            if (CheckSaliencyMessage(in)) {
+                mTrackerState = kInitialise;
+            }
+            break;
+        case kInitialise:
+            mTrackerState = kTracking;
+            mKeepCnt = 0;
+            break;
+        case kTracking:
+            if (CheckSaliencyMessage(in)) {
+                mTrackerState = kInitialise;
+            } else if (mConfidence > kConfidentScore) {
+                mKeepCnt = 0;
+            } else if (mKeepCnt > kMaxLowConfidenceFrames) {
+                mTrackerState = kIdle;
+            } else {
+                ++mKeepCnt;
+            }
+            break;
+        default:
+            VO_LOGE("error mTrackerState=%d!", mTrackerState);
+            mTrackerState = kIdle;
+            break;
+    }
+    return mTrackerState != kIdle;
+}
+
+void SaliencyTrackingState::Prepare(const TKParamIn &in)
+{
+    mTrackerInput.width = in.width;
+    mTrackerInput.height = in.height;
+    mTrackerInput.imageData = in.imageData;
+    mTrackerInput.keepCnt = mKeepCnt;
+    mTrackerInput.rotateAngle = in.rotateAngle;
+    mUseAiodBuffer = false;
+    mFrameBuffer = in.imageData;
+    if (mTrackerState != kInitialise) {
+        return;
+    }
+    mTrackRect = mTargetRect;
+    mStreamType = in.streamType;
+    if (in.aiodBuffer != nullptr && in.aiodWidth == in.width && in.aiodHeight == in.height) {
+        mTrackerInput.imageData = in.aiodBuffer;
+        mUseAiodBuffer = true;
+        VO_LOGI("use AIOD buffer to init Tracker");
+    }
+}
+
+void SaliencyTrackingState::Run(TKParamOut &out)
+{
+    if (mTrackerState == kTracking) {
+        ++mTrackCnt;
+        mConfidence = mSaliencyTracker->Update(mTrackerInput, mTrackRect);
+    } else if (mTrackerState == kInitialise) {
+        mTrackCnt = 1;
+        mConfidence = mSaliencyTracker->Init(mTrackerInput, mTrackRect);
+        if (mConfidence <= 0.0F) {
+            // The tracker refused the frame: nothing to follow, and the next
+            // frame starts over from the detector's report.
+            mTrackerState = kIdle;
+            mTrackRect = TKRect{0, 0, 0, 0};
+            mConfidence = 0.0F;
+        } else if (mUseAiodBuffer && mFrameBuffer != nullptr) {
+            // Template from the detector's copy, first search on the frame itself.
+            mTrackerInput.imageData = mFrameBuffer;
+            mConfidence = mSaliencyTracker->InitThenUpdate(mTrackerInput, mTrackRect);
+        }
+    }
+    VO_LOGI("saliency tracking: streamType=%u, keepcnt=%d, trackCnt=%d, conf=%f, roi[%d, %d, %d, %d]", mStreamType,
+            mKeepCnt, mTrackCnt, mConfidence, mTrackRect.x, mTrackRect.y, mTrackRect.width, mTrackRect.height);
+
+    int32_t width = mTrackerInput.width;
+    int32_t height = mTrackerInput.height;
+    int32_t marginX = width / 20;
+    int32_t marginY = height / 20;
+    TKPoint centre = TkUtils::RectCenter(mTrackRect);
+    bool nearBorder =
+        mTrackRect.width >= 1 && mTrackRect.height >= 1 &&
+        (centre.x < marginX || centre.y < marginY || centre.x > width - marginX || centre.y > height - marginY);
+    out.nearBorder = nearBorder ? 1 : 0;
+    out.lowConfidence = (mConfidence < kConfidentScore && mKeepCnt > kMaxLowConfidenceFrames) ? 1 : 0;
+    if (nearBorder && mKeepCnt <= kMaxLowConfidenceFrames) {
+        out.nearBorder = 0;
+        out.rect = TKRect{0, 0, 0, 0};
+        out.confidence = 0.0F;
+    } else {
+        out.rect = mTrackRect;
+        out.confidence = mConfidence;
+    }
+    out.trackingType = 5;
+    out.label = kSalientLabel;
+    out.trackingValid = 1;
+    out.imageWidth = width;
+    out.imageHeight = height;
+    out.trackCnt = mTrackCnt;
+}
+
+void SaliencyTrackingState::ClearUp()
+{
+    mTrackerState = kIdle;
+    mTrackCnt = 0;
+    mStreamType = 0;
 }
 
 } // namespace Tracking

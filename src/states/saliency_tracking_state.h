@@ -1,8 +1,12 @@
-// Saliency tracking state. It is a row of the state table from the start and
-// declines every frame until its tracking lands.
+// Saliency state: follows the salient region (label 25) the host's detector
+// reports, with the saliency tracker, re-targeting when the detector reports
+// one elsewhere.
 #ifndef STATES_SALIENCY_TRACKING_STATE_H
 #define STATES_SALIENCY_TRACKING_STATE_H
 
+#include <cstdint>
+
+#include "kcf/tracker_common.h"
 #include "manager/tracking_state_base.h"
 
 namespace Tracking {
@@ -22,8 +26,27 @@ public:
     void ClearUp() override;
     void Destroy() override;
 
+    // Picks the salient object of this frame into the target; true when
+    // tracking should (re)start on it.
+    bool CheckSaliencyMessage(const TKParamIn &in);
+
 private:
+    friend struct SaliencyTrackingStateTestAccess;
+
+    enum : int32_t { kIdle = 0, kInitialise = 1, kTracking = 2 };
+
+    bool mUseAiodBuffer = false;
+    uint8_t *mFrameBuffer = nullptr;
+    TKRect mTargetRect = {0, 0, 0, 0};
+    TrackerInput mTrackerInput;
+    TKRect mTrackRect = {0, 0, 0, 0};
+    float mConfidence = 0.0F;
     VoTrackingConfig *mConfig = nullptr;
+    TrackerBase *mSaliencyTracker = nullptr;
+    int32_t mTrackerState = kIdle;
+    int32_t mKeepCnt = 0;
+    int32_t mTrackCnt = 0;
+    uint32_t mStreamType = 0;
 };
 
 } // namespace Tracking

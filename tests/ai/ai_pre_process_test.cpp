@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "support/nv21_frame.h"
 
 namespace {
@@ -44,6 +45,30 @@ TEST(AiPreProcessTest, CalcRoiSquareCrops)
         EXPECT_EQ(crop.right, c.crop.right) << kind << " " << c.w << "x" << c.h;
         EXPECT_EQ(crop.bottom, c.crop.bottom) << kind << " " << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(trans.scale, c.scale) << kind << " " << c.w << "x" << c.h;
+    }
+}
+
+TEST(AiPreProcessTest, CalcRoiOfExtremeBoxesStaysInRange)
+{
+    // Boxes a host may send: sides near the int32 limit, or negative sides
+    // whose context size is not a number. The crop stays a square of at most
+    // 2^30 pixels (none for the latter), with no overflow on the way.
+    const float big = 2147483647.0F;
+    const Tracking::TrackingRoi targets[] = {{big, big, big, big}, {-big, -big, big, big}, {10, 10, 20, -30}};
+    const AiPreProcess pre;
+    TestSupport::LogCapture log; // tiny scales are replaced by the division guard
+    for (const Tracking::TrackingRoi &target : targets) {
+        for (bool isTemplate : {true, false}) {
+            AiParamTrans trans = {};
+            trans.isTemplate = isTemplate;
+            trans.target = target;
+            CropRoi crop = {};
+            pre.CalcRoi(crop, trans);
+            const int64_t side = int64_t{crop.right} - crop.left + 1;
+            EXPECT_EQ(side, int64_t{crop.bottom} - crop.top + 1) << target.x << " " << target.height;
+            EXPECT_GE(side, 0) << target.x << " " << target.height;
+            EXPECT_LE(side, int64_t{1} << 30) << target.x << " " << target.height;
+        }
     }
 }
 

@@ -16,6 +16,10 @@
 #include "support/nv21_frame.h"
 #include "support/test_dir.h"
 
+// The host stand-in of the inference service logs through its own copy of the
+// log; present only in builds that link the stand-in.
+extern "C" __attribute__((weak)) void VoInferenceStandinSetLogSink(Platform::LogSink sink, void *user);
+
 namespace {
 
 using TestSupport::LogCapture;
@@ -223,24 +227,56 @@ TEST_F(AiVoTrackerTest, ASecondConformingModelRunsThroughTheSameCode)
     EXPECT_GT(run.meanIou, 0.7);
 }
 
-// Create fails with the model manager's and the tracker's lines, and no
-// instance is left.
-void ExpectCreateFails(const std::string &dir)
+// The service's own lines, while the object lives.
+class ServiceLines {
+public:
+    ServiceLines()
+    {
+        if (VoInferenceStandinSetLogSink != nullptr) {
+            VoInferenceStandinSetLogSink(&ServiceLines::Sink, this);
+        }
+    }
+    ~ServiceLines()
+    {
+        if (VoInferenceStandinSetLogSink != nullptr) {
+            VoInferenceStandinSetLogSink(nullptr, nullptr);
+        }
+    }
+    ServiceLines(const ServiceLines &) = delete;
+    ServiceLines &operator=(const ServiceLines &) = delete;
+    std::string Text() const { return mText; }
+
+private:
+    static void Sink(Platform::LogLevel, const char *, const char *message, void *user)
+    {
+        static_cast<ServiceLines *>(user)->mText += std::string(message) + "\n";
+    }
+    std::string mText;
+};
+
+// Create fails with the service's, the model manager's and the tracker's
+// lines, and no instance is left.
+void ExpectCreateFails(const std::string &dir, const std::string &serviceSays)
 {
     LogCapture log;
+    ServiceLines service;
     Platform::SetDeviceDir(dir.c_str());
     EXPECT_EQ(AiVoTracker::GetInstance(), nullptr) << dir;
     EXPECT_EQ(AiVoTracker::InstanceRefCount(), 0);
     EXPECT_TRUE(log.ContainsSubstring("LoadModel ModelManager_loadFromModelDescriptions failed! ret=")) << dir;
     EXPECT_TRUE(log.Contains(Platform::LogLevel::Error, "load init model failed")) << dir;
     EXPECT_TRUE(log.Contains(Platform::LogLevel::Error, "create AiTkModelManager failed!")) << dir;
+    if (VoInferenceStandinSetLogSink != nullptr) {
+        // The service names the file and says what is wrong with it.
+        EXPECT_NE(service.Text().find("SiamDW_127.om: " + serviceSays), std::string::npos) << service.Text();
+    }
 }
 
 TEST_F(AiVoTrackerTest, MissingModelsFailCreate)
 {
     const std::string dir = CurrentTestDir();
     std::filesystem::create_directories(dir);
-    ExpectCreateFails(dir);
+    ExpectCreateFails(dir, "cannot read");
 }
 
 TEST_F(AiVoTrackerTest, ModelsOfOtherShapesFailCreate)
@@ -250,7 +286,7 @@ TEST_F(AiVoTrackerTest, ModelsOfOtherShapesFailCreate)
     if (!TestSupport::MakeModels("wrong-shapes", dir, reason)) {
         GTEST_SKIP() << "cannot write the models: " << reason;
     }
-    ExpectCreateFails(dir);
+    ExpectCreateFails(dir, "not the shapes");
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TEST(ModelScriptTest, RegeneratedDefaultModelsEqualTheCommittedFiles)
     if (!TestSupport::MakeModels("default", dir, reason)) {
         GTEST_SKIP() << "cannot regenerate the models: " << reason;
     }
-    for (const char *name : {"SiamDW_127.om", "SiamDW_198.om"}) {
+    for (const char *name : {"SiamDW_127.om", "SiamDW_198.om", "fear_aipp.omc"}) {
         std::vector<char> committed = FileBytes(TestSupport::ModelPath(name));
         ASSERT_FALSE(committed.empty()) << name;
         EXPECT_TRUE(FileBytes(dir + "/" + name) == committed) << name << " differs from the script's output";

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "device_dir.h"
+#include "inference/ai_model_manager_proxy.h"
 #include "manager/state_table.h"
 #include "support/control_file.h"
 #include "support/host_records.h"
 #include "support/log_capture.h"
+#include "support/model_files.h"
 #include "support/test_dir.h"
 
 using TestSupport::LogCapture;
@@ -32,6 +35,12 @@ protected:
     {
         Platform::SetDeviceDir(CurrentTestDir().c_str());
         WriteControlFile(CurrentTestDir(), ControlFileText({{"algoEnable", "1"}, {"motionTracking", "1"}}));
+        // The neural trackers load their models from the same folder when their states are created.
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry &model : fs::directory_iterator(TestSupport::DeviceDirWithModels())) {
+            fs::copy_file(model.path(), fs::path(CurrentTestDir()) / model.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
     }
     void TearDown() override { Platform::SetDeviceDir(nullptr); }
 };
@@ -54,8 +63,15 @@ TEST_F(TrackingManagerTest, CreateFillsEveryRowAndDestroyEmptiesThem)
 {
     TrackingManager manager;
     ASSERT_EQ(manager.Create(), 0);
+    // Without an inference service the saliency state cannot take its tracker and is left out.
+    const bool service = AiModelManagerProxy::GetInstance() != nullptr;
     for (size_t i = 0; i < kTrackingStateNum; ++i) {
-        EXPECT_NE(TrackingStateTable()[i].state, nullptr) << TrackingStateTable()[i].name;
+        const TrackingStateInfo &row = TrackingStateTable()[i];
+        if (service || std::string(row.name) != "SaliencyTrackingState") {
+            EXPECT_NE(row.state, nullptr) << row.name;
+        } else {
+            EXPECT_EQ(row.state, nullptr) << row.name;
+        }
     }
     manager.Destroy();
     for (size_t i = 0; i < kTrackingStateNum; ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/vo_tracking_config.h"
+#include "states/state_frames.h"
 #include "support/host_records.h"
 #include "support/log_capture.h"
 
@@ -60,15 +61,7 @@ protected:
     }
 
     // One frame as the manager drives it; returns whether the touch state took it.
-    bool Frame(HostFrame &frame, TKParamOut &out)
-    {
-        if (!state.NeedRun(frame.in)) {
-            return false;
-        }
-        state.Prepare(frame.in);
-        state.Run(out);
-        return true;
-    }
+    bool Frame(HostFrame &frame, TKParamOut &out) { return TestSupport::RunStateFrame(state, frame.in, out); }
 
     void Touch(HostFrame &frame, int id, TKRect rect)
     {
@@ -79,12 +72,7 @@ protected:
     // Runs frames until the state declines; returns the number of frames it took.
     int FramesUntilDecline(HostFrame &frame, int limit)
     {
-        TKParamOut out = MarkedOutput();
-        int frames = 0;
-        while (frames < limit && Frame(frame, out)) {
-            ++frames;
-        }
-        return frames;
+        return TestSupport::FramesUntilDecline(state, frame.in, limit);
     }
 
     VoTrackingConfig config;

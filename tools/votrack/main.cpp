@@ -77,6 +77,10 @@ const char *const kReplayHelp =
     "                          region follows the tracked box); otherwise they are the scenario's\n"
     "  --no-video              skip annotated.avi\n"
     "  --no-progress           no progress bar on stderr\n"
+    "  --saliency              act as a host with a salient-region detector: OpenCV's spectral\n"
+    "                          residual saliency, thresholded, its largest region reported as a\n"
+    "                          label-25 object (odInfoValid 1) every Nth frame; saliencyTracking=1\n"
+    "  --saliency-every N      the detector's N (default 10; implies --saliency)\n"
     "\n"
     "Host defaults: touchTrackingOn 1, zoomRatio 1.0, szRoiConfidence 1.0 (so only the tracker's own\n"
     "rules end touch tracking), everything else 0. A scenario file changes them per frame; a change\n"
@@ -114,8 +118,8 @@ const char *const kEvalHelp =
     "  --out DIR            output folder (default ./votrack-eval)\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
     "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); under the\n"
-    "                       detection protocol of ours,hold,kcf,csrt,mosse; also vo-alone and\n"
-    "                       ai-alone, a library tracker run alone (votrack alone --help)\n"
+    "                       detection protocol of ours,hold,kcf,csrt,mosse; also vo-alone,\n"
+    "                       ai-alone and sal-alone, a library tracker run alone (votrack alone --help)\n"
     "  --models DIR         folder of the Siamese model files for ai-alone (default the tool's device\n"
     "                       folder, which holds the default models)\n"
     "  --max-frames N       at most the first N frames of each sequence\n"
@@ -143,8 +147,10 @@ const char *const kAloneHelp =
     "Init on the first ground-truth box, Update on every later frame, the box of every frame scored\n"
     "(a tracker answering 0 keeps its box and counts as not tracked). The default trackers are\n"
     "vo-alone (the correlation filter VoTracker), ai-alone (the Siamese AiVoTracker, on the models\n"
-    "in --models DIR, by default the tool's device folder) and OpenCV's kcf, csrt and mosse. Frames\n"
-    "larger than 768 x 768 are scaled down to fit for ai-alone, and its boxes scaled back. Options,\n"
+    "in --models DIR, by default the tool's device folder), sal-alone (the SaliencyTracker on\n"
+    "fear_aipp.omc from the same folder; a frame where it finds nothing scores its empty box) and\n"
+    "OpenCV's kcf, csrt and mosse. Frames larger than 768 x 768 are scaled down to fit for ai-alone\n"
+    "and sal-alone, and their boxes scaled back. Options,\n"
     "table and plots as votrack eval (see votrack eval --help).\n";
 
 // Reads "--name value" and "--name=value".
@@ -187,6 +193,8 @@ private:
     std::vector<std::string> mArgs;
     size_t mIndex = 0;
 };
+
+constexpr int kDefaultSaliencyEvery = 10;
 
 int PositiveInt(const std::string &option, const std::string &value)
 {
@@ -275,6 +283,10 @@ int Replay(int argc, char **argv)
             options.writeVideo = false;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
+        } else if (args.Flag("--saliency")) {
+            options.saliencyEvery = options.saliencyEvery > 0 ? options.saliencyEvery : kDefaultSaliencyEvery;
+        } else if (args.Option("--saliency-every", value)) {
+            options.saliencyEvery = PositiveInt("--saliency-every", value);
         } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
             UnknownOption("replay", args.Peek());
         } else if (options.input.empty()) {
@@ -304,13 +316,16 @@ int Replay(int argc, char **argv)
         if (!lastGiven) {
             options.lastFrame = demo.lastFrame;
         }
-        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled()) {
+        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
     if (options.lastFrame > 0 && options.lastFrame < options.firstFrame) {
         throw UsageError("--last " + std::to_string(options.lastFrame) + " lies before --first " +
                          std::to_string(options.firstFrame));
+    }
+    if (options.saliencyEvery > 0) {
+        options.switches.Set("saliencyTracking", 1);
     }
     for (const auto &entry : options.scenario.Config()) {
         options.switches.Set(entry.first, entry.second);
@@ -327,7 +342,7 @@ int Eval(int argc, char **argv, bool alone = false)
     EvalOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
     if (alone) {
-        options.trackers = {"vo-alone", "ai-alone", "kcf", "csrt", "mosse"};
+        options.trackers = {"vo-alone", "ai-alone", "sal-alone", "kcf", "csrt", "mosse"};
     }
     std::string sequencesDir;
     std::vector<std::string> trackerNames;

@@ -9,6 +9,7 @@
 #include "plots.h"
 #include "progress.h"
 #include "result_csv.h"
+#include "saliency_detector.h"
 #include "staged_outputs.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -304,7 +305,8 @@ void RunReplay(const ReplayOptions &options)
             notes.push_back("the touch at frame " + std::to_string(frame) + " is never reached");
         }
     }
-    if (!options.scenario.HasTouch() && options.scenario.Empty() && !options.detector.Enabled()) {
+    if (!options.scenario.HasTouch() && options.scenario.Empty() && !options.detector.Enabled() &&
+        options.saliencyEvery == 0) {
         notes.push_back("no touch and no scenario given: the library only saw frames");
     }
 
@@ -346,6 +348,8 @@ void RunReplay(const ReplayOptions &options)
     int lastTouchId = 0;
     std::vector<TKObject> lastObjects; // the host's last detector result
     const std::vector<TKObject> noObjects;
+    SaliencyDetector saliency(options.saliencyEvery);
+    int salientReports = 0;
 
     cv::Mat frame;
     int frameNumber = 0;
@@ -359,7 +363,13 @@ void RunReplay(const ReplayOptions &options)
         cv::Mat even = EvenCrop(ScaleFrame(frame, options.scale));
         BgrToNv21(even, nv21);
         HostInputs inputs = cursor.At(frameNumber);
+        std::optional<TKObject> salient = saliency.Apply(even, static_cast<int>(records.size()), inputs);
         detector.Apply(static_cast<int>(records.size()), even, inputs);
+        if (salient) {
+            // The library sees the frame already converted, without the drawing.
+            ++salientReports;
+            DrawSalientRegion(even, *salient);
+        }
         if (options.roiFollowsOutput && !records.empty() && records.back().out.trackingValid != 0) {
             const TKParamOut &last = records.back().out;
             inputs.detection.szRoiRect = last.rect;
@@ -402,6 +412,10 @@ void RunReplay(const ReplayOptions &options)
         progress.Update(static_cast<int>(records.size()));
     }
     progress.Finish();
+    if (options.saliencyEvery > 0) {
+        notes.push_back("saliency detector: a region reported on " + std::to_string(salientReports) +
+                        " frames (every " + std::to_string(options.saliencyEvery) + ")");
+    }
     if (records.empty()) {
         throw Error(options.input + ": no frames in the range " + std::to_string(options.firstFrame) + "-" +
                     (lastFrame > 0 ? std::to_string(lastFrame) : std::string("end")) + " (the input has " +

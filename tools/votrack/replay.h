@@ -22,7 +22,8 @@ struct ReplayOptions {
     int maxFrames = 0;  // 0: no limit
     bool writeVideo = true;
     bool progress = true;
-    bool verbose = true; // the closing report on stdout
+    bool verbose = true;   // the closing report on stdout
+    int saliencyEvery = 0; // a salient-region detector reports on every Nth frame; 0 none
     std::string deviceDir;
     DetectorOptions detector;
     double scale = 1.0; // frames resized by this factor before anything else sees them

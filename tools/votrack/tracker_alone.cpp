@@ -4,6 +4,7 @@
 #include "nv21.h"
 
 #include "ai/ai_vo_tracker.h"
+#include "ai/saliency_tracker.h"
 #include "device_dir.h"
 #include "kcf/tracker_common.h"
 #include "kcf/vo_tracker.h"
@@ -89,9 +90,19 @@ void ReleaseSiamese()
     Tracking::AiVoTracker::DestroyInstance();
 }
 
+Tracking::TrackerBase *AcquireSaliency()
+{
+    return Tracking::SaliencyTracker::GetInstance();
+}
+void ReleaseSaliency()
+{
+    Tracking::SaliencyTracker::DestroyInstance();
+}
+
 const AloneKind kKinds[] = {
     {"vo-alone", "VoTracker alone", 0, AcquireVo, ReleaseVo},
     {"ai-alone", "AiVoTracker alone", Tracking::kAiMaxFrameSide, AcquireSiamese, ReleaseSiamese},
+    {"sal-alone", "Saliency alone", Tracking::SaliencyTracker::kMaxFrameSide, AcquireSaliency, ReleaseSaliency},
 };
 
 // The touch state's choice of search window for a target of this size.

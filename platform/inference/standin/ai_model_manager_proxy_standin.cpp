@@ -19,22 +19,28 @@ HandleRegistry &HandleRegistry::Get()
     return registry;
 }
 
-void HandleRegistry::Add(const void *handle)
+void HandleRegistry::AddOf(const void *handle, const std::type_info &type)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mLive.insert(handle);
+    mLive[handle] = &type;
 }
 
-bool HandleRegistry::Remove(const void *handle)
+bool HandleRegistry::RemoveOf(const void *handle, const std::type_info &type)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return mLive.erase(handle) > 0;
+    auto found = mLive.find(handle);
+    if (handle == nullptr || found == mLive.end() || *found->second != type) {
+        return false;
+    }
+    mLive.erase(found);
+    return true;
 }
 
-bool HandleRegistry::Has(const void *handle) const
+bool HandleRegistry::HasOf(const void *handle, const std::type_info &type) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return handle != nullptr && mLive.count(handle) > 0;
+    auto found = mLive.find(handle);
+    return handle != nullptr && found != mLive.end() && *found->second == type;
 }
 
 namespace {
@@ -43,12 +49,12 @@ namespace {
 constexpr int64_t kMaxBufferBytes = int64_t{1} << 28;
 constexpr int32_t kMaxImageSide = 8192;
 
-bool Live(const void *handle, const char *operation, const char *what)
+template <typename T> bool Live(const T *handle, const char *operation, const char *what)
 {
     if (HandleRegistry::Get().Has(handle)) {
         return true;
     }
-    VO_LOGE("%s: %s %p is not a live handle", operation, what, handle);
+    VO_LOGE("%s: %s %p is not a live handle", operation, what, static_cast<const void *>(handle));
     return false;
 }
 
@@ -227,7 +233,8 @@ ZEPH_ModelTensorInfo *AiModelManagerProxy::ZEPH_ModelManager_getModelTensorInfo(
     holder->info.inputShape = holder->inputShapes.data();
     holder->info.outputShape = holder->outputShapes.data();
     // The info is the holder's first member, so the handle is the holder.
-    return &Standin::Register(holder.release())->info;
+    Standin::TensorInfoHolder *released = holder.release();
+    return Standin::Register(&released->info);
 }
 
 void AiModelManagerProxy::ZEPH_ModelManager_releaseModelTensorInfo(ZEPH_ModelTensorInfo *info)

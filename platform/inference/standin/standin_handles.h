@@ -4,9 +4,10 @@
 #define PLATFORM_INFERENCE_STANDIN_STANDIN_HANDLES_H
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <typeinfo>
 #include <vector>
 
 #include "inference/ai_model_manager_proxy.h"
@@ -38,19 +39,25 @@ struct TensorInfoHolder {
     std::vector<int32_t> outputShapes;
 };
 
-// Live handles of every kind. A handle is only dereferenced after Has().
+// Live handles of every kind, each with its type, so that a stale handle
+// whose address was reused by a handle of another kind is still refused.
+// A handle is only dereferenced after Has().
 class HandleRegistry {
 public:
     static HandleRegistry &Get();
 
-    void Add(const void *handle);
-    // False when the handle was not live.
-    bool Remove(const void *handle);
-    bool Has(const void *handle) const;
+    template <typename T> void Add(const T *handle) { AddOf(handle, typeid(T)); }
+    // False when the handle was not a live one of this type.
+    template <typename T> bool Remove(const T *handle) { return RemoveOf(handle, typeid(T)); }
+    template <typename T> bool Has(const T *handle) const { return HasOf(handle, typeid(T)); }
 
 private:
+    void AddOf(const void *handle, const std::type_info &type);
+    bool RemoveOf(const void *handle, const std::type_info &type);
+    bool HasOf(const void *handle, const std::type_info &type) const;
+
     mutable std::mutex mMutex;
-    std::set<const void *> mLive;
+    std::map<const void *, const std::type_info *> mLive;
 };
 
 } // namespace Standin

@@ -43,6 +43,9 @@ public:
     // Inputs and outputs as float arrays of exactly the model's shapes.
     bool Run(const std::vector<const float *> &inputs, const std::vector<float *> &outputs, std::string &error);
 
+    // Room for inputs the service prepares itself, kept between runs.
+    std::vector<std::vector<float>> &Scratch() { return mScratch; }
+
 private:
     Model();
 
@@ -54,6 +57,7 @@ private:
     std::vector<std::string> mOutputNames;
     std::vector<Shape> mInputShapes;
     std::vector<Shape> mOutputShapes;
+    std::vector<std::vector<float>> mScratch;
 };
 
 } // namespace Standin

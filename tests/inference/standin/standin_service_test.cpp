@@ -57,6 +57,7 @@ TEST(StandinServiceTest, DefaultModelsReportTheShapesTheyDeclare)
     const Case cases[] = {
         {"InitModel", "SiamDW_127.om", {{1, 3, 127, 127}}, {{1, 7, 8, 8}}},
         {"UpdateModel", "SiamDW_198.om", {{1, 7, 8, 8}, {1, 3, 198, 198}}, {{1, 5, 9, 9}, {1, 20, 9, 9}}},
+        {"FearModel", "fear_aipp.omc", {{1, 3, 256, 256}, {1, 3, 128, 128}}, {{1, 1, 256, 4}, {1, 1, 16, 16}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -119,7 +120,7 @@ TEST_F(StandinLoadTest, ModelsWithOtherCropSidesAreRefused)
     if (!TestSupport::MakeModels("wrong-shapes", mDir, reason)) {
         GTEST_SKIP() << "cannot write the models: " << reason;
     }
-    for (const char *file : {"SiamDW_127.om", "SiamDW_198.om"}) {
+    for (const char *file : {"SiamDW_127.om", "SiamDW_198.om", "fear_aipp.omc"}) {
         StandinLog log;
         LoadedModel loaded("AnyName", mDir + "/" + file);
         EXPECT_LT(loaded.loadResult, 0) << file;
@@ -240,6 +241,16 @@ TEST(StandinServiceTest, NullAndStaleHandlesAreRefused)
     ZEPH_ModelTensorInfo foreignInfo{};
     proxy->ZEPH_ModelManager_releaseModelTensorInfo(nullptr);
     proxy->ZEPH_ModelManager_releaseModelTensorInfo(&foreignInfo);
+
+    // A live handle of one kind is no handle of another.
+    ZEPH_ModelManager *manager = proxy->ZEPH_ModelManager_create(nullptr);
+    ZEPH_TensorAippPara *para = proxy->ZEPH_TensorAipp_create(1);
+    EXPECT_EQ(proxy->ZEPH_TensorBuffer_getRawBuffer(reinterpret_cast<ZEPH_TensorBuffer *>(manager)), nullptr);
+    EXPECT_EQ(proxy->ZEPH_TensorBuffer_getRawBuffer(reinterpret_cast<ZEPH_TensorBuffer *>(para)), nullptr);
+    proxy->ZEPH_TensorBuffer_destroy(reinterpret_cast<ZEPH_TensorBuffer *>(para));
+    EXPECT_NE(proxy->ZEPH_TensorAipp_getRawBuffer(para), nullptr) << "destroyed as the wrong kind";
+    proxy->ZEPH_TensorAipp_destroy(para);
+    proxy->ZEPH_ModelManager_destroy(manager);
 }
 
 class StandinRunTest : public ::testing::Test {

@@ -199,6 +199,29 @@ TEST_F(VotrackCliTest, MotionScenarioReachesTheLibrary)
     }
 }
 
+// A host with a saliency detector: its region reaches the library as a label-25
+// object and the saliency state reports it.
+TEST_F(VotrackCliTest, SaliencyReplayReportsTheSalientRegion)
+{
+    fs::path frames = MakeFrames("frames", 8);
+    fs::path out = mDir / "out";
+    RunResult r = Run({"replay", frames.string(), "--saliency-every", "4", "--out", out.string(), "--no-video"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("saliency detector: a region reported on 2 frames (every 4)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("saliencyTracking=1"), std::string::npos) << r.out;
+    std::vector<std::string> csv = Lines(ReadFile(out / "frames.csv"));
+    ASSERT_EQ(csv.size(), 9u);
+    std::vector<std::string> header = CsvFields(csv[0]);
+    auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    for (size_t f = 1; f < csv.size(); ++f) {
+        std::vector<std::string> row = CsvFields(csv[f]);
+        EXPECT_EQ(row[column("trackingType")], "5") << "frame " << f;
+        EXPECT_EQ(row[column("label")], "25") << "frame " << f;
+    }
+}
+
 TEST_F(VotrackCliTest, EvalWritesTableAndPlots)
 {
     fs::path seq = mDir / "seqs" / "square";
@@ -341,7 +364,8 @@ TEST_F(VotrackCliTest, AloneRunsLibraryTrackersOnFramesScaledToFit)
     WriteText(seq / "groundtruth_rect.txt", gt);
 
     fs::path out = mDir / "alone";
-    RunResult r = Run({"alone", seq.string(), "--trackers", "vo-alone,ai-alone,mosse", "--out", out.string()});
+    RunResult r =
+        Run({"alone", seq.string(), "--trackers", "vo-alone,ai-alone,sal-alone,mosse", "--out", out.string()});
     if (r.exitCode != 0 && r.err.find("the inference service is unavailable") != std::string::npos) {
         GTEST_SKIP() << "the inference service is unavailable in this build";
     }
@@ -349,6 +373,7 @@ TEST_F(VotrackCliTest, AloneRunsLibraryTrackersOnFramesScaledToFit)
     const std::string results = ReadFile(out / "results.txt");
     EXPECT_GT(OverallAuc(results, "VoTracker alone"), 0.6) << results;
     EXPECT_GT(OverallAuc(results, "AiVoTracker alone"), 0.6) << results;
+    EXPECT_GT(OverallAuc(results, "Saliency alone"), 0.6) << results;
     EXPECT_FALSE(cv::imread((out / "success.png").string()).empty());
 
     // Models that cannot be loaded: one line that names the tracker and says why.
@@ -399,6 +424,7 @@ TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
         {{"replay", frames.string(), "--config", "algoEnable=yes"}, "algoEnable"},
         {{"replay", frames.string(), "--frobnicate"}, "--frobnicate"},
         {{"replay", frames.string(), "--first", "9"}, "no frames"},
+        {{"replay", frames.string(), "--saliency-every", "0"}, "--saliency-every"},
         {{"eval", seq.string()}, "groundtruth_rect.txt:2"},
         {{"eval", shortSeq.string()}, "2 boxes for 3 frames"},
         {{"eval", empty.string()}, empty.string()},

@@ -1,0 +1,126 @@
+// A salient textured region moving over synthetic frames, reported once by
+// the host's detector and then followed through the six functions alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "support/control_file.h"
+#include "support/nv21_frame.h"
+#include "vo_tracking.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kSide = 64;
+constexpr int kFrames = 120;
+// The detector reports the region again on these frames, where it really is.
+constexpr int kReportEvery = 40;
+
+uint8_t Clamp(double value)
+{
+    return static_cast<uint8_t>(std::min(255.0, std::max(0.0, value)));
+}
+
+// Colourful, high-contrast texture that moves with the region.
+uint8_t RegionLuma(int u, int v)
+{
+    return Clamp(128.0 + 70.0 * std::sin(u * 0.35 + 1.1 * std::sin(v * 0.21)) + 40.0 * std::cos(v * 0.29 + u * 0.07));
+}
+
+// A dull, slowly varying background.
+uint8_t BackgroundLuma(int x, int y)
+{
+    return Clamp(105.0 + 12.0 * std::sin(x * 0.015) + 12.0 * std::cos(y * 0.02));
+}
+
+// Top-left corner of the region on frame i: a smooth path of up to ~3 px per
+// frame that stays clear of the frame border.
+void RegionCorner(int i, int &x, int &y)
+{
+    x = 260 + static_cast<int>(std::lround(140.0 * std::sin(i * 0.025)));
+    y = 130 + static_cast<int>(std::lround(50.0 * std::sin(i * 0.04)));
+}
+
+TestSupport::Nv21Frame MakeFrame(int i)
+{
+    int ox = 0;
+    int oy = 0;
+    RegionCorner(i, ox, oy);
+    auto inside = [ox, oy](int x, int y) { return x >= ox && x < ox + kSide && y >= oy && y < oy + kSide; };
+    auto luma = [&](int x, int y) { return inside(x, y) ? RegionLuma(x - ox, y - oy) : BackgroundLuma(x, y); };
+    auto v = [&](int cx, int cy) {
+        return inside(2 * cx, 2 * cy) ? Clamp(128.0 + 60.0 * std::sin((2 * cx - ox) * 0.2)) : static_cast<uint8_t>(126);
+    };
+    auto u = [&](int cx, int cy) {
+        return inside(2 * cx, 2 * cy) ? Clamp(128.0 + 60.0 * std::cos((2 * cy - oy) * 0.2)) : static_cast<uint8_t>(130);
+    };
+    return TestSupport::Nv21Frame(kWidth, kHeight, luma, v, u);
+}
+
+class SaliencyTrackingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::string(VOTRACKING_INFERENCE_SERVICE) == "none") {
+            GTEST_SKIP() << "no inference service in this build";
+        }
+        if (!std::filesystem::exists(std::string(VOTRACKING_HOST_ETC_DIR) + "/fear_aipp.omc")) {
+            GTEST_SKIP() << "no saliency model in " << VOTRACKING_HOST_ETC_DIR;
+        }
+        WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText({{"algoEnable", "1"}, {"saliencyTracking", "1"}}));
+        ASSERT_EQ(CreateVoTrackingAlgo(), 0);
+    }
+    void TearDown() override
+    {
+        DestroyVoTrackingAlgo();
+        RemoveControlFile(VOTRACKING_HOST_ETC_DIR);
+    }
+};
+
+TEST_F(SaliencyTrackingTest, FollowsAReportedSalientRegion)
+{
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.zoomRatio = 1.0F;
+
+    double worstError = 0.0;
+    for (int i = 0; i < kFrames; ++i) {
+        int ox = 0;
+        int oy = 0;
+        RegionCorner(i, ox, oy);
+        TestSupport::Nv21Frame frame = MakeFrame(i);
+        in.imageData = frame.Data();
+        bool report = i % kReportEvery == 0;
+        in.odInfoValid = report ? 1 : 0;
+        in.objectNum = report ? 2 : 0;
+        in.objects[0] = TKObject{{ox, oy, kSide, kSide}, 0.8F, 25};
+        in.objects[1] = TKObject{{10, 10, 100, 80}, 0.9F, 1}; // another class: not the saliency state's
+        TKParamOut out{};
+        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        ASSERT_EQ(out.trackingType, 5) << "frame " << i;
+        EXPECT_EQ(out.label, 25);
+        EXPECT_EQ(out.trackingValid, 1);
+        EXPECT_EQ(out.imageWidth, kWidth);
+        EXPECT_EQ(out.trackCnt, i + 1) << "a report where the region is tracked must not restart it";
+        EXPECT_EQ(out.nearBorder, 0);
+        EXPECT_EQ(out.lowConfidence, 0);
+        EXPECT_GT(out.confidence, 3.0F) << "frame " << i;
+
+        int cx = out.rect.x + out.rect.width / 2;
+        int cy = out.rect.y + out.rect.height / 2;
+        double error = std::hypot(cx - (ox + kSide / 2), cy - (oy + kSide / 2));
+        worstError = std::max(worstError, error);
+        EXPECT_LE(error, 10.0) << "frame " << i << " box " << out.rect.x << "," << out.rect.y << " " << out.rect.width
+                               << "x" << out.rect.height;
+        EXPECT_NEAR(out.rect.width, kSide, kSide / 3) << "frame " << i;
+        EXPECT_NEAR(out.rect.height, kSide, kSide / 3) << "frame " << i;
+    }
+    RecordProperty("worst_centre_error_px", std::to_string(worstError));
+}
+
+} // namespace
