@@ -126,4 +126,12 @@ int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, cons
     return ret;
 }
 
+void HostSession::UseAccelerator(const std::shared_ptr<TKAivContext> &context,
+                                 const TKAivBuffer (&buffers)[TK_AIV_BUFFER_NUM])
+{
+    mIn.useAiv = 1;
+    mIn.aivContext = context;
+    std::copy(std::begin(buffers), std::end(buffers), std::begin(mIn.aivBuffers));
+}
+
 } // namespace votrack

@@ -61,6 +61,9 @@ const char *const kReplayHelp =
     "  --max-frames N          replay at most N frames\n"
     "  --no-video              skip annotated.avi\n"
     "  --no-progress           no progress bar on stderr\n"
+    "  --aiv                   offer the library a software accelerator (useAiv 1, aivContext,\n"
+    "                          aivBuffers): object-detection tracking runs the correlation filter\n"
+    "                          through it; the report counts its requests\n"
     "\n"
     "Host defaults: touchTrackingOn 1, zoomRatio 1.0, szRoiConfidence 1.0 (so only the tracker's own\n"
     "rules end touch tracking), everything else 0. A scenario file changes them per frame; a change\n"
@@ -190,6 +193,8 @@ int Replay(int argc, char **argv)
             options.writeVideo = false;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
+        } else if (args.Flag("--aiv")) {
+            options.accelerator = true;
         } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
             UnknownOption("replay", args.Peek());
         } else if (options.input.empty()) {

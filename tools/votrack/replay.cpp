@@ -1,5 +1,6 @@
 #include "replay.h"
 
+#include "accelerator.h"
 #include "annotate.h"
 #include "error.h"
 #include "frame_source.h"
@@ -281,6 +282,13 @@ void RunReplay(const ReplayOptions &options)
     Progress progress("replay", total, options.progress && Progress::StderrIsTerminal());
 
     HostSession session(options.deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5));
+    std::shared_ptr<SoftAiv::SoftAivContext> accelerator;
+    if (options.accelerator) {
+        accelerator = MakeAccelerator(evenSize.width, evenSize.height);
+        TKAivBuffer buffers[TK_AIV_BUFFER_NUM];
+        accelerator->CopyBuffersTo(buffers);
+        session.UseAccelerator(accelerator, buffers);
+    }
     ScenarioCursor cursor(options.scenario);
     ThumbKeeper thumbs;
     std::vector<FrameRecord> records;
@@ -363,6 +371,9 @@ void RunReplay(const ReplayOptions &options)
         }
         std::printf("frames by mode: %s\n", modes.c_str());
         std::printf("mean ProcessVoTrackingAlgo time: %.2f ms\n", totalMs / records.size());
+        if (accelerator) {
+            std::printf("%s\n", AcceleratorSummary(*accelerator).c_str());
+        }
         for (const std::string &note : notes) {
             std::printf("note: %s\n", note.c_str());
         }

@@ -21,7 +21,8 @@ struct ReplayOptions {
     int maxFrames = 0;  // 0: no limit
     bool writeVideo = true;
     bool progress = true;
-    bool verbose = true; // the closing report on stdout
+    bool verbose = true;      // the closing report on stdout
+    bool accelerator = false; // hand the library the software accelerator
     std::string deviceDir;
 };
 
