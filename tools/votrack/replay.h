@@ -21,9 +21,10 @@ struct ReplayOptions {
     int maxFrames = 0;  // 0: no limit
     bool writeVideo = true;
     bool progress = true;
-    bool verbose = true;      // the closing report on stdout
-    bool accelerator = false; // hand the library the software accelerator
+    bool verbose = true; // the closing report on stdout
     std::string deviceDir;
+    // Offer the library the software accelerator (votrack replay --aiv).
+    bool accelerator = false;
 };
 
 // The built-in demo: a pedestrian of the opencv-doc sample video vtest.avi.
