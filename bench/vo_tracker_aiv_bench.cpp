@@ -1,20 +1,34 @@
-// Per-frame cost of VoTracker on a 1920 x 1080 NV21 sequence through its
-// plain Update and through UpdateAiv with the software accelerator, with the
-// time spent inside the accelerator's requests split out: what stays on the
-// processor when a real accelerator does its part. Heap allocations are
-// counted over the timed frames.
+// Cost of the correlation filter with and without the software accelerator
+// on 1920 x 1080 NV21 frames, at two levels:
+//  - VoTracker alone: its plain Update against UpdateAiv, with the time spent
+//    inside the accelerator's requests split out (what stays on the processor
+//    when a real accelerator does its part);
+//  - whole ProcessVoTrackingAlgo frames, the host's view: a touch frame, and
+//    an object-detection frame in the KCF-only way of running (aiTracking off)
+//    without and with the accelerator, a detection arriving every fifth
+//    frame; the object-detection frames are set against the touch frame
+//    after the run.
+// Heap allocations are counted over the timed frames.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "device_dir.h"
 #include "kcf/vo_tracker.h"
 #include "kcf/vo_tracker_test_frames.h"
 #include "soft_aiv_context.h"
 #include "support/allocation_counter.h"
+#include "support/control_file.h"
+#include "vo_tracking.h"
 
 namespace {
 
@@ -26,6 +40,13 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFrames = 16;
 constexpr float kPadding = 2.5F;
+constexpr int kHostSide = 200;
+constexpr int kDetectionEvery = 5;
+constexpr int kDetectedLabel = 1;
+constexpr int32_t kTouchType = 4;
+constexpr int32_t kDetectionType = 2;
+
+enum class Mode { Touch, Detection, DetectionAiv };
 
 struct Sequence {
     std::vector<Nv21Frame> frames;
@@ -176,6 +197,160 @@ BENCHMARK_CAPTURE(VoTrackerUpdateAiv, small, 96)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdate, large, 200)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdateAiv, large, 200)->Unit(benchmark::kMicrosecond);
 
+void ProcessFrames(benchmark::State &state, Mode mode)
+{
+    const Sequence &sequence = Circling(kHostSide);
+    const std::string dir = "/tmp/votracking-bench-etc-" + std::to_string(getpid());
+    WriteControlFile(dir, ControlFileText({{"algoEnable", "1"}, {"touchTracking", "1"}, {"aiTracking", "0"}}));
+    Platform::SetDeviceDir(dir.c_str());
+    if (CreateVoTrackingAlgo() != 0) {
+        state.SkipWithError("CreateVoTrackingAlgo failed");
+        return;
+    }
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.zoomRatio = 1.0F;
+    in.touchTrackingOn = 1;
+    in.szRoiConfidence = 1.0F;
+    std::shared_ptr<TimedContext> context;
+    if (mode == Mode::DetectionAiv) {
+        std::shared_ptr<SoftAiv::SoftAivContext> soft = SoftAiv::SoftAivContext::Create(kWidth, kHeight);
+        if (!soft) {
+            state.SkipWithError("the software accelerator could not be made");
+            return;
+        }
+        context = std::make_shared<TimedContext>(soft);
+        soft->CopyBuffersTo(in.aivBuffers);
+        in.aivContext = context;
+        in.useAiv = 1;
+    }
+    const int32_t expectedType = mode == Mode::Touch ? kTouchType : kDetectionType;
+
+    // The host's inputs of one step: a touch that stays, or a detection every fifth frame.
+    auto prepare = [&](int64_t step, size_t frame) {
+        in.imageData = const_cast<uint8_t *>(sequence.frames[frame].Data());
+        if (mode == Mode::Touch) {
+            return;
+        }
+        const bool detected = step % kDetectionEvery == 0;
+        in.odInfoValid = detected ? 1 : 0;
+        in.objectNum = detected ? 1 : 0;
+        in.objects[0] = TKObject{sequence.truth[frame], 0.9F, kDetectedLabel};
+    };
+    TKParamOut out{};
+    if (mode == Mode::Touch) {
+        in.touchId = 1;
+        in.touchRect = sequence.truth[0];
+    }
+    // Untimed start: the touch, or the detections that let the state choose its target.
+    int64_t step = 0;
+    for (int warm = 0; warm < 2 * kDetectionEvery + 1; ++warm, ++step) {
+        prepare(step, PingPong(step));
+        ProcessVoTrackingAlgo(&in, &out);
+    }
+
+    int64_t inMode = 0;
+    const int64_t acceleratorBefore = context ? context->nanoseconds : 0;
+    const int64_t before = AllocationCount();
+    for (auto _ : state) {
+        prepare(step, PingPong(step));
+        ProcessVoTrackingAlgo(&in, &out);
+        inMode += out.trackingType == expectedType ? 1 : 0;
+        ++step;
+    }
+    const int64_t allocations = AllocationCount() - before;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["mode_ratio"] = static_cast<double>(inMode) / frames;
+    if (context) {
+        state.counters["accelerator_us"] =
+            static_cast<double>(context->nanoseconds - acceleratorBefore) / 1000.0 / frames;
+        if (context->Inner().Requests() == 0) {
+            state.SkipWithError("the library made no accelerator request");
+        } else if (context->Inner().Failures() != 0) {
+            state.SkipWithError(context->Inner().LastError());
+        }
+    }
+    DestroyVoTrackingAlgo();
+    Platform::SetDeviceDir(nullptr);
+    RemoveControlFile(dir);
+    if (inMode == 0) {
+        state.SkipWithError("no frame was tracked in the expected mode");
+    }
+}
+
+void ProcessTouchFrame(benchmark::State &state)
+{
+    ProcessFrames(state, Mode::Touch);
+}
+
+void ProcessOdFrameKcf(benchmark::State &state)
+{
+    ProcessFrames(state, Mode::Detection);
+}
+
+void ProcessOdFrameKcfAiv(benchmark::State &state)
+{
+    ProcessFrames(state, Mode::DetectionAiv);
+}
+
+BENCHMARK(ProcessTouchFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProcessOdFrameKcf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProcessOdFrameKcfAiv)->Unit(benchmark::kMicrosecond);
+
+// Keeps the per-frame time of every run (the median with
+// --benchmark_repetitions) and prints the object-detection frames against
+// the touch frame at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Iteration ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+                mTimes[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        const auto touch = mTimes.find("ProcessTouchFrame");
+        if (touch == mTimes.end() || touch->second <= 0.0) {
+            return;
+        }
+        std::printf("%-22s %12s %10s\n", "frame", "time (us)", "vs touch");
+        for (const auto &entry : mTimes) {
+            if (entry.first.rfind("Process", 0) != 0) {
+                continue;
+            }
+            std::printf("%-22s %12.1f %10.3f\n", entry.first.c_str(), entry.second, entry.second / touch->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
