@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "soft_aiv_context.h"
 #include "support/allocation_counter.h"
 #include "support/control_file.h"
+#include "support/median_reporter.h"
 #include "vo_tracking.h"
 
 namespace {
@@ -300,57 +300,24 @@ BENCHMARK(ProcessTouchFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProcessOdFrameKcf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProcessOdFrameKcfAiv)->Unit(benchmark::kMicrosecond);
 
-// Keeps the per-frame time of every run (the median with
-// --benchmark_repetitions) and prints the object-detection frames against
-// the touch frame at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            if (run.run_type == Run::RT_Iteration ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
-                mTimes[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+// The frames through the six functions against the touch frame.
+void PrintRatios(const MedianReporter::Medians &times)
+{
+    const auto touch = times.find("ProcessTouchFrame");
+    if (touch == times.end() || touch->second <= 0.0) {
+        return;
     }
-
-    void PrintRatios() const
-    {
-        const auto touch = mTimes.find("ProcessTouchFrame");
-        if (touch == mTimes.end() || touch->second <= 0.0) {
-            return;
-        }
-        std::printf("%-22s %12s %10s\n", "frame", "time (us)", "vs touch");
-        for (const auto &entry : mTimes) {
-            if (entry.first.rfind("Process", 0) != 0) {
-                continue;
-            }
+    std::printf("%-22s %12s %10s\n", "frame", "time (us)", "vs touch");
+    for (const auto &entry : times) {
+        if (entry.first.rfind("Process", 0) == 0) {
             std::printf("%-22s %12.1f %10.3f\n", entry.first.c_str(), entry.second, entry.second / touch->second);
         }
     }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, PrintRatios);
 }
