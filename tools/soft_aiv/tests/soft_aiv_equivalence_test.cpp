@@ -114,7 +114,11 @@ TEST_P(SoftAivEquivalenceTest, SameBoxesAndConfidencesAsThePlainTracker)
     TKRect plainBox = object.box;
     TKRect acceleratedBox = object.box;
     ASSERT_EQ(plain.Init(PlainInput(first, c), plainBox), 1.0F);
-    ASSERT_EQ(accelerated.InitAiv(AcceleratedInput(first, c, aiv), acceleratedBox), 1.0F);
+    // A mixed run starts plain, so its first accelerated frame builds the request list.
+    const float initResult = c.mode == Mode::Alternate
+                                 ? accelerated.Init(PlainInput(first, c), acceleratedBox)
+                                 : accelerated.InitAiv(AcceleratedInput(first, c, aiv), acceleratedBox);
+    ASSERT_EQ(initResult, 1.0F);
 
     float worstConfidence = 0.0F;
     int32_t worstPixels = 0;
