@@ -120,6 +120,10 @@ int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, cons
     mIn.odInfoValid = static_cast<uint8_t>(inputs.odInfoValid);
 
     out = TKParamOut{};
+    // With an accelerator (replay --aiv) every frame offers it, whatever else the scenario says.
+    if (mIn.aivContext) {
+        mIn.useAiv = 1;
+    }
     auto start = std::chrono::steady_clock::now();
     int ret = ProcessVoTrackingAlgo(&mIn, &out);
     milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -129,7 +133,6 @@ int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, cons
 void HostSession::UseAccelerator(const std::shared_ptr<TKAivContext> &context,
                                  const TKAivBuffer (&buffers)[TK_AIV_BUFFER_NUM])
 {
-    mIn.useAiv = 1;
     mIn.aivContext = context;
     std::copy(std::begin(buffers), std::end(buffers), std::begin(mIn.aivBuffers));
 }

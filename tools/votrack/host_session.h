@@ -39,8 +39,8 @@ public:
     int Process(std::vector<uint8_t> &nv21, int width, int height, const HostInputs &inputs, TKParamOut &out,
                 double &milliseconds);
 
-    // From now on every frame offers the library this accelerator (useAiv 1)
-    // with its blocks.
+    // From now on every frame offers the library this accelerator with its
+    // blocks, and useAiv 1.
     void UseAccelerator(const std::shared_ptr<TKAivContext> &context, const TKAivBuffer (&buffers)[TK_AIV_BUFFER_NUM]);
 
 private:
