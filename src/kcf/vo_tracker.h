@@ -169,7 +169,8 @@ private:
     int32_t mUpdateFlag = 0;
     int32_t mIsGray = 0;
     bool mAivParamInit = true;
-    // The crop descriptors of the last request, for its failure message.
+    // The crop descriptors of the last request: staged here, copied into the
+    // host blocks and quoted by the failure messages.
     int32_t mAivCrops[3][kAivCropValues] = {};
 };
 
