@@ -30,6 +30,7 @@
 #include "kcf/vo_tracker.h"
 #include "support/allocation_counter.h"
 #include "support/control_file.h"
+#include "support/median_reporter.h"
 #include "vo_tracking.h"
 
 namespace {
@@ -338,66 +339,28 @@ BENCHMARK_CAPTURE(VoTrackerUpdate, real, std::string("real"))->Unit(benchmark::k
 BENCHMARK_CAPTURE(ProcessTouchFrame, real, std::string("real"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvKcfUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
 
-// Keeps the per-frame time of every run so the ratios (of the medians, with
-// --benchmark_repetitions) can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            // Single runs, or the median when only aggregates are reported.
-            if (run.run_type == Run::RT_Iteration ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
-                mRuns[run.run_name.str()].push_back(run.GetAdjustedRealTime());
-            }
+// The ratios of the medians (with --benchmark_repetitions) to OpenCV's KCF.
+void PrintRatios(const MedianReporter::Medians &times)
+{
+    std::printf("%-6s %-18s %12s %16s %7s\n", "scene", "ours", "ours (us)", "OpenCV KCF (us)", "ratio");
+    for (const char *scene : {"small", "large", "real"}) {
+        const auto theirs = times.find(std::string("OpenCvKcfUpdate/") + scene);
+        if (theirs == times.end() || theirs->second <= 0.0) {
+            continue;
         }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios()
-    {
-        for (auto &entry : mRuns) {
-            std::vector<double> &times = entry.second;
-            std::sort(times.begin(), times.end());
-            mTimes[entry.first] = times[times.size() / 2];
-        }
-        std::printf("%-6s %-18s %12s %16s %7s\n", "scene", "ours", "ours (us)", "OpenCV KCF (us)", "ratio");
-        for (const char *scene : {"small", "large", "real"}) {
-            const auto theirs = mTimes.find(std::string("OpenCvKcfUpdate/") + scene);
-            if (theirs == mTimes.end() || theirs->second <= 0.0) {
-                continue;
-            }
-            for (const char *ours : {"VoTrackerUpdate", "ProcessTouchFrame"}) {
-                const auto found = mTimes.find(std::string(ours) + "/" + scene);
-                if (found != mTimes.end()) {
-                    std::printf("%-6s %-18s %12.1f %16.1f %7.3f\n", scene, ours, found->second, theirs->second,
-                                found->second / theirs->second);
-                }
+        for (const char *ours : {"VoTrackerUpdate", "ProcessTouchFrame"}) {
+            const auto found = times.find(std::string(ours) + "/" + scene);
+            if (found != times.end()) {
+                std::printf("%-6s %-18s %12.1f %16.1f %7.3f\n", scene, ours, found->second, theirs->second,
+                            found->second / theirs->second);
             }
         }
     }
-
-private:
-    std::map<std::string, std::vector<double>> mRuns;
-    std::map<std::string, double> mTimes;
-};
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, PrintRatios);
 }

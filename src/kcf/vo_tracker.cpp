@@ -39,6 +39,7 @@ int VoTracker::InstanceRefCount()
 VoTracker::~VoTracker()
 {
     FreeMemory();
+    std::vector<AivParam>().swap(mAivParams);
 }
 
 int VoTracker::Create()
@@ -86,6 +87,8 @@ int VoTracker::Create()
 void VoTracker::Destroy()
 {
     FreeMemory();
+    // The host may hand other blocks to the next tracker life.
+    mAivParamInit = true;
 }
 
 void VoTracker::FreeMemory()

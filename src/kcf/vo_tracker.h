@@ -3,7 +3,9 @@
 #define KCF_VO_TRACKER_H
 
 #include <cstdint>
+#include <vector>
 
+#include "kcf/gaussian_kernel.h"
 #include "kcf/tracker_common.h"
 #include "kcf/vo_tracker_feature.h"
 
@@ -33,6 +35,11 @@ public:
     float Init(TrackerInput input, TKRect &box) override;
     float InitThenUpdate(TrackerInput input, TKRect &box) override;
     float Update(TrackerInput input, TKRect &box) override;
+    // The same operations with the window preparation and the kernel
+    // correlation done by the host's accelerator in input.aivContext.
+    float InitAiv(TrackerInput input, TKRect &box) override;
+    float InitThenUpdateAiv(TrackerInput input, TKRect &box) override;
+    float UpdateAiv(TrackerInput input, TKRect &box) override;
 
     void FreeMemory();
 
@@ -43,7 +50,12 @@ private:
     void InitTrain(TrackerInput input);
     void UpdateTrain(TrackerInput input);
     void GaussianCorrelation(float *a, float *b, float normA, float normB);
-    void PackPlanes(const float *set, int32_t first);
+    GaussianKernelGrid KernelGrid() const { return GaussianKernelGrid{mSizeX, mSizeY, mChannels, mFftSize, mSigma}; }
+    // mAlphaFreq from mLabelFreq and the self-correlation in mKernelFreq.
+    void SolveFilter();
+    // Blends the window in mPatchFeatures, whose self-correlation is in
+    // mKernelFreq, into the model and the filter.
+    void LearnFromKernel();
     // One bin of label / (kernel + lambda); false, with re and im untouched,
     // when the bin is too close to singular to divide.
     bool SolveBin(int32_t bin, float &re, float &im) const;
@@ -54,12 +66,49 @@ private:
     float Detect(float &apce, TrackingPoint &offset);
     void UpdateTrackingModel(const TKRect &box, TrackerInput input);
 
-    // Shared steps of Update and InitThenUpdate.
+    // Sizes of the smaller and the larger trial window (0.926 is not 1 / 1.08).
+    static constexpr float kTrialFactors[2] = {0.926F, 1.08F};
+
+    // Shared steps of Update and InitThenUpdate, plain and accelerated.
+    struct PlaceMode {
+        bool alwaysMove;  // InitThenUpdate moves the box whatever the confidence
+        bool accelerated; // learn through the accelerator
+    };
     bool Ready() const { return mFeature != nullptr && mWork != nullptr; }
+    float InitWith(TrackerInput input, TKRect &box, bool accelerated);
     void SetPaddedRoi(float padding);
+    bool WantsScaleSearch(const TrackingResult &detection) const;
+    void ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height, bool accelerated);
     void UpdateStatistics(const TrackingResult &result);
+    void PlaceAndLearn(const TrackerInput &input, const TrackingRoi &start, const TrackingResult &detection, float w,
+                       float h, const PlaceMode &mode, TKRect &box);
+    bool ShouldLearn(const TKRect &box, const TrackerInput &input) const;
     void ClampToFrame(TKRect &box, const TrackerInput &input) const;
     void RestoreAspect(TKRect &box) const;
+
+    // Accelerator path.
+    void InitAivParam(TrackerInput &input);
+    void InitTrainAiv(TrackerInput input);
+    void UpdateTrackingModelAiv(const TKRect &box, TrackerInput input);
+    void UpdateTrainAiv(TrackerInput input);
+    void MultiscaleDetectAiv(TrackerInput input, TrackingResult &result, float &width, float &height);
+    float DetectAiv(float &apce, TrackingPoint &offset);
+    // Whether a request can be made with this input's context and blocks;
+    // logs why not.
+    bool AivUsable(const TrackerInput &input, const char *operation) const;
+    // The list is built on the first request of a tracker life; later
+    // requests only stop the constant blocks from being sent again.
+    void PrepareAivParam(TrackerInput &input);
+    void WriteAivCrop(const TrackerInput &input, int32_t trial);
+    void CopyModelToAiv();
+    void CopyFrameToAiv(const TrackerInput &input);
+    int CallAiv(const TrackerInput &input, int32_t updateFlag);
+    void LogAivCrops(int32_t trials, bool spaced) const;
+    AivParam *AivEntry(int32_t role);
+    void WriteAivBlock(int32_t role, const void *data, int32_t bytes);
+    void ReadAivKernel(int32_t role);
+    // Real parts of the window features into set (imaginary parts 0); their sum of squares.
+    float ReadAivFeatures(float *set);
 
     VoTrackerFeature *mFeature = nullptr;
     float mConfidence = 0.0F;
@@ -99,7 +148,30 @@ private:
     float mConfidenceSum = 0.0F;
     bool mLowQuality = false;
     TrackingResult mResult = {{0.0F, 0.0F}, 0.0F, 0.0F};
-    // The accelerator path adds its request list and flags after this point.
+
+    // Accelerator members. A ratio is sent as an 8-byte value whose upper half is 0.
+    struct AivRatioSlot {
+        float ratio = 0.0F;
+        uint32_t unused = 0U;
+    };
+    static constexpr int32_t kAivParamCount = 19;
+    static constexpr int32_t kAivCropValues = 12;
+    // Roles of the list entries the tracker reads back.
+    static constexpr int32_t kAivKernel = 14;
+    static constexpr int32_t kAivKernelSmaller = 15;
+    static constexpr int32_t kAivFeatures = 17;
+    std::vector<AivParam> mAivParams = std::vector<AivParam>(kAivParamCount, AivParam{nullptr, 0, 0, 0, 0});
+    int32_t mAivParamNum = kAivParamCount;
+    int32_t mAivParamIndex[kAivParamCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    AivRatioSlot mRatio1;
+    AivRatioSlot mRatio2;
+    AivRatioSlot mRatio3;
+    int32_t mUpdateFlag = 0;
+    int32_t mIsGray = 0;
+    bool mAivParamInit = true;
+    // The crop descriptors of the last request: staged here, copied into the
+    // host blocks and quoted by the failure messages.
+    int32_t mAivCrops[3][kAivCropValues] = {};
 };
 
 } // namespace Tracking

@@ -12,8 +12,6 @@ namespace {
 constexpr int kInverse = 1;
 // Below this peak the scale search is skipped and the box is not moved.
 constexpr float kMinPeak = 0.12F;
-constexpr float kSmallerWindow = 0.926F;
-constexpr float kLargerWindow = 1.08F;
 constexpr float kLowConfidenceRatio = 0.7F;
 constexpr float kLowApceRatio = 0.45F;
 // A held target (keepCnt > 0) below this confidence is not learnt.
@@ -41,7 +39,11 @@ void VoTracker::ObjectDetect(TrackerInput input, TrackingResult &result)
 float VoTracker::Detect(float &apce, TrackingPoint &offset)
 {
     GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm);
+    return DetectAiv(apce, offset);
+}
 
+float VoTracker::DetectAiv(float &apce, TrackingPoint &offset)
+{
     const int32_t cells = mSizeX * mSizeY;
     for (int32_t i = 0; i < cells; ++i) {
         const float ar = mAlphaFreq[2 * i];
@@ -101,17 +103,34 @@ float VoTracker::Detect(float &apce, TrackingPoint &offset)
 
 void VoTracker::MultiscaleDetect(TrackerInput input, TrackingResult &result, float &width, float &height)
 {
-    const float factors[] = {kSmallerWindow, kLargerWindow};
-    for (const float factor : factors) {
+    ScaleSearch(input, result, width, height, false);
+}
+
+bool VoTracker::WantsScaleSearch(const TrackingResult &detection) const
+{
+    return detection.peak > kMinPeak && std::fabs(mScaleStep - 1.0F) > kFloatEpsilon;
+}
+
+void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height,
+                            bool accelerated)
+{
+    for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {
+        const float factor = kTrialFactors[trialIndex];
         // Growth stops where the box could no longer be held in int32 sums.
         if (factor > 1.0F && (width * factor > static_cast<float>(kMaxTrackedExtent) ||
                               height * factor > static_cast<float>(kMaxTrackedExtent))) {
             return;
         }
         TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
-        SetPaddedRoi(input.padding * factor);
-        mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
-        trial.peak = Detect(trial.apce, trial.offset);
+        if (accelerated) {
+            // The accelerator measured every trial window in the frame's one request.
+            ReadAivKernel(kAivKernelSmaller + trialIndex);
+            trial.peak = DetectAiv(trial.apce, trial.offset);
+        } else {
+            SetPaddedRoi(input.padding * factor);
+            mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+            trial.peak = Detect(trial.apce, trial.offset);
+        }
         if (trial.peak * mScaleWeight > result.peak) {
             result = trial;
             width *= factor;
@@ -180,16 +199,44 @@ void VoTracker::RestoreAspect(TKRect &box) const
     box.height = height;
 }
 
-void VoTracker::UpdateTrackingModel(const TKRect &box, TrackerInput input)
+bool VoTracker::ShouldLearn(const TKRect &box, const TrackerInput &input) const
 {
     const int64_t halfW = box.width / 2;
     const int64_t halfH = box.height / 2;
     const bool atBorder =
         box.x < 1 || box.x + halfW >= input.width - halfW || box.y < 1 || box.y + halfH >= input.height - halfH;
-    if (mLowQuality || (mConfidence < kHeldLearnConfidence && input.keepCnt > 0) || atBorder) {
-        return;
+    return !(mLowQuality || (mConfidence < kHeldLearnConfidence && input.keepCnt > 0) || atBorder);
+}
+
+void VoTracker::UpdateTrackingModel(const TKRect &box, TrackerInput input)
+{
+    if (ShouldLearn(box, input)) {
+        UpdateTrain(input);
     }
-    UpdateTrain(input);
+}
+
+void VoTracker::PlaceAndLearn(const TrackerInput &input, const TrackingRoi &start, const TrackingResult &detection,
+                              float w, float h, const PlaceMode &mode, TKRect &box)
+{
+    UpdateStatistics(detection);
+
+    const float cell = static_cast<float>(mCellSize);
+    box.width = TruncToInt(w);
+    box.height = TruncToInt(h);
+    box.x = TruncToInt((start.x + 0.5F * start.width) - 0.5F * w + mScale * detection.offset.x * cell);
+    box.y = TruncToInt((start.y + 0.5F * start.height) - 0.5F * h + mScale * detection.offset.y * cell);
+    ClampToFrame(box, input);
+
+    if (mode.alwaysMove || mConfidence > kMinPeak) {
+        mRoi = TrackingRoi{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+                           static_cast<float>(box.height)};
+    }
+    if (mode.accelerated) {
+        UpdateTrackingModelAiv(box, input);
+    } else {
+        UpdateTrackingModel(box, input);
+    }
+    RestoreAspect(box);
 }
 
 float VoTracker::Update(TrackerInput input, TKRect &box)
@@ -198,33 +245,16 @@ float VoTracker::Update(TrackerInput input, TKRect &box)
         return 0.0F;
     }
     mFrameCnt += 1;
-    const float x = mRoi.x;
-    const float y = mRoi.y;
-    const float w0 = mRoi.width;
-    const float h0 = mRoi.height;
-    float w = w0;
-    float h = h0;
+    const TrackingRoi start = mRoi;
+    float w = start.width;
+    float h = start.height;
 
     TrackingResult detection = {{0.0F, 0.0F}, 0.0F, 0.0F};
     ObjectDetect(input, detection);
-    if (detection.peak > kMinPeak && std::fabs(mScaleStep - 1.0F) > kFloatEpsilon) {
+    if (WantsScaleSearch(detection)) {
         MultiscaleDetect(input, detection, w, h);
     }
-    UpdateStatistics(detection);
-
-    const float cell = static_cast<float>(mCellSize);
-    box.width = TruncToInt(w);
-    box.height = TruncToInt(h);
-    box.x = TruncToInt((x + 0.5F * w0) - 0.5F * w + mScale * detection.offset.x * cell);
-    box.y = TruncToInt((y + 0.5F * h0) - 0.5F * h + mScale * detection.offset.y * cell);
-    ClampToFrame(box, input);
-
-    if (mConfidence > kMinPeak) {
-        mRoi = TrackingRoi{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
-                           static_cast<float>(box.height)};
-    }
-    UpdateTrackingModel(box, input);
-    RestoreAspect(box);
+    PlaceAndLearn(input, start, detection, w, h, PlaceMode{false, false}, box);
     VO_LOGI("fin Update, result[%d, %d, %d, %d], confidence = %f", box.x, box.y, box.width, box.height, mConfidence);
     return mConfidence;
 }
@@ -234,26 +264,10 @@ float VoTracker::InitThenUpdate(TrackerInput input, TKRect &box)
     if (!Ready()) {
         return 0.0F;
     }
-    const float x = mRoi.x;
-    const float y = mRoi.y;
-    const float w = mRoi.width;
-    const float h = mRoi.height;
-
+    const TrackingRoi start = mRoi;
     mResult = TrackingResult{{0.0F, 0.0F}, 0.0F, 0.0F};
     ObjectDetect(input, mResult);
-    UpdateStatistics(mResult);
-
-    const float cell = static_cast<float>(mCellSize);
-    box.x = TruncToInt((x + 0.5F * w) - 0.5F * w + mScale * mResult.offset.x * cell);
-    box.y = TruncToInt((y + 0.5F * h) - 0.5F * h + mScale * mResult.offset.y * cell);
-    box.width = TruncToInt(w);
-    box.height = TruncToInt(h);
-    ClampToFrame(box, input);
-
-    mRoi = TrackingRoi{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
-                       static_cast<float>(box.height)};
-    UpdateTrackingModel(box, input);
-    RestoreAspect(box);
+    PlaceAndLearn(input, start, mResult, start.width, start.height, PlaceMode{true, false}, box);
     VO_LOGD("roi[%d %d %d %d], whRatio=%f", box.x, box.y, box.width, box.height, mWhRatio);
     return mConfidence;
 }

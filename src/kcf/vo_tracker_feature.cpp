@@ -231,9 +231,30 @@ float VoTrackerFeature::GetFeatures(const TrackerInput &input, const TrackingRoi
     if (out == nullptr || mHogMap == nullptr || mHanningWin == nullptr || mPatch == nullptr) {
         return 0.0F;
     }
-    TrackerFrame frame{mTemplateWidth, mTemplateHeight, input.streamType == kLumaOnlyStream ? 1 : 3, mPatch};
+    TrackerFrame frame = PatchFrame(input);
     CropResizeYuv2rgbAcc(input, window, frame);
+    return WindowedFeatures(frame, mHanningWin, out);
+}
 
+float VoTrackerFeature::GetFeaturesOfCrop(const TrackerInput &input, const CropRoi &src, const CropRoi &dst,
+                                          float ratio, const float *cosineWindow, float *out)
+{
+    if (out == nullptr || mHogMap == nullptr || mHanningWin == nullptr || mPatch == nullptr) {
+        return 0.0F;
+    }
+    TrackerFrame frame = PatchFrame(input);
+    ClearFrame(frame);
+    ProcChannelData(input, src, dst, ratio, frame);
+    return WindowedFeatures(frame, cosineWindow != nullptr ? cosineWindow : mHanningWin, out);
+}
+
+TrackerFrame VoTrackerFeature::PatchFrame(const TrackerInput &input) const
+{
+    return TrackerFrame{mTemplateWidth, mTemplateHeight, input.streamType == kLumaOnlyStream ? 1 : 3, mPatch};
+}
+
+float VoTrackerFeature::WindowedFeatures(const TrackerFrame &frame, const float *cosineWindow, float *out)
+{
     const int sizeX = mFeatureInfo.sizeX;
     const int sizeY = mFeatureInfo.sizeY;
     const size_t bufferMemsetSize =
@@ -253,7 +274,7 @@ float VoTrackerFeature::GetFeatures(const TrackerInput &input, const TrackingRoi
         for (int i = 0; i < sizeY; ++i) {
             for (int j = 0; j < sizeX; ++j) {
                 const int cell = i * sizeX + j;
-                const float v = mHogMap[cell * kFeatureChannels + k] * mHanningWin[cell];
+                const float v = mHogMap[cell * kFeatureChannels + k] * cosineWindow[cell];
                 plane[2 * cell] = v;
                 plane[2 * cell + 1] = 0.0F;
                 sum += v * v;
@@ -268,7 +289,12 @@ void VoTrackerFeature::CropResizeYuv2rgbAcc(const TrackerInput &input, const Tra
     CropRoi src{};
     CropRoi dst{};
     const float ratio = CropGeometry(input, window, frame, src, dst);
+    ClearFrame(frame);
+    ProcChannelData(input, src, dst, ratio, frame);
+}
 
+void VoTrackerFeature::ClearFrame(TrackerFrame &frame)
+{
     const size_t frameBytes = static_cast<size_t>(std::max(frame.width, 0)) *
                               static_cast<size_t>(std::max(frame.height, 0)) *
                               static_cast<size_t>(std::max(frame.channels, 0));
@@ -276,7 +302,6 @@ void VoTrackerFeature::CropResizeYuv2rgbAcc(const TrackerInput &input, const Tra
     if (code != 0) {
         VO_LOGE("CropResizeYuv2rgbAcc memset_s 02 error %d\n", code);
     }
-    ProcChannelData(input, src, dst, ratio, frame);
 }
 
 void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi &src, const CropRoi &dst, float ratio,

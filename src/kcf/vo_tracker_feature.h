@@ -28,6 +28,10 @@ public:
 
     // Fills out with 22 complex planes of sizeX x sizeY; returns their sum of squares.
     float GetFeatures(const TrackerInput &input, const TrackingRoi &window, float *out);
+    // GetFeatures from crop records made earlier by CropResizeYuv2rgbAccAiv,
+    // with another cosine window of sizeX x sizeY when cosineWindow is not null.
+    float GetFeaturesOfCrop(const TrackerInput &input, const CropRoi &src, const CropRoi &dst, float ratio,
+                            const float *cosineWindow, float *out);
     void CropResizeYuv2rgbAcc(const TrackerInput &input, const TrackingRoi &window, TrackerFrame &frame);
     void ProcChannelData(const TrackerInput &input, const CropRoi &src, const CropRoi &dst, float ratio,
                          TrackerFrame &frame);
@@ -41,6 +45,10 @@ public:
     const uint8_t *Patch() const { return mPatch; }
 
 private:
+    TrackerFrame PatchFrame(const TrackerInput &input) const;
+    static void ClearFrame(TrackerFrame &frame);
+    float WindowedFeatures(const TrackerFrame &frame, const float *cosineWindow, float *out);
+
     int32_t mTemplateWidth = 0;
     int32_t mTemplateHeight = 0;
     int32_t mCellSize = 0;

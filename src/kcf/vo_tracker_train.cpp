@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kcf/fft.h"
+#include "kcf/gaussian_kernel.h"
 #include "kcf/vo_tracker.h"
 #include "kcf/vo_tracker_geometry.h"
 #include "vo_log.h"
@@ -25,6 +26,11 @@ bool IsTrackableBox(const TKRect &box)
 } // namespace
 
 float VoTracker::Init(TrackerInput input, TKRect &box)
+{
+    return InitWith(input, box, false);
+}
+
+float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
 {
     if (!Ready()) {
         return 0.0F;
@@ -76,7 +82,11 @@ float VoTracker::Init(TrackerInput input, TKRect &box)
         }
     }
 
-    InitTrain(input);
+    if (accelerated) {
+        InitTrainAiv(input);
+    } else {
+        InitTrain(input);
+    }
     mConfidence = 1.0F;
     return 1.0F;
 }
@@ -94,6 +104,11 @@ void VoTracker::InitTrain(TrackerInput input)
     SetPaddedRoi(input.padding);
     mModelNorm = mFeature->GetFeatures(input, mPaddedRoi, mModelFeatures);
     GaussianCorrelation(mModelFeatures, mModelFeatures, mModelNorm, mModelNorm);
+    SolveFilter();
+}
+
+void VoTracker::SolveFilter()
+{
     const int32_t cells = mSizeX * mSizeY;
     for (int32_t i = 0; i < cells; ++i) {
         SolveBin(i, mAlphaFreq[2 * i], mAlphaFreq[2 * i + 1]);
@@ -115,19 +130,6 @@ bool VoTracker::SolveBin(int32_t bin, float &re, float &im) const
     return true;
 }
 
-void VoTracker::PackPlanes(const float *set, int32_t first)
-{
-    // Two real planes become one complex grid: the first as real parts, the
-    // second (zeros when the set has an odd count) as imaginary parts.
-    const int32_t cells = mSizeX * mSizeY;
-    const float *re = set + 2 * first * cells;
-    const float *im = first + 1 < mChannels ? re + 2 * cells : nullptr;
-    for (int32_t i = 0; i < cells; ++i) {
-        mWork[2 * i] = re[2 * i];
-        mWork[2 * i + 1] = im != nullptr ? im[2 * i] : 0.0F;
-    }
-}
-
 void VoTracker::GaussianCorrelation(float *a, float *b, float normA, float normB)
 {
     // Only read the clock when the timing line will be written.
@@ -137,83 +139,8 @@ void VoTracker::GaussianCorrelation(float *a, float *b, float normA, float normB
         start = std::chrono::steady_clock::now();
     }
 
-    // The cross-correlation summed over channels is the inverse transform of
-    // the summed cross-power spectra, so one inverse transform serves all
-    // channels. Feature planes are real, so two of them share one forward
-    // transform Z = P + iQ, split again through P(u) = (Z(u) + conj Z(-u)) / 2
-    // and Q(u) = (Z(u) - conj Z(-u)) / 2i. The sum is built in mKernelFreq,
-    // which receives the kernel spectrum at the end.
-    const int32_t cells = mSizeX * mSizeY;
-    float *cross = mKernelFreq;
-    for (int32_t i = 0; i < 2 * cells; ++i) {
-        cross[i] = 0.0F;
-    }
-    const bool self = a == b;
-    for (int32_t k = 0; k < mChannels; k += 2) {
-        PackPlanes(a, k);
-        FFTApply2d(mWork, mWork + 1, mSpecA, mSpecA + 1, mFftSize, kForward);
-        if (!self) {
-            PackPlanes(b, k);
-            FFTApply2d(mWork, mWork + 1, mSpecB, mSpecB + 1, mFftSize, kForward);
-        }
-        // The summed spectrum is Hermitian (the correlation is real): each bin
-        // u is computed once together with its mirror -u.
-        for (int32_t row = 0; row < mSizeY; ++row) {
-            const int32_t mirrorRow = row == 0 ? 0 : mSizeY - row;
-            for (int32_t col = 0; col < mSizeX; ++col) {
-                const int32_t u = row * mSizeX + col;
-                const int32_t m = mirrorRow * mSizeX + (col == 0 ? 0 : mSizeX - col);
-                if (m < u) {
-                    continue;
-                }
-                const float zr = mSpecA[2 * u];
-                const float zi = mSpecA[2 * u + 1];
-                const float wr = mSpecA[2 * m];
-                const float wi = mSpecA[2 * m + 1];
-                float sr;
-                float si;
-                if (self) {
-                    // |P|^2 + |Q|^2 = (|Z(u)|^2 + |Z(-u)|^2) / 2.
-                    sr = 0.5F * (zr * zr + zi * zi + wr * wr + wi * wi);
-                    si = 0.0F;
-                } else {
-                    const float pr = 0.5F * (zr + wr);
-                    const float pi = 0.5F * (zi - wi);
-                    const float qr = 0.5F * (zi + wi);
-                    const float qi = 0.5F * (wr - zr);
-                    const float yr = mSpecB[2 * u];
-                    const float yi = mSpecB[2 * u + 1];
-                    const float vr = mSpecB[2 * m];
-                    const float vi = mSpecB[2 * m + 1];
-                    const float mr = 0.5F * (yr + vr);
-                    const float mi = 0.5F * (yi - vi);
-                    const float nr = 0.5F * (yi + vi);
-                    const float ni = 0.5F * (vr - yr);
-                    // P conj(M) + Q conj(N).
-                    sr = pr * mr + pi * mi + qr * nr + qi * ni;
-                    si = pi * mr - pr * mi + qi * nr - qr * ni;
-                }
-                cross[2 * u] += sr;
-                cross[2 * u + 1] += si;
-                if (m != u) {
-                    cross[2 * m] += sr;
-                    cross[2 * m + 1] -= si;
-                }
-            }
-        }
-    }
-    FFTApply2d(cross + 1, cross, mSpecA + 1, mSpecA, mFftSize, kInverse);
-
-    const float n = static_cast<float>(cells);
-    const float count = static_cast<float>(cells * mChannels);
-    const float sigma2 = mSigma * mSigma;
-    for (int32_t i = 0; i < cells; ++i) {
-        mCorrSum[i] = mSpecA[2 * i] / n;
-        const float d = (normA + normB - 2.0F * mCorrSum[i]) / count;
-        mWork[2 * i] = d <= 0.0F ? 1.0F : expf(-d / sigma2);
-        mWork[2 * i + 1] = 0.0F;
-    }
-    FFTApply2d(mWork, mWork + 1, mKernelFreq, mKernelFreq + 1, mFftSize, kForward);
+    GaussianKernelSpectrum(a, b, normA, normB, KernelGrid(), GaussianKernelScratch{mSpecA, mSpecB, mWork, mCorrSum},
+                           mKernelFreq);
 
     if (timed) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -228,7 +155,11 @@ void VoTracker::UpdateTrain(TrackerInput input)
     SetPaddedRoi(input.padding);
     mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
     GaussianCorrelation(mPatchFeatures, mPatchFeatures, mPatchNorm, mPatchNorm);
+    LearnFromKernel();
+}
 
+void VoTracker::LearnFromKernel()
+{
     const int32_t cells = mSizeX * mSizeY;
     for (int32_t i = 0; i < cells; ++i) {
         // A near-singular bin keeps its current coefficient.

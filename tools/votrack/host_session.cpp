@@ -121,10 +121,21 @@ int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, cons
     WriteDetectionInputs(inputs.detection, nv21.data(), width, height, mIn);
 
     out = TKParamOut{};
+    // With an accelerator (replay --aiv) every frame offers it, whatever else the scenario says.
+    if (mIn.aivContext) {
+        mIn.useAiv = 1;
+    }
     auto start = std::chrono::steady_clock::now();
     int ret = ProcessVoTrackingAlgo(&mIn, &out);
     milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return ret;
+}
+
+void HostSession::UseAccelerator(const std::shared_ptr<TKAivContext> &context,
+                                 const TKAivBuffer (&buffers)[TK_AIV_BUFFER_NUM])
+{
+    mIn.aivContext = context;
+    std::copy(std::begin(buffers), std::end(buffers), std::begin(mIn.aivBuffers));
 }
 
 } // namespace votrack

@@ -8,6 +8,7 @@
 #include "vo_tracking.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // Returns the function's result; `milliseconds` is the time of the call.
     int Process(std::vector<uint8_t> &nv21, int width, int height, const HostInputs &inputs, TKParamOut &out,
                 double &milliseconds);
+
+    // From now on every frame offers the library this accelerator with its
+    // blocks, and useAiv 1.
+    void UseAccelerator(const std::shared_ptr<TKAivContext> &context, const TKAivBuffer (&buffers)[TK_AIV_BUFFER_NUM]);
 
 private:
     TKParamIn mIn{};

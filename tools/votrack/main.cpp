@@ -81,6 +81,9 @@ const char *const kReplayHelp =
     "                          residual saliency, thresholded, its largest region reported as a\n"
     "                          label-25 object (odInfoValid 1) every Nth frame; saliencyTracking=1\n"
     "  --saliency-every N      the detector's N (default 10; implies --saliency)\n"
+    "  --aiv                   offer the library a software accelerator (useAiv 1, aivContext,\n"
+    "                          aivBuffers): object-detection tracking runs the correlation filter\n"
+    "                          through it; the report counts its requests\n"
     "\n"
     "Host defaults: touchTrackingOn 1, zoomRatio 1.0, szRoiConfidence 1.0 (so only the tracker's own\n"
     "rules end touch tracking), everything else 0. A scenario file changes them per frame; a change\n"
@@ -287,6 +290,8 @@ int Replay(int argc, char **argv)
             options.saliencyEvery = options.saliencyEvery > 0 ? options.saliencyEvery : kDefaultSaliencyEvery;
         } else if (args.Option("--saliency-every", value)) {
             options.saliencyEvery = PositiveInt("--saliency-every", value);
+        } else if (args.Flag("--aiv")) {
+            options.accelerator = true;
         } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
             UnknownOption("replay", args.Peek());
         } else if (options.input.empty()) {

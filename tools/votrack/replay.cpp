@@ -1,5 +1,6 @@
 #include "replay.h"
 
+#include "accelerator.h"
 #include "annotate.h"
 #include "error.h"
 #include "frame_scale.h"
@@ -339,6 +340,13 @@ void RunReplay(const ReplayOptions &options)
 
     DetectorRun detector(options.detector);
     HostSession session(options.deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5));
+    std::shared_ptr<SoftAiv::SoftAivContext> accelerator;
+    if (options.accelerator) {
+        accelerator = MakeAccelerator(evenSize.width, evenSize.height);
+        TKAivBuffer buffers[TK_AIV_BUFFER_NUM];
+        accelerator->CopyBuffersTo(buffers);
+        session.UseAccelerator(accelerator, buffers);
+    }
     ScenarioCursor cursor(options.scenario);
     ThumbKeeper thumbs;
     std::vector<FrameRecord> records;
@@ -454,6 +462,9 @@ void RunReplay(const ReplayOptions &options)
         if (detector.Enabled()) {
             std::printf("detector: %s; ran on %d frames, %d detections, %.1f ms per run\n",
                         options.detector.Describe().c_str(), detector.Runs(), detector.Detections(), detector.MeanMs());
+        }
+        if (accelerator) {
+            std::printf("%s\n", AcceleratorSummary(*accelerator).c_str());
         }
         for (const std::string &note : notes) {
             std::printf("note: %s\n", note.c_str());

@@ -30,6 +30,8 @@ struct ReplayOptions {
     // The host's smart-zoom region (szRoiRect, szRoiLabel, szRoiConfidence)
     // follows the box, label and confidence the library reported last.
     bool roiFollowsOutput = false;
+    // Offer the library the software accelerator (votrack replay --aiv).
+    bool accelerator = false;
 };
 
 // The built-in demo: a pedestrian of the opencv-doc sample video vtest.avi.
