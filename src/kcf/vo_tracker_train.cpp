@@ -13,7 +13,6 @@
 namespace Tracking {
 namespace {
 constexpr int kForward = -1;
-constexpr int kInverse = 1;
 
 // The box a host may hand to Init: a real size, and small enough that every
 // later sum and conversion of the tracker stays inside int32.
