@@ -91,8 +91,8 @@ class Features:
             self.orientation_weight = 0.25
             self.colour_weights = [1.0, 1.0]
             self.luma_weight = 0.5
-            self.logit_gain = 10.0
-            self.logit_offset = 0.6
+            self.logit_gain = 6.0
+            self.logit_offset = 0.5
             self.saliency_gain = 8.0
             self.saliency_bias = -1.0
             self.saliency_cell = 4
