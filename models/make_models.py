@@ -2,11 +2,12 @@
 """Writes the default models of the neural trackers as ONNX files.
 
 The networks have fixed weights chosen by hand, no training: a bank of colour
-and oriented-gradient filters pooled into cells of 8 x 8 pixels, compared with
-the template by normalised cross-correlation. The same inputs always give the
-same bytes.
+and oriented-gradient filters pooled into cells (8 pixels for the Siamese
+models, 4 for the saliency model), compared with the template by normalised
+cross-correlation at three scales, the best scale chosen softly per cell. The
+same inputs always give the same bytes.
 
-    make_models.py [--out DIR] [--variant default|alt]
+    make_models.py [--out DIR] [--variant default|alt|wrong-shapes]
 
 default writes the files committed beside this script; alt writes a second
 conforming pair with other weights and another feature depth, to show that
