@@ -260,7 +260,7 @@ int Replay(int argc, char **argv)
         } else if (args.Option("--scale", value)) {
             options.scale = ScaleFactor(value);
         } else if (args.Option("--detector", value)) {
-            options.detector.spec = value;
+            options.detector.kind = value;
         } else if (args.Option("--detect-every", value)) {
             options.detector.every = PositiveInt("--detect-every", value);
         } else if (args.Option("--detect-label", value)) {
