@@ -96,11 +96,18 @@ Matrix Matrix::operator*(const Matrix &b) const
     if (mCols != b.mRows) {
         return result;
     }
+    // Every element still sums its terms in the order of k from 0.0; running
+    // a row of elements together lets those independent sums overlap.
     for (uint32_t i = 0; i < mRows; ++i) {
-        for (uint32_t j = 0; j < b.mCols; ++j) {
-            for (uint32_t k = 0; k < mCols; ++k) {
-                result.At(i, j) += At(i, k) * b.At(k, j);
+        double row[kMaxDim] = {};
+        for (uint32_t k = 0; k < mCols; ++k) {
+            const double aik = At(i, k);
+            for (uint32_t j = 0; j < b.mCols; ++j) {
+                row[j] += aik * b.At(k, j);
             }
+        }
+        for (uint32_t j = 0; j < b.mCols; ++j) {
+            result.At(i, j) = row[j];
         }
     }
     return result;

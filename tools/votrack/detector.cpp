@@ -111,18 +111,18 @@ std::string DetectorOptions::Describe() const
         return "none";
     }
     char text[160];
-    std::snprintf(text, sizeof(text), "%s every %d frame%s, label %d, score >= %.2f", spec.c_str(), every,
+    std::snprintf(text, sizeof(text), "%s every %d frame%s, label %d, score >= %.2f", kind.c_str(), every,
                   every == 1 ? "" : "s", label, minScore);
     return text;
 }
 
 std::unique_ptr<Detector> MakeDetector(const DetectorOptions &options)
 {
-    if (options.spec == "hog") {
+    if (options.kind == "hog") {
         return std::make_unique<HogPeopleDetector>(options.label, options.minScore);
     }
-    if (options.spec.rfind("haar:", 0) == 0 && options.spec.size() > 5) {
-        std::string path = CascadePath(options.spec.substr(5));
+    if (options.kind.rfind("haar:", 0) == 0 && options.kind.size() > 5) {
+        std::string path = CascadePath(options.kind.substr(5));
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) {
             throw Error(path + ": no such cascade file" +
@@ -130,7 +130,7 @@ std::unique_ptr<Detector> MakeDetector(const DetectorOptions &options)
         }
         return std::make_unique<HaarDetector>(path, options.label, options.minScore);
     }
-    throw UsageError("--detector expects hog, haar:NAME or haar:FILE.xml, got '" + options.spec + "'");
+    throw UsageError("--detector expects hog, haar:NAME or haar:FILE.xml, got '" + options.kind + "'");
 }
 
 DetectorRun::DetectorRun(const DetectorOptions &options) : mOptions(options)

@@ -17,12 +17,12 @@
 namespace votrack {
 
 struct DetectorOptions {
-    std::string spec; // "" none, "hog", "haar:NAME" or "haar:FILE.xml"
+    std::string kind; // "" none, "hog", "haar:NAME" or "haar:FILE.xml"
     int every = 1;    // run on frames 1, 1 + every, 1 + 2 every, ... of the replay
     int label = 1;    // label every detection is reported with
     double minScore = 0.5;
 
-    bool Enabled() const { return !spec.empty(); }
+    bool Enabled() const { return !kind.empty(); }
     std::string Describe() const;
 };
 
@@ -33,7 +33,7 @@ public:
     virtual std::vector<TKObject> Detect(const cv::Mat &bgr) = 0;
 };
 
-// Throws UsageError for an unknown spec, Error for a cascade that will not load.
+// Throws UsageError for an unknown detector, Error for a cascade that will not load.
 std::unique_ptr<Detector> MakeDetector(const DetectorOptions &options);
 
 // The detector as a replay runs it: on its frames it replaces the scenario's

@@ -271,7 +271,7 @@ int Replay(int argc, char **argv)
         } else if (args.Option("--scale", value)) {
             options.scale = ScaleFactor(value);
         } else if (args.Option("--detector", value)) {
-            options.detector.spec = value;
+            options.detector.kind = value;
         } else if (args.Option("--detect-every", value)) {
             options.detector.every = PositiveInt("--detect-every", value);
         } else if (args.Option("--detect-label", value)) {
@@ -402,6 +402,9 @@ int Eval(int argc, char **argv, bool alone = false)
         } else {
             options.folders.push_back(args.Take());
         }
+    }
+    if (alone && options.protocol.enabled) {
+        throw UsageError("votrack alone runs trackers from the first box; the detection protocol is votrack eval's");
     }
     if (!trackerNames.empty() || options.protocol.enabled) {
         options.trackers = trackerNames.empty() ? DetectionTrackerNames() : trackerNames;

@@ -325,6 +325,41 @@ TEST_F(VotrackCliTest, EvalDetectionProtocolComparesWithHoldingTheDetection)
     EXPECT_DOUBLE_EQ(precision, 1.0) << *hold;
 }
 
+// A target the library's detection filter accepts (sides of at least 90
+// pixels, centred): it starts on the second detection and follows from there.
+TEST_F(VotrackCliTest, EvalDetectionProtocolDrivesTheLibrarysDetectionTracking)
+{
+    fs::path seq = mDir / "big-square";
+    fs::create_directories(seq / "img");
+    cv::RNG rng(5);
+    cv::Mat background(240, 320, CV_8UC3), patch(100, 100, CV_8UC3);
+    rng.fill(background, cv::RNG::UNIFORM, 60, 120);
+    rng.fill(patch, cv::RNG::UNIFORM, 0, 255);
+    cv::GaussianBlur(patch, patch, cv::Size(5, 5), 0);
+    std::string gt;
+    for (int i = 0; i < 12; ++i) {
+        cv::Mat frame = background.clone();
+        patch.copyTo(frame(cv::Rect(100 + 2 * i, 70, 100, 100)));
+        char file[32];
+        std::snprintf(file, sizeof(file), "%04d.png", i + 1);
+        cv::imwrite((seq / "img" / file).string(), frame);
+        gt += std::to_string(101 + 2 * i) + ",71,100,100\n";
+    }
+    WriteText(seq / "groundtruth_rect.txt", gt);
+    RunResult r = Run({"eval", seq.string(), "--protocol", "detection", "--detect-every", "2", "--jitter", "0",
+                       "--miss-rate", "0", "--trackers", "ours", "--out", (mDir / "eval").string(), "--no-progress"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    auto ours = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string &l) { return l.find("libVoTracking") != std::string::npos; });
+    ASSERT_NE(ours, lines.end()) << r.out;
+    std::istringstream row(ours->substr(ours->find("libVoTracking") + 13));
+    double auc = 0, precision = 0, tracked = 0;
+    row >> auc >> precision >> tracked;
+    EXPECT_NEAR(tracked, 100.0 * 10 / 12, 0.1) << "frames 3..12: " << *ours;
+    EXPECT_GT(auc, 0.7) << *ours;
+}
+
 // AUC of a tracker in the overall table of results.txt; -1 when absent.
 double OverallAuc(const std::string &results, const std::string &tracker)
 {
