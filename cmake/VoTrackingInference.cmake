@@ -50,12 +50,20 @@ else()
 endif()
 
 # votracking_copy_models(<target> <dir>): the model files are copied into dir
-# whenever target is built.
+# before target is built, and again whenever one of them changes.
 function(votracking_copy_models target dir)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VOTRACKING_MODEL_FILES} ${dir}
-    VERBATIM)
+  set(copies)
+  foreach(model ${VOTRACKING_MODEL_FILES})
+    get_filename_component(name ${model} NAME)
+    add_custom_command(OUTPUT ${dir}/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${model} ${dir}/${name}
+      DEPENDS ${model}
+      VERBATIM)
+    list(APPEND copies ${dir}/${name})
+  endforeach()
+  add_custom_target(${target}_models ALL DEPENDS ${copies})
+  add_dependencies(${target} ${target}_models)
 endfunction()
 
 install(FILES ${VOTRACKING_MODEL_FILES} DESTINATION ${VOTRACKING_ETC_DIR})

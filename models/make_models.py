@@ -2,11 +2,12 @@
 """Writes the default models of the neural trackers as ONNX files.
 
 The networks have fixed weights chosen by hand, no training: a bank of colour
-and oriented-gradient filters pooled into cells of 8 x 8 pixels, compared with
-the template by normalised cross-correlation. The same inputs always give the
-same bytes.
+and oriented-gradient filters pooled into cells (8 pixels for the Siamese
+models, 4 for the saliency model), compared with the template by normalised
+cross-correlation at three scales, the best scale chosen softly per cell. The
+same inputs always give the same bytes.
 
-    make_models.py [--out DIR] [--variant default|alt]
+    make_models.py [--out DIR] [--variant default|alt|wrong-shapes]
 
 default writes the files committed beside this script; alt writes a second
 conforming pair with other weights and another feature depth, to show that
@@ -91,8 +92,8 @@ class Features:
             self.orientation_weight = 0.25
             self.colour_weights = [1.0, 1.0]
             self.luma_weight = 0.5
-            self.logit_gain = 10.0
-            self.logit_offset = 0.6
+            self.logit_gain = 6.0
+            self.logit_offset = 0.5
             self.saliency_gain = 8.0
             self.saliency_bias = -1.0
             self.saliency_cell = 4
@@ -364,6 +365,9 @@ def saliency_model(features):
     centres = np.arange(map_side, dtype=np.float32) * cell + cell / 2.0
     grid_x = np.tile(centres, (map_side, 1)).reshape(1, 1, map_side, map_side)
     grid_y = grid_x.transpose(0, 1, 3, 2).copy()
+    # One copy of each for all scales.
+    grid_x = g.const(grid_x)
+    grid_y = g.const(grid_y)
 
     # Over the cell's windows and half a cell around them, so that a peak on
     # the border of two cells is placed the same from either.
@@ -390,8 +394,8 @@ def saliency_model(features):
         best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
         weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
         total = spread(weight)
-        centre_x = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_x)])), total])
-        centre_y = g.op("Div", [spread(g.op("Mul", [weight, g.const(grid_y)])), total])
+        centre_x = g.op("Div", [spread(g.op("Mul", [weight, grid_x])), total])
+        centre_y = g.op("Div", [spread(g.op("Mul", [weight, grid_y])), total])
         per_scale.append((size, best, centre_x, centre_y))
 
     choice = ScaleChoice(g, [p[1] for p in per_scale], [p[0] == 1.0 for p in per_scale], features.scale_sharpness,
