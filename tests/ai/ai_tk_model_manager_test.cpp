@@ -128,6 +128,34 @@ TEST_F(AiTkModelManagerTest, AfterDestroyNothingIsHandedOutOrRun)
     manager.Destroy();
 }
 
+// The template features live in the init model's output tensor: once that
+// model is freed an update must not copy from it.
+TEST_F(AiTkModelManagerTest, FreeingTheInitModelForgetsItsFeatures)
+{
+    AiTkModelManager manager(kInitName, mInitPath.c_str(), kUpdateName, mUpdatePath.c_str());
+    ASSERT_EQ(manager.Create(), 0);
+    ASSERT_EQ(manager.RunModel(kInitName, mTemplate.data()), 0);
+    manager.FreeInitModel();
+    ASSERT_EQ(manager.LoadInitModel(kInitName, mInitPath.c_str()), 0);
+    LogCapture log;
+    EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), 0);
+    EXPECT_TRUE(log.ContainsSubstring("), memcopy  error"));
+}
+
+TEST(AiTkModelManagerWithoutServiceTest, LoadingFailsWithoutTheService)
+{
+    if (AiModelManagerProxy::GetInstance() != nullptr) {
+        GTEST_SKIP() << "this build has an inference service";
+    }
+    AiTkModelManager manager(kInitName, "init.om", kUpdateName, "update.om");
+    LogCapture log;
+    EXPECT_EQ(manager.Create(), -1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "AiModelManagerProxy is nullptr"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "load init model failed"));
+    EXPECT_EQ(manager.RunModel(kInitName, nullptr), -1);
+    EXPECT_EQ(manager.GetOutputTensorBuffer(0), nullptr);
+}
+
 TEST_F(AiTkModelManagerTest, UnusableModelFilesFailCreateWithTheirMessages)
 {
     std::string dir = CurrentTestDir();
