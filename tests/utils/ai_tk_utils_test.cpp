@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -326,6 +327,42 @@ TEST(AiTkUtilsTest, ColourConversionSharesChromaPerBlock)
     }
 }
 
+// The conversion of one pixel, written out plainly.
+void ReferenceRgb(int y, int u, int v, uint8_t rgb[3])
+{
+    const int d = v - 127;
+    const int e = u - 127;
+    const int l = 64 * y + 32;
+    const int values[3] = {(l + 90 * d) >> 6, (l - 22 * e - 46 * d) >> 6, (l + 114 * e) >> 6};
+    for (int c = 0; c < 3; ++c) {
+        rgb[c] = static_cast<uint8_t>(std::min(std::max(values[c], 0), 255));
+    }
+}
+
+TEST(AiTkUtilsTest, ColourConversionOfWideFramesMatchesThePlainFormula)
+{
+    // Rows wider than the conversion's chunks of 256 pixels, and not a multiple of them.
+    const int w = 600;
+    const int h = 6;
+    const Nv21Frame frame(
+        w, h, [](int x, int y) { return static_cast<uint8_t>((x * 37 + y * 101) % 256); },
+        [](int cx, int cy) { return static_cast<uint8_t>((cx * 53 + cy * 7) % 256); },
+        [](int cx, int cy) { return static_cast<uint8_t>((cx * 11 + cy * 89) % 256); });
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    AiTkUtils::YUVnv21ToRGB(frame.Data(), frame.Data() + w * h, rgb.data(), w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t expected[3];
+            const int pair = x & ~1;
+            ReferenceRgb(frame.Luma(x, y), frame.Chroma(pair + 1, y / 2), frame.Chroma(pair, y / 2), expected);
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(rgb[(static_cast<size_t>(y) * w + x) * 3 + c], expected[c])
+                    << x << "," << y << " channel " << c;
+            }
+        }
+    }
+}
+
 TEST(AiTkUtilsTest, BilinearResizeSamplesAndPlanes)
 {
     // 4 x 3 RGB image: R = 10 * x, G = 10 * y, B = 7.
@@ -375,6 +412,48 @@ TEST(AiTkUtilsTest, BilinearResizeLeavesSamplesOutsideTheImage)
             const bool written = j >= c.firstWritten && j <= c.lastWritten;
             EXPECT_EQ(out[j], written ? 50.0F : -1.0F) << c.crop.left << " column " << j;
             EXPECT_EQ(out[2 * 400 + j], written ? 50.0F : -1.0F) << c.crop.left << " column " << j << " blue";
+        }
+    }
+}
+
+TEST(AiTkUtilsTest, BilinearResizeOfLargeOutputsMatchesThePlainFormula)
+{
+    // An output wider than the resampler's chunks of 256 columns, from a crop
+    // reaching past the image on every side.
+    const int w = 90;
+    const int h = 70;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = static_cast<uint8_t>((i * 2654435761U) >> 24);
+    }
+    const CropRoi crop = {-7, -5, 99, 77};
+    const int n = 300;
+    std::vector<float> out(3 * static_cast<size_t>(n) * n, -1.0F);
+    AiTkUtils::BilinearResize(rgb.data(), out.data(), AiTkUtils::SrcSize{w, h}, crop, n);
+    auto pixel = [&](int y, int x, int c) {
+        return static_cast<double>(rgb[(static_cast<size_t>(y) * w + x) * 3 + c]);
+    };
+    const double stepX = (crop.right - crop.left + 1) / static_cast<double>(n);
+    const double stepY = (crop.bottom - crop.top + 1) / static_cast<double>(n);
+    for (int i = 0; i < n; ++i) {
+        const double sy = stepY * i + crop.top;
+        const int y0 = static_cast<int>(std::floor(sy));
+        for (int j = 0; j < n; ++j) {
+            const double sx = stepX * j + crop.left;
+            const int x0 = static_cast<int>(std::floor(sx));
+            const bool inside = y0 >= 0 && y0 < h - 1 && x0 >= 0 && x0 < w - 1;
+            for (int c = 0; c < 3; ++c) {
+                float expected = -1.0F;
+                if (inside) {
+                    const double fy = sy - y0;
+                    const double fx = sx - x0;
+                    expected = static_cast<float>(
+                        (1 - fy) * (1 - fx) * pixel(y0, x0, c) + fy * (1 - fx) * pixel(y0 + 1, x0, c) +
+                        (1 - fy) * fx * pixel(y0, x0 + 1, c) + fy * fx * pixel(y0 + 1, x0 + 1, c));
+                }
+                ASSERT_EQ(out[static_cast<size_t>(c) * n * n + static_cast<size_t>(i) * n + j], expected)
+                    << i << "," << j << " channel " << c;
+            }
         }
     }
 }
