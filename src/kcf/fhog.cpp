@@ -1,6 +1,7 @@
 // Gradients and the orientation histogram of one resampled window, with
 // bilinear spreading of every pixel over the four nearest cells.
 #include "kcf/fhog.h"
+#include "kcf/feature_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,35 +15,6 @@ constexpr int kBins = 18;
 // The interpolation tables live on the stack; the tracker uses cells of 4.
 constexpr int kMaxCellSize = 16;
 constexpr int kAngleTableSize = 10;
-
-void GradientsOneChannel(const TrackerFrame &frame, const HogBuffer &buffer)
-{
-    const int width = frame.width;
-    const uint8_t *plane = frame.data;
-    for (int y = 1; y < frame.height - 1; ++y) {
-        for (int x = 1; x < width - 1; ++x) {
-            const int idx = y * width + x;
-            buffer.gradX[idx] = static_cast<int16_t>(plane[idx + 1] - plane[idx - 1]);
-            buffer.gradY[idx] = static_cast<int16_t>(plane[idx + width] - plane[idx - width]);
-        }
-    }
-}
-
-void GradientsThreeChannels(const TrackerFrame &frame, const HogBuffer &buffer)
-{
-    const int width = frame.width;
-    const int planeSize = width * frame.height;
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint8_t *plane = frame.data + ch * planeSize;
-        for (int y = 1; y < frame.height - 1; ++y) {
-            for (int x = 1; x < width - 1; ++x) {
-                const int idx = y * width + x;
-                buffer.gradX[idx * 3 + ch] = static_cast<int16_t>(plane[idx + 1] - plane[idx - 1]);
-                buffer.gradY[idx * 3 + ch] = static_cast<int16_t>(plane[idx + width] - plane[idx - width]);
-            }
-        }
-    }
-}
 
 struct Spread {
     float *hogMap;
@@ -152,18 +124,23 @@ void SetParamValues(int cellSize, float *cosTable, float *sinTable, float *weigh
 
 void GetFhogFeaturesAcc(TrackerFrame frame, int cellSize, float *hogMap, HogBuffer buffer)
 {
+    GetFhogFeaturesWith(DefaultFeatureKernels(), frame, cellSize, hogMap, buffer);
+}
+
+void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int cellSize, float *hogMap,
+                         HogBuffer buffer)
+{
     if (frame.data == nullptr || buffer.gradX == nullptr || buffer.gradY == nullptr || buffer.magnitude == nullptr ||
         buffer.orientation == nullptr || hogMap == nullptr) {
         VO_LOGE("calcGradient2Acc! NULL pointer");
         return;
     }
 
-    if (frame.channels == 1) {
-        GradientsOneChannel(frame, buffer);
-        Proc1Channel(frame, buffer);
-    } else {
-        GradientsThreeChannels(frame, buffer);
-        Proc3Channel(frame, buffer);
+    // Each row's gradients are complete before its magnitudes and bins are
+    // taken, so going row by row gives what two whole-frame passes give.
+    const auto row = frame.channels == 1 ? kernels.gradientRow1 : kernels.gradientRow3;
+    for (int y = 1; y < frame.height - 1; ++y) {
+        row(frame, buffer, y);
     }
 
     if (frame.height < 4 || frame.width < 4 || cellSize < 1 || cellSize > kMaxCellSize) {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <new>
 
+#include "kcf/feature_kernels.h"
 #include "kcf/fhog.h"
 #include "safe_c.h"
-#include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -28,6 +28,8 @@ constexpr int kBorderMargin = 4;
 // integers: far beyond any frame, and sums and differences stay in int32.
 constexpr float kMaxWindowCoordinate = 268435456.0F; // 2^28
 constexpr float kTwoPi = 6.2831855F;
+// Template columns whose frame columns are worked out at a time.
+constexpr int kColumnChunk = 128;
 
 template <typename T> T *NewZeroed(size_t count)
 {
@@ -242,8 +244,8 @@ float VoTrackerFeature::GetFeatures(const TrackerInput &input, const TrackingRoi
         VO_LOGE("VoTrackerAlgo::getFeatures, memset_s bufferMemsetSize error");
     }
 
-    GetFhogFeaturesAcc(frame, mCellSize, mHogMap, HogBuffer{mGradX, mGradY, mMagnitude, mOrientation});
-    NormalizeAndTruncateAcc2(mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
+    GetFhogFeaturesWith(*mKernels, frame, mCellSize, mHogMap, HogBuffer{mGradX, mGradY, mMagnitude, mOrientation});
+    NormalizeAndTruncateWith(*mKernels, mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
     PCAFeatureMaps(mTemplateSize, mNormMap, mHogMap);
 
     const int planeSize = sizeX * sizeY;
@@ -304,50 +306,73 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
     // keeps all reads inside frames of even size; this also covers odd
     // sizes and crop records that did not come from the geometry above.
     const int64_t lastLumaRow = height - 2;
-    const int64_t lastLumaCol = width - 2;
+    const int64_t lastCol = colour ? width - 4 : width - 2;
     const int64_t lastChromaRow = height / 2 - 2;
-    const int64_t lastChromaCol = width - 4;
     const int64_t lumaSize = width * height;
     const int planeSize = frame.width * frame.height;
 
-    for (int i = 0; i < frame.height; ++i) {
-        int64_t sy;
-        if (!FloorInRange(static_cast<float>(i) * ratio, syLo, syHi, sy)) {
-            continue;
-        }
-        const int64_t row = int64_t{src.top} + (sy - dst.top);
-        if (row < 0 || row > lastLumaRow || (colour && row / 2 > lastChromaRow)) {
-            continue;
-        }
-        const uint8_t *lumaRow = image + width * row;
-        const uint8_t *chromaRow = image + lumaSize + width * (row / 2);
-
-        for (int j = 0; j < frame.width; ++j) {
+    // Every template row samples the same frame columns, so they are worked
+    // out once per chunk of template columns; -1 marks a skipped sample.
+    int32_t cols[kColumnChunk];
+    int16_t ys[kColumnChunk];
+    int16_t us[kColumnChunk];
+    int16_t vs[kColumnChunk];
+    for (int j0 = 0; j0 < frame.width; j0 += kColumnChunk) {
+        const int n = std::min(kColumnChunk, frame.width - j0);
+        for (int c = 0; c < n; ++c) {
+            cols[c] = -1;
             int64_t sx;
-            if (!FloorInRange(static_cast<float>(j) * ratio, sxLo, sxHi, sx)) {
+            if (!FloorInRange(static_cast<float>(j0 + c) * ratio, sxLo, sxHi, sx)) {
                 continue;
             }
             const int64_t dx = sx - dst.left;
-            const int index = i * frame.width + j;
+            // Colour reads start on an even column, where a chroma pair starts.
+            const int64_t col = int64_t{src.left} + (colour ? 2 * (dx / 2) : dx);
+            if (col >= 0 && col <= lastCol) {
+                cols[c] = static_cast<int32_t>(col);
+            }
+        }
+
+        for (int i = 0; i < frame.height; ++i) {
+            int64_t sy;
+            if (!FloorInRange(static_cast<float>(i) * ratio, syLo, syHi, sy)) {
+                continue;
+            }
+            const int64_t row = int64_t{src.top} + (sy - dst.top);
+            if (row < 0 || row > lastLumaRow || (colour && row / 2 > lastChromaRow)) {
+                continue;
+            }
+            const uint8_t *lumaRow = image + width * row;
+            const uint8_t *chromaRow = image + lumaSize + width * (row / 2);
+            uint8_t *out = frame.data + static_cast<int64_t>(i) * frame.width + j0;
+
             if (!colour) {
-                const int64_t col = int64_t{src.left} + dx;
-                if (col < 0 || col > lastLumaCol) {
+                for (int c = 0; c < n; ++c) {
+                    if (cols[c] >= 0) {
+                        const uint8_t *p = lumaRow + cols[c];
+                        out[c] = static_cast<uint8_t>((p[0] + p[1] + p[width] + p[width + 1] + 3) >> 2);
+                    }
+                }
+                continue;
+            }
+            // Runs of read samples are averaged here and converted together.
+            int c = 0;
+            while (c < n) {
+                if (cols[c] < 0) {
+                    ++c;
                     continue;
                 }
-                const uint8_t *p = lumaRow + col;
-                frame.data[index] = static_cast<uint8_t>((p[0] + p[1] + p[width] + p[width + 1] + 3) >> 2);
-                continue;
+                const int start = c;
+                for (; c < n && cols[c] >= 0; ++c) {
+                    const uint8_t *p = lumaRow + cols[c];
+                    const uint8_t *q = chromaRow + cols[c];
+                    const int k = c - start;
+                    ys[k] = static_cast<int16_t>(((p[0] + p[1] + p[width] + p[width + 1] + 3) >> 2) - 16);
+                    us[k] = static_cast<int16_t>(((q[1] + q[3] + q[width + 1] + q[width + 3] + 3) >> 2) - 128);
+                    vs[k] = static_cast<int16_t>(((q[0] + q[2] + q[width] + q[width + 2] + 3) >> 2) - 128);
+                }
+                mKernels->yuvToRgb(ys, us, vs, c - start, out + start, planeSize);
             }
-            const int64_t col = int64_t{src.left} + 2 * (dx / 2);
-            if (col < 0 || col > lastChromaCol) {
-                continue;
-            }
-            const uint8_t *p = lumaRow + col;
-            const uint8_t *q = chromaRow + col;
-            const int32_t y = (p[0] + p[1] + p[width] + p[width + 1] + 3) >> 2;
-            const int32_t u = (q[1] + q[3] + q[width + 1] + q[width + 3] + 3) >> 2;
-            const int32_t v = (q[0] + q[2] + q[width] + q[width + 2] + 3) >> 2;
-            TkUtils::WriteYuv2Frame(TkUtils::YUV{y - 16, u - 128, v - 128}, frame.data, planeSize, index);
         }
     }
 }

@@ -1,0 +1,196 @@
+// The feature kernels on SSE2 (x86-64 builds only). Integer work stays in
+// integers of the plain form's width, and the one square root per pixel is
+// the correctly rounded single-precision one, so results match bit for bit.
+#include "kcf/feature_kernels.h"
+
+#if VOTRACKING_SIMD_SSE2
+#include <emmintrin.h>
+
+#include "kcf/fhog_pixel.h"
+
+namespace Tracking {
+namespace {
+
+constexpr int kLanes = 8;
+constexpr int kBins = 18;
+constexpr int kNormalisers = 4;
+// Loads of four bins starting here cover the 18 bins of a cell; the last
+// overlaps the one before and writes the same values again.
+constexpr int kBinStarts[5] = {0, 4, 8, 12, 14};
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// BT.601 fixed point with 10 fractional bits; the clamp to [0, 2^18 - 1]
+// before the shift equals the shift followed by saturation to a byte.
+inline __m128i ToBytes(__m128i lo, __m128i hi)
+{
+    const __m128i words = _mm_packs_epi32(_mm_srai_epi32(lo, 10), _mm_srai_epi32(hi, 10));
+    return _mm_packus_epi16(words, words);
+}
+
+void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize)
+{
+    const __m128i cr = _mm_setr_epi16(1192, 1634, 1192, 1634, 1192, 1634, 1192, 1634);
+    const __m128i cg = _mm_setr_epi16(1192, -833, 1192, -833, 1192, -833, 1192, -833);
+    const __m128i cgu = _mm_setr_epi16(-400, 0, -400, 0, -400, 0, -400, 0);
+    const __m128i cb = _mm_setr_epi16(1192, 2066, 1192, 2066, 1192, 2066, 1192, 2066);
+    const __m128i zero = _mm_setzero_si128();
+    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
+        const __m128i vy = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + k));
+        const __m128i vu = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + k));
+        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + k));
+        const __m128i yvLo = _mm_unpacklo_epi16(vy, vv);
+        const __m128i yvHi = _mm_unpackhi_epi16(vy, vv);
+        const __m128i yuLo = _mm_unpacklo_epi16(vy, vu);
+        const __m128i yuHi = _mm_unpackhi_epi16(vy, vu);
+        const __m128i uLo = _mm_unpacklo_epi16(vu, zero);
+        const __m128i uHi = _mm_unpackhi_epi16(vu, zero);
+        const __m128i r = ToBytes(_mm_madd_epi16(yvLo, cr), _mm_madd_epi16(yvHi, cr));
+        const __m128i g = ToBytes(_mm_add_epi32(_mm_madd_epi16(yvLo, cg), _mm_madd_epi16(uLo, cgu)),
+                                  _mm_add_epi32(_mm_madd_epi16(yvHi, cg), _mm_madd_epi16(uHi, cgu)));
+        const __m128i b = ToBytes(_mm_madd_epi16(yuLo, cb), _mm_madd_epi16(yuHi, cb));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + k), r);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + planeSize + k), g);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + 2 * planeSize + k), b);
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvToRgb(y, u, v, n, dst, planeSize);
+    }
+}
+
+// Horizontal and vertical differences of eight pixels of one plane.
+inline void Gradients8(const uint8_t *p, int width, __m128i &gx, __m128i &gy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const uint8_t *q) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(q)), zero);
+    };
+    gx = _mm_sub_epi16(load(p + 1), load(p - 1));
+    gy = _mm_sub_epi16(load(p + width), load(p - width));
+}
+
+// Four pixels' gradients widened to int32, and their energy gx^2 + gy^2.
+struct Lanes4 {
+    __m128i gx;
+    __m128i gy;
+    __m128i energy;
+};
+
+inline Lanes4 Widen(__m128i gx, __m128i gy, bool high)
+{
+    const __m128i pairs = high ? _mm_unpackhi_epi16(gx, gy) : _mm_unpacklo_epi16(gx, gy);
+    const __m128i gxx = high ? _mm_unpackhi_epi16(gx, gx) : _mm_unpacklo_epi16(gx, gx);
+    const __m128i gyy = high ? _mm_unpackhi_epi16(gy, gy) : _mm_unpacklo_epi16(gy, gy);
+    return Lanes4{_mm_srai_epi32(gxx, 16), _mm_srai_epi32(gyy, 16), _mm_madd_epi16(pairs, pairs)};
+}
+
+// Magnitude and orientation bin of four pixels, stored at mag and bin.
+inline void MagnitudeOrientation4(const Lanes4 &l, float *mag, int32_t *bin)
+{
+    _mm_storeu_ps(mag, _mm_sqrt_ps(_mm_cvtepi32_ps(l.energy)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_slli_epi32(l.gx, 8);
+    __m128i count = _mm_cmplt_epi32(l.gx, zero);
+    for (int32_t t : fhog_pixel::kTanThresholds) {
+        // gy fits in 16 bits and its upper half is its sign, so one
+        // multiply-add with (t, 0) gives t * gy.
+        const __m128i tgy = _mm_madd_epi16(l.gy, _mm_set1_epi32(t));
+        count = _mm_add_epi32(count, _mm_cmplt_epi32(a, tgy));
+        count = _mm_add_epi32(count, _mm_cmplt_epi32(a, _mm_sub_epi32(zero, tgy)));
+    }
+    count = _mm_sub_epi32(zero, count);
+    const __m128i bins = _mm_set1_epi32(fhog_pixel::kBins);
+    __m128i result = Select(_mm_cmplt_epi32(l.gy, zero), _mm_sub_epi32(bins, count), count);
+    result = _mm_andnot_si128(_mm_cmpeq_epi32(result, bins), result);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bin), result);
+}
+
+void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    const int width = frame.width;
+    const bool done = ForEachBlock(1, width - 1, kLanes, [&](int x) {
+        const int idx = y * width + x;
+        __m128i gx;
+        __m128i gy;
+        Gradients8(frame.data + idx, width, gx, gy);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradX + idx), gx);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradY + idx), gy);
+        MagnitudeOrientation4(Widen(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
+        MagnitudeOrientation4(Widen(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
+    });
+    if (!done) {
+        fhog_pixel::PlainRow1(frame, buffer, y, 1, width - 1);
+    }
+}
+
+// The strongest channel of four pixels: a later channel wins only when strictly stronger.
+inline Lanes4 Strongest(const __m128i (&gx)[3], const __m128i (&gy)[3], bool high)
+{
+    Lanes4 best = Widen(gx[0], gy[0], high);
+    for (int ch = 1; ch < 3; ++ch) {
+        const Lanes4 c = Widen(gx[ch], gy[ch], high);
+        const __m128i stronger = _mm_cmpgt_epi32(c.energy, best.energy);
+        best.gx = Select(stronger, c.gx, best.gx);
+        best.gy = Select(stronger, c.gy, best.gy);
+        best.energy = Select(stronger, c.energy, best.energy);
+    }
+    return best;
+}
+
+void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    const int width = frame.width;
+    const int planeSize = width * frame.height;
+    const bool done = ForEachBlock(1, width - 1, kLanes, [&](int x) {
+        const int idx = y * width + x;
+        __m128i gx[3];
+        __m128i gy[3];
+        alignas(16) int16_t sx[3][kLanes];
+        alignas(16) int16_t sy[3][kLanes];
+        for (int ch = 0; ch < 3; ++ch) {
+            Gradients8(frame.data + ch * planeSize + idx, width, gx[ch], gy[ch]);
+            _mm_store_si128(reinterpret_cast<__m128i *>(sx[ch]), gx[ch]);
+            _mm_store_si128(reinterpret_cast<__m128i *>(sy[ch]), gy[ch]);
+        }
+        // The buffer keeps the three channels of a pixel side by side.
+        int16_t *outX = buffer.gradX + idx * 3;
+        int16_t *outY = buffer.gradY + idx * 3;
+        for (int k = 0; k < kLanes; ++k) {
+            for (int ch = 0; ch < 3; ++ch) {
+                outX[k * 3 + ch] = sx[ch][k];
+                outY[k * 3 + ch] = sy[ch][k];
+            }
+        }
+        MagnitudeOrientation4(Strongest(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
+        MagnitudeOrientation4(Strongest(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
+    });
+    if (!done) {
+        fhog_pixel::PlainRow3(frame, buffer, y, 1, width - 1);
+    }
+}
+
+void NormaliseCell(const float *cell, const float *factors, float *out)
+{
+    const __m128 limit = _mm_set1_ps(0.2F);
+    for (int q = 0; q < kNormalisers; ++q) {
+        const __m128 f = _mm_set1_ps(factors[q]);
+        for (int b : kBinStarts) {
+            // (limit < x) ? limit : x, as std::min(x, limit).
+            _mm_storeu_ps(out + q * kBins + b, _mm_min_ps(limit, _mm_mul_ps(_mm_loadu_ps(cell + b), f)));
+        }
+    }
+}
+
+} // namespace
+
+const FeatureKernels &SseFeatureKernels()
+{
+    static const FeatureKernels kernels{"sse2", YuvToRgb, GradientRow1, GradientRow3, NormaliseCell};
+    return kernels;
+}
+
+} // namespace Tracking
+#endif
