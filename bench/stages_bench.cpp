@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "kcf/vo_tracker_feature.h"
 #include "kcf/vo_tracker_test_access.h"
 #include "support/nv21_frame.h"
+#include "support/shaded_frame.h"
 
 namespace {
 
@@ -43,22 +43,9 @@ constexpr int kSide = 104;
 constexpr float kPadding = 2.5F;
 const TKRect kTarget{860, 440, 96, 96};
 
-// Shaded, blocky ground with sensor noise and varying chroma, so gradients
-// point every way and the colour path converts real colours.
 TestSupport::Nv21Frame &Frame()
 {
-    static TestSupport::Nv21Frame frame = [] {
-        std::mt19937 rng(3);
-        std::uniform_int_distribution<int> noise(-6, 6);
-        return TestSupport::Nv21Frame(
-            kWidth, kHeight,
-            [&](int x, int y) {
-                const int blob = ((x / 37 + y / 29) % 3) * 40;
-                return static_cast<uint8_t>(std::clamp(40 + (x * 3 + y * 2) % 120 + blob + noise(rng), 0, 255));
-            },
-            [](int cx, int cy) { return static_cast<uint8_t>(96 + (cx * 5 + cy) % 64); },
-            [](int cx, int cy) { return static_cast<uint8_t>(100 + (cx + cy * 3) % 56); });
-    }();
+    static TestSupport::Nv21Frame frame = MakeShadedFrame();
     return frame;
 }
 
