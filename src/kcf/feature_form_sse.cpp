@@ -126,6 +126,32 @@ void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
     }
 }
 
+// Eight pixels of three channels, stored with the channels of a pixel side
+// by side. Pixels 0 to 6 are stored as four values each, the fourth landing
+// on the next pixel's first channel before that pixel's own store replaces
+// it; pixel 7 is stored as three, so nothing past the block is touched.
+inline void StoreInterleaved(const __m128i (&g)[3], int16_t *out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ab[2] = {_mm_unpacklo_epi16(g[0], g[1]), _mm_unpackhi_epi16(g[0], g[1])};
+    const __m128i c0[2] = {_mm_unpacklo_epi16(g[2], zero), _mm_unpackhi_epi16(g[2], zero)};
+    for (int half = 0; half < 2; ++half) {
+        // (a, b, c, 0) of pixels 4 half + 0, 1 and of 4 half + 2, 3.
+        const __m128i p01 = _mm_unpacklo_epi32(ab[half], c0[half]);
+        const __m128i p23 = _mm_unpackhi_epi32(ab[half], c0[half]);
+        int16_t *o = out + 12 * half;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o), p01);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 3), _mm_unpackhi_epi64(p01, p01));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 6), p23);
+        if (half == 0) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 9), _mm_unpackhi_epi64(p23, p23));
+        }
+    }
+    out[21] = static_cast<int16_t>(_mm_extract_epi16(g[0], 7));
+    out[22] = static_cast<int16_t>(_mm_extract_epi16(g[1], 7));
+    out[23] = static_cast<int16_t>(_mm_extract_epi16(g[2], 7));
+}
+
 // The strongest channel of four pixels: a later channel wins only when strictly stronger.
 inline Lanes4 Strongest(const __m128i (&gx)[3], const __m128i (&gy)[3], bool high)
 {
@@ -148,22 +174,11 @@ void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
         const int idx = y * width + x;
         __m128i gx[3];
         __m128i gy[3];
-        alignas(16) int16_t sx[3][kLanes];
-        alignas(16) int16_t sy[3][kLanes];
         for (int ch = 0; ch < 3; ++ch) {
             Gradients8(frame.data + ch * planeSize + idx, width, gx[ch], gy[ch]);
-            _mm_store_si128(reinterpret_cast<__m128i *>(sx[ch]), gx[ch]);
-            _mm_store_si128(reinterpret_cast<__m128i *>(sy[ch]), gy[ch]);
         }
-        // The buffer keeps the three channels of a pixel side by side.
-        int16_t *outX = buffer.gradX + idx * 3;
-        int16_t *outY = buffer.gradY + idx * 3;
-        for (int k = 0; k < kLanes; ++k) {
-            for (int ch = 0; ch < 3; ++ch) {
-                outX[k * 3 + ch] = sx[ch][k];
-                outY[k * 3 + ch] = sy[ch][k];
-            }
-        }
+        StoreInterleaved(gx, buffer.gradX + idx * 3);
+        StoreInterleaved(gy, buffer.gradY + idx * 3);
         MagnitudeOrientation4(Strongest(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
         MagnitudeOrientation4(Strongest(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
     });

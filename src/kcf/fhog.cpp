@@ -15,6 +15,7 @@ constexpr int kBins = 18;
 // The interpolation tables live on the stack; the tracker uses cells of 4.
 constexpr int kMaxCellSize = 16;
 constexpr int kAngleTableSize = 10;
+constexpr int kTrackerCellSize = 4;
 
 struct Spread {
     float *hogMap;
@@ -31,15 +32,18 @@ struct Spread {
 // Adds pixel (x, y) to its own cell and to the neighbours it leans towards.
 // The flags say whether the neighbour row or column can fall outside the map;
 // interior pixels skip those tests.
-template <bool kCheckRow, bool kCheckCol> inline void SpreadPixel(const Spread &s, int y, int x)
+// kCell is the cell size when fixed at compile time (divisions become
+// shifts), 0 to take it from s.
+template <int kCell, bool kCheckRow, bool kCheckCol> inline void SpreadPixel(const Spread &s, int y, int x)
 {
+    const int k = kCell > 0 ? kCell : s.cellSize;
     const int idx = y * s.width + x;
     const float r = s.magnitude[idx];
     const int o = s.orientation[idx];
-    const int i = y / s.cellSize;
-    const int ii = y % s.cellSize;
-    const int j = x / s.cellSize;
-    const int jj = x % s.cellSize;
+    const int i = y / k;
+    const int ii = y % k;
+    const int j = x / k;
+    const int jj = x % k;
     const int ni = i + s.nearest[ii];
     const int nj = j + s.nearest[jj];
     const float wy0 = s.weight[2 * ii];
@@ -61,7 +65,7 @@ template <bool kCheckRow, bool kCheckCol> inline void SpreadPixel(const Spread &
     }
 }
 
-void BuildHistogram(const Spread &s, int height)
+template <int kCell> void BuildHistogram(const Spread &s, int height)
 {
     const int k = s.cellSize;
     // Pixels past the last whole cell belong to no cell.
@@ -76,18 +80,18 @@ void BuildHistogram(const Spread &s, int height)
     for (int y = 1; y < yEnd; ++y) {
         if (y < rowLo || y >= rowHi) {
             for (int x = 1; x < xEnd; ++x) {
-                SpreadPixel<true, true>(s, y, x);
+                SpreadPixel<kCell, true, true>(s, y, x);
             }
             continue;
         }
         for (int x = 1; x < colA; ++x) {
-            SpreadPixel<false, true>(s, y, x);
+            SpreadPixel<kCell, false, true>(s, y, x);
         }
         for (int x = colA; x < colB; ++x) {
-            SpreadPixel<false, false>(s, y, x);
+            SpreadPixel<kCell, false, false>(s, y, x);
         }
         for (int x = colB; x < xEnd; ++x) {
-            SpreadPixel<false, true>(s, y, x);
+            SpreadPixel<kCell, false, true>(s, y, x);
         }
     }
 }
@@ -157,7 +161,11 @@ void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int 
     const Spread spread{hogMap,   buffer.magnitude,       buffer.orientation,      frame.width,
                         cellSize, frame.width / cellSize, frame.height / cellSize, weight,
                         nearest};
-    BuildHistogram(spread, frame.height);
+    if (cellSize == kTrackerCellSize) {
+        BuildHistogram<kTrackerCellSize>(spread, frame.height);
+    } else {
+        BuildHistogram<0>(spread, frame.height);
+    }
 }
 
 } // namespace Tracking

@@ -141,9 +141,10 @@ void RunResetEval(const std::vector<SequenceInfo> &sequences, const std::vector<
         "itself (the library: no touch tracking on the frame), counts one failure and is started again on\n"
         "the ground truth " +
         std::to_string(ResetRun::kRestartDelay) +
-        " frames later (the library: a new instance and a new touch). accuracy: mean overlap over\n"
-        "the frames tracked after a start, failure frames excluded. fail/100 fr: failures per 100 frames of\n"
-        "the sequences. Times: one tracker call per tracked frame, pooled; the library gets NV21, OpenCV BGR.\n"
+        " frames later (the library: a new instance and a new touch).\n"
+        "accuracy: mean overlap over the frames tracked after a start, start and failure frames excluded.\n"
+        "fail/100 fr: failures per 100 frames of the sequences. Times: one tracker call per frame tracked\n"
+        "after a start, pooled over sequences; the library gets NV21, OpenCV BGR.\n"
         "switches: " +
         options.switches.Describe() + "\n";
     std::fputs((table + legend).c_str(), stdout);
