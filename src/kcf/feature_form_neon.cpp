@@ -49,6 +49,41 @@ void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8
     }
 }
 
+void YuvPairs(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u, int16_t *v)
+{
+    // Byte sums of two rows, as words: columns 0..7 and 8..15.
+    auto columnSums = [&](const uint8_t *p, uint16x8_t &lo, uint16x8_t &hi) {
+        const uint8x16_t a = vld1q_u8(p);
+        const uint8x16_t b = vld1q_u8(p + stride);
+        lo = vaddl_u8(vget_low_u8(a), vget_low_u8(b));
+        hi = vaddl_u8(vget_high_u8(a), vget_high_u8(b));
+    };
+    auto average = [](uint16x8_t sum, int16_t offset) {
+        return vsubq_s16(vreinterpretq_s16_u16(vshrq_n_u16(vaddq_u16(sum, vdupq_n_u16(3)), 2)), vdupq_n_s16(offset));
+    };
+    const bool done = ForEachBlock(0, pairs, kLanes, [&](int m) {
+        uint16x8_t lo;
+        uint16x8_t hi;
+        columnSums(luma + 2 * m, lo, hi);
+        const uint16x8_t ySum = vpaddq_u16(lo, hi);
+        uint16x8_t c0;
+        uint16x8_t c1;
+        uint16x8_t d0;
+        uint16x8_t d1;
+        columnSums(chroma + 2 * m, c0, c1);
+        columnSums(chroma + 2 * m + 2, d0, d1);
+        // Word j: chroma column j plus column j + 2; even words are V, odd words U.
+        const uint16x8_t s0 = vaddq_u16(c0, d0);
+        const uint16x8_t s1 = vaddq_u16(c1, d1);
+        vst1q_s16(y + m, average(ySum, 16));
+        vst1q_s16(u + m, average(vuzp2q_u16(s0, s1), 128));
+        vst1q_s16(v + m, average(vuzp1q_u16(s0, s1), 128));
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvPairs(luma, chroma, stride, pairs, y, u, v);
+    }
+}
+
 // Horizontal and vertical differences of eight pixels of one plane.
 inline void Gradients8(const uint8_t *p, int width, int16x8_t &gx, int16x8_t &gy)
 {
@@ -155,7 +190,7 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
 
 const FeatureKernels &NeonFeatureKernels()
 {
-    static const FeatureKernels kernels{"neon", YuvToRgb, GradientRow1, GradientRow3, NormaliseCell};
+    static const FeatureKernels kernels{"neon", YuvToRgb, YuvPairs, GradientRow1, GradientRow3, NormaliseCell};
     return kernels;
 }
 

@@ -19,6 +19,13 @@ void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8
     }
 }
 
+void YuvPairs(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u, int16_t *v)
+{
+    for (int m = 0; m < pairs; ++m) {
+        YuvPairAt(luma + 2 * m, chroma + 2 * m, stride, y[m], u[m], v[m]);
+    }
+}
+
 void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
 {
     fhog_pixel::PlainRow1(frame, buffer, y, 1, frame.width - 1);
@@ -42,7 +49,7 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
 
 const FeatureKernels &ScalarFeatureKernels()
 {
-    static const FeatureKernels kernels{"scalar", YuvToRgb, GradientRow1, GradientRow3, NormaliseCell};
+    static const FeatureKernels kernels{"scalar", YuvToRgb, YuvPairs, GradientRow1, GradientRow3, NormaliseCell};
     return kernels;
 }
 

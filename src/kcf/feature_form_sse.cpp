@@ -61,6 +61,47 @@ void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8
     }
 }
 
+void YuvPairs(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u, int16_t *v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i lowWords = _mm_set1_epi32(0xFFFF);
+    auto load = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    // Byte sums of two rows, as words: columns 0..7 and 8..15.
+    auto columnSums = [&](const uint8_t *p, __m128i &lo, __m128i &hi) {
+        const __m128i a = load(p);
+        const __m128i b = load(p + stride);
+        lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    };
+    auto average = [](__m128i sum, int16_t offset) {
+        return _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum, _mm_set1_epi16(3)), 2), _mm_set1_epi16(offset));
+    };
+    const bool done = ForEachBlock(0, pairs, kLanes, [&](int m) {
+        __m128i lo;
+        __m128i hi;
+        columnSums(luma + 2 * m, lo, hi);
+        const __m128i ySum = _mm_packs_epi32(_mm_madd_epi16(lo, ones), _mm_madd_epi16(hi, ones));
+        __m128i c0;
+        __m128i c1;
+        __m128i d0;
+        __m128i d1;
+        columnSums(chroma + 2 * m, c0, c1);
+        columnSums(chroma + 2 * m + 2, d0, d1);
+        // Word j: chroma column j plus column j + 2; even words are V, odd words U.
+        const __m128i s0 = _mm_add_epi16(c0, d0);
+        const __m128i s1 = _mm_add_epi16(c1, d1);
+        const __m128i vSum = _mm_packs_epi32(_mm_and_si128(s0, lowWords), _mm_and_si128(s1, lowWords));
+        const __m128i uSum = _mm_packs_epi32(_mm_srli_epi32(s0, 16), _mm_srli_epi32(s1, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(y + m), average(ySum, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(u + m), average(uSum, 128));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(v + m), average(vSum, 128));
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvPairs(luma, chroma, stride, pairs, y, u, v);
+    }
+}
+
 // Horizontal and vertical differences of eight pixels of one plane.
 inline void Gradients8(const uint8_t *p, int width, __m128i &gx, __m128i &gy)
 {
@@ -203,7 +244,7 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
 
 const FeatureKernels &SseFeatureKernels()
 {
-    static const FeatureKernels kernels{"sse2", YuvToRgb, GradientRow1, GradientRow3, NormaliseCell};
+    static const FeatureKernels kernels{"sse2", YuvToRgb, YuvPairs, GradientRow1, GradientRow3, NormaliseCell};
     return kernels;
 }
 

@@ -187,5 +187,38 @@ TEST_F(FeatureFormsTest, ColourConversionMatchesThePlainFormForAllRunLengths)
     }
 }
 
+// Rows of 1 to 40 pixel pairs in buffers that end exactly where the last pair's
+// reads end (luma x + 1, chroma x + 3), so the sanitizer build catches a
+// vector form reading past them.
+TEST_F(FeatureFormsTest, PairAveragesMatchThePlainFormForAllRunLengths)
+{
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int pairs = 1; pairs <= 40; ++pairs) {
+        const int stride = 2 * pairs + 2;
+        // Two rows of stride bytes, the second ending at the last read.
+        std::vector<uint8_t> luma(static_cast<size_t>(stride + 2 * pairs));
+        std::vector<uint8_t> chroma(static_cast<size_t>(stride + 2 * pairs + 2));
+        for (std::vector<uint8_t> *bytes : {&luma, &chroma}) {
+            for (size_t k = 0; k < bytes->size(); ++k) {
+                (*bytes)[k] = static_cast<uint8_t>(k % 11 == 0 ? 255 : (k % 13 == 0 ? 0 : byte(rng)));
+            }
+        }
+        std::vector<int16_t> y(pairs);
+        std::vector<int16_t> u(pairs);
+        std::vector<int16_t> v(pairs);
+        ScalarFeatureKernels().yuvPairs(luma.data(), chroma.data(), stride, pairs, y.data(), u.data(), v.data());
+        for (const FeatureKernels *form : mForms) {
+            std::vector<int16_t> fy(pairs);
+            std::vector<int16_t> fu(pairs);
+            std::vector<int16_t> fv(pairs);
+            form->yuvPairs(luma.data(), chroma.data(), stride, pairs, fy.data(), fu.data(), fv.data());
+            EXPECT_EQ(fy, y) << form->name << ", " << pairs << " pairs";
+            EXPECT_EQ(fu, u) << form->name << ", " << pairs << " pairs";
+            EXPECT_EQ(fv, v) << form->name << ", " << pairs << " pairs";
+        }
+    }
+}
+
 } // namespace
 } // namespace Tracking
