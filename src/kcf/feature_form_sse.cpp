@@ -113,38 +113,38 @@ inline void Gradients8(const uint8_t *p, int width, __m128i &gx, __m128i &gy)
     gy = _mm_sub_epi16(load(p + width), load(p - width));
 }
 
-// Four pixels' gradients widened to int32, and their energy gx^2 + gy^2.
+// Four pixels' gradients as (gx, gy) word pairs, one pixel per 32-bit lane,
+// and their energy gx^2 + gy^2.
 struct Lanes4 {
-    __m128i gx;
-    __m128i gy;
+    __m128i pairs;
     __m128i energy;
 };
 
 inline Lanes4 Widen(__m128i gx, __m128i gy, bool high)
 {
     const __m128i pairs = high ? _mm_unpackhi_epi16(gx, gy) : _mm_unpacklo_epi16(gx, gy);
-    const __m128i gxx = high ? _mm_unpackhi_epi16(gx, gx) : _mm_unpacklo_epi16(gx, gx);
-    const __m128i gyy = high ? _mm_unpackhi_epi16(gy, gy) : _mm_unpacklo_epi16(gy, gy);
-    return Lanes4{_mm_srai_epi32(gxx, 16), _mm_srai_epi32(gyy, 16), _mm_madd_epi16(pairs, pairs)};
+    return Lanes4{pairs, _mm_madd_epi16(pairs, pairs)};
 }
 
-// Magnitude and orientation bin of four pixels, stored at mag and bin.
+// Magnitude and orientation bin of four pixels, stored at mag and bin. Each
+// comparison 256 gx < t gy is the sign of one multiply-add 256 gx - t gy of
+// the pixel's word pair, exact in 32 bits; the sign bit shifted down counts it.
 inline void MagnitudeOrientation4(const Lanes4 &l, float *mag, int32_t *bin)
 {
     _mm_storeu_ps(mag, _mm_sqrt_ps(_mm_cvtepi32_ps(l.energy)));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i a = _mm_slli_epi32(l.gx, 8);
-    __m128i count = _mm_cmplt_epi32(l.gx, zero);
+    // gx is the low word of a lane: its sign, shifted to bit 31.
+    __m128i count = _mm_srli_epi32(_mm_slli_epi32(l.pairs, 16), 31);
     for (int32_t t : fhog_pixel::kTanThresholds) {
-        // gy fits in 16 bits and its upper half is its sign, so one
-        // multiply-add with (t, 0) gives t * gy.
-        const __m128i tgy = _mm_madd_epi16(l.gy, _mm_set1_epi32(t));
-        count = _mm_add_epi32(count, _mm_cmplt_epi32(a, tgy));
-        count = _mm_add_epi32(count, _mm_cmplt_epi32(a, _mm_sub_epi32(zero, tgy)));
+        const int16_t tw = static_cast<int16_t>(t);
+        const __m128i below =
+            _mm_madd_epi16(l.pairs, _mm_setr_epi16(256, static_cast<int16_t>(-tw), 256, static_cast<int16_t>(-tw), 256,
+                                                   static_cast<int16_t>(-tw), 256, static_cast<int16_t>(-tw)));
+        const __m128i above = _mm_madd_epi16(l.pairs, _mm_setr_epi16(256, tw, 256, tw, 256, tw, 256, tw));
+        count = _mm_add_epi32(count, _mm_add_epi32(_mm_srli_epi32(below, 31), _mm_srli_epi32(above, 31)));
     }
-    count = _mm_sub_epi32(zero, count);
     const __m128i bins = _mm_set1_epi32(fhog_pixel::kBins);
-    __m128i result = Select(_mm_cmplt_epi32(l.gy, zero), _mm_sub_epi32(bins, count), count);
+    // gy is the high word: the lane's sign is gy's.
+    __m128i result = Select(_mm_srai_epi32(l.pairs, 31), _mm_sub_epi32(bins, count), count);
     result = _mm_andnot_si128(_mm_cmpeq_epi32(result, bins), result);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(bin), result);
 }
@@ -200,8 +200,7 @@ inline Lanes4 Strongest(const __m128i (&gx)[3], const __m128i (&gy)[3], bool hig
     for (int ch = 1; ch < 3; ++ch) {
         const Lanes4 c = Widen(gx[ch], gy[ch], high);
         const __m128i stronger = _mm_cmpgt_epi32(c.energy, best.energy);
-        best.gx = Select(stronger, c.gx, best.gx);
-        best.gy = Select(stronger, c.gy, best.gy);
+        best.pairs = Select(stronger, c.pairs, best.pairs);
         best.energy = Select(stronger, c.energy, best.energy);
     }
     return best;
