@@ -143,8 +143,8 @@ void RunResetEval(const std::vector<SequenceInfo> &sequences, const std::vector<
         std::to_string(ResetRun::kRestartDelay) +
         " frames later (the library: a new instance and a new touch).\n"
         "accuracy: mean overlap over the frames tracked after a start, start and failure frames excluded.\n"
-        "fail/100 fr: failures per 100 frames of the sequences. Times: one tracker call per frame tracked\n"
-        "after a start, pooled over sequences; the library gets NV21, OpenCV BGR.\n"
+        "fail/100 fr: failures per 100 frames of the sequences. Times: one tracker call per frame after a\n"
+        "start (failure frames included), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
         "switches: " +
         options.switches.Describe() + "\n";
     std::fputs((table + legend).c_str(), stdout);
