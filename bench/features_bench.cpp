@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 #include "kcf/tracker_common.h"
 #include "kcf/vo_tracker_feature.h"
 #include "support/allocation_counter.h"
 #include "support/nv21_frame.h"
+#include "support/shaded_frame.h"
 
 namespace {
 
@@ -26,26 +26,9 @@ constexpr int kHeight = 1080;
 constexpr int kCells = 24;
 constexpr int kChannels = 22;
 
-// Smooth shading with blobs and sensor noise, so gradients point every way;
-// chroma varies too, so the colour path converts real colours.
-TestSupport::Nv21Frame MakeFrame()
-{
-    std::mt19937 rng(3);
-    std::uniform_int_distribution<int> noise(-6, 6);
-    return TestSupport::Nv21Frame(
-        kWidth, kHeight,
-        [&](int x, int y) {
-            const int blob = ((x / 37 + y / 29) % 3) * 40;
-            const int value = 40 + (x * 3 + y * 2) % 120 + blob + noise(rng);
-            return static_cast<uint8_t>(std::clamp(value, 0, 255));
-        },
-        [](int cx, int cy) { return static_cast<uint8_t>(96 + (cx * 5 + cy) % 64); },
-        [](int cx, int cy) { return static_cast<uint8_t>(100 + (cx + cy * 3) % 56); });
-}
-
 void GetFeatures(benchmark::State &state, int32_t streamType)
 {
-    static TestSupport::Nv21Frame frame = MakeFrame();
+    static TestSupport::Nv21Frame frame = MakeShadedFrame();
     VoTrackerFeature feature;
     if (feature.Create(96, 4, FeatureInfo{kCells, kCells, kChannels}) != 0) {
         state.SkipWithError("Create failed");

@@ -1,6 +1,7 @@
 // Gradients and the orientation histogram of one resampled window, with
 // bilinear spreading of every pixel over the four nearest cells.
 #include "kcf/fhog.h"
+#include "kcf/feature_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,35 +15,7 @@ constexpr int kBins = 18;
 // The interpolation tables live on the stack; the tracker uses cells of 4.
 constexpr int kMaxCellSize = 16;
 constexpr int kAngleTableSize = 10;
-
-void GradientsOneChannel(const TrackerFrame &frame, const HogBuffer &buffer)
-{
-    const int width = frame.width;
-    const uint8_t *plane = frame.data;
-    for (int y = 1; y < frame.height - 1; ++y) {
-        for (int x = 1; x < width - 1; ++x) {
-            const int idx = y * width + x;
-            buffer.gradX[idx] = static_cast<int16_t>(plane[idx + 1] - plane[idx - 1]);
-            buffer.gradY[idx] = static_cast<int16_t>(plane[idx + width] - plane[idx - width]);
-        }
-    }
-}
-
-void GradientsThreeChannels(const TrackerFrame &frame, const HogBuffer &buffer)
-{
-    const int width = frame.width;
-    const int planeSize = width * frame.height;
-    for (int ch = 0; ch < 3; ++ch) {
-        const uint8_t *plane = frame.data + ch * planeSize;
-        for (int y = 1; y < frame.height - 1; ++y) {
-            for (int x = 1; x < width - 1; ++x) {
-                const int idx = y * width + x;
-                buffer.gradX[idx * 3 + ch] = static_cast<int16_t>(plane[idx + 1] - plane[idx - 1]);
-                buffer.gradY[idx * 3 + ch] = static_cast<int16_t>(plane[idx + width] - plane[idx - width]);
-            }
-        }
-    }
-}
+constexpr int kTrackerCellSize = 4;
 
 struct Spread {
     float *hogMap;
@@ -59,15 +32,18 @@ struct Spread {
 // Adds pixel (x, y) to its own cell and to the neighbours it leans towards.
 // The flags say whether the neighbour row or column can fall outside the map;
 // interior pixels skip those tests.
-template <bool kCheckRow, bool kCheckCol> inline void SpreadPixel(const Spread &s, int y, int x)
+// kCell is the cell size when fixed at compile time (divisions become
+// shifts), 0 to take it from s.
+template <int kCell, bool kCheckRow, bool kCheckCol> inline void SpreadPixel(const Spread &s, int y, int x)
 {
+    const int k = kCell > 0 ? kCell : s.cellSize;
     const int idx = y * s.width + x;
     const float r = s.magnitude[idx];
     const int o = s.orientation[idx];
-    const int i = y / s.cellSize;
-    const int ii = y % s.cellSize;
-    const int j = x / s.cellSize;
-    const int jj = x % s.cellSize;
+    const int i = y / k;
+    const int ii = y % k;
+    const int j = x / k;
+    const int jj = x % k;
     const int ni = i + s.nearest[ii];
     const int nj = j + s.nearest[jj];
     const float wy0 = s.weight[2 * ii];
@@ -89,7 +65,7 @@ template <bool kCheckRow, bool kCheckCol> inline void SpreadPixel(const Spread &
     }
 }
 
-void BuildHistogram(const Spread &s, int height)
+template <int kCell> void BuildHistogram(const Spread &s, int height)
 {
     const int k = s.cellSize;
     // Pixels past the last whole cell belong to no cell.
@@ -104,18 +80,18 @@ void BuildHistogram(const Spread &s, int height)
     for (int y = 1; y < yEnd; ++y) {
         if (y < rowLo || y >= rowHi) {
             for (int x = 1; x < xEnd; ++x) {
-                SpreadPixel<true, true>(s, y, x);
+                SpreadPixel<kCell, true, true>(s, y, x);
             }
             continue;
         }
         for (int x = 1; x < colA; ++x) {
-            SpreadPixel<false, true>(s, y, x);
+            SpreadPixel<kCell, false, true>(s, y, x);
         }
         for (int x = colA; x < colB; ++x) {
-            SpreadPixel<false, false>(s, y, x);
+            SpreadPixel<kCell, false, false>(s, y, x);
         }
         for (int x = colB; x < xEnd; ++x) {
-            SpreadPixel<false, true>(s, y, x);
+            SpreadPixel<kCell, false, true>(s, y, x);
         }
     }
 }
@@ -152,18 +128,23 @@ void SetParamValues(int cellSize, float *cosTable, float *sinTable, float *weigh
 
 void GetFhogFeaturesAcc(TrackerFrame frame, int cellSize, float *hogMap, HogBuffer buffer)
 {
+    GetFhogFeaturesWith(DefaultFeatureKernels(), frame, cellSize, hogMap, buffer);
+}
+
+void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int cellSize, float *hogMap,
+                         HogBuffer buffer)
+{
     if (frame.data == nullptr || buffer.gradX == nullptr || buffer.gradY == nullptr || buffer.magnitude == nullptr ||
         buffer.orientation == nullptr || hogMap == nullptr) {
         VO_LOGE("calcGradient2Acc! NULL pointer");
         return;
     }
 
-    if (frame.channels == 1) {
-        GradientsOneChannel(frame, buffer);
-        Proc1Channel(frame, buffer);
-    } else {
-        GradientsThreeChannels(frame, buffer);
-        Proc3Channel(frame, buffer);
+    // Each row's gradients are complete before its magnitudes and bins are
+    // taken, so going row by row gives what two whole-frame passes give.
+    const auto row = frame.channels == 1 ? kernels.gradientRow1 : kernels.gradientRow3;
+    for (int y = 1; y < frame.height - 1; ++y) {
+        row(frame, buffer, y);
     }
 
     if (frame.height < 4 || frame.width < 4 || cellSize < 1 || cellSize > kMaxCellSize) {
@@ -180,7 +161,11 @@ void GetFhogFeaturesAcc(TrackerFrame frame, int cellSize, float *hogMap, HogBuff
     const Spread spread{hogMap,   buffer.magnitude,       buffer.orientation,      frame.width,
                         cellSize, frame.width / cellSize, frame.height / cellSize, weight,
                         nearest};
-    BuildHistogram(spread, frame.height);
+    if (cellSize == kTrackerCellSize) {
+        BuildHistogram<kTrackerCellSize>(spread, frame.height);
+    } else {
+        BuildHistogram<0>(spread, frame.height);
+    }
 }
 
 } // namespace Tracking

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "kcf/feature_kernels.h"
 #include "kcf/fhog.h"
 
 namespace Tracking {
@@ -14,7 +15,6 @@ constexpr int kNormalisers = 4;
 constexpr int kNormValues = kBins * kNormalisers;    // 72
 constexpr int kReducedValues = kBins + kNormalisers; // 22
 constexpr int kCellSize = 4;
-constexpr float kTruncation = 0.2F;
 constexpr float kBinScale = 0.5F;
 constexpr float kTextureScale = 0.23570226F; // 1 / sqrt(18)
 
@@ -32,6 +32,12 @@ inline float BlockFactor(const float *energy, int side, int r, int c)
 } // namespace
 
 void NormalizeAndTruncateAcc2(int templateSize, const float *hogMap, float *partOfNorm, float *normMap)
+{
+    NormalizeAndTruncateWith(DefaultFeatureKernels(), templateSize, hogMap, partOfNorm, normMap);
+}
+
+void NormalizeAndTruncateWith(const FeatureKernels &kernels, int templateSize, const float *hogMap, float *partOfNorm,
+                              float *normMap)
 {
     const int n = templateSize / kCellSize;
     if (n < 1 || hogMap == nullptr || partOfNorm == nullptr || normMap == nullptr) {
@@ -58,11 +64,7 @@ void NormalizeAndTruncateAcc2(int templateSize, const float *hogMap, float *part
             const float factors[kNormalisers] = {right, upperRight, left, upperLeft};
             const float *cell = hogMap + (i * side + j) * kBins;
             float *out = normMap + ((i - 1) * n + (j - 1)) * kNormValues;
-            for (int q = 0; q < kNormalisers; ++q) {
-                for (int b = 0; b < kBins; ++b) {
-                    out[q * kBins + b] = std::min(cell[b] * factors[q], kTruncation);
-                }
-            }
+            kernels.normaliseCell(cell, factors, out);
             left = right;
             upperLeft = upperRight;
         }

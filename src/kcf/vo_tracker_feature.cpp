@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <new>
 
+#include "kcf/feature_kernels.h"
 #include "kcf/fhog.h"
 #include "safe_c.h"
-#include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -28,6 +28,10 @@ constexpr int kBorderMargin = 4;
 // integers: far beyond any frame, and sums and differences stay in int32.
 constexpr float kMaxWindowCoordinate = 268435456.0F; // 2^28
 constexpr float kTwoPi = 6.2831855F;
+// Template columns whose frame columns are worked out at a time.
+constexpr int kColumnChunk = 128;
+// Colour pairs averaged in one pass: samples up to two pairs apart on average.
+constexpr int kMaxPairs = 2 * kColumnChunk;
 
 template <typename T> T *NewZeroed(size_t count)
 {
@@ -120,6 +124,66 @@ inline bool FloorInRange(float position, int64_t lo, int64_t hi, int64_t &result
     }
     result = truncated;
     return true;
+}
+
+// Pair averages and colours of one row, for the samples of a chunk.
+struct RowScratch {
+    int16_t y[kMaxPairs];
+    int16_t u[kMaxPairs];
+    int16_t v[kMaxPairs];
+    uint8_t rgb[3 * kMaxPairs];
+};
+
+// Every pair of columns from the first sample to the last, averaged and
+// converted in one pass, so each sample picks its colour from scratch.rgb.
+void ConvertPairs(const FeatureKernels &kernels, const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs,
+                  RowScratch &scratch)
+{
+    kernels.yuvPairs(luma, chroma, stride, pairs, scratch.y, scratch.u, scratch.v);
+    kernels.yuvToRgb(scratch.y, scratch.u, scratch.v, pairs, scratch.rgb, kMaxPairs);
+}
+
+// The colours of the samples of a row out of the converted pairs. Byte
+// stores may alias anything, so everything read is held in locals.
+void PickPairs(const uint8_t *rgb, const int32_t *cols, int32_t colMin, int n, uint8_t *out, int planeSize)
+{
+    const uint8_t *const r = rgb;
+    const uint8_t *const g = rgb + kMaxPairs;
+    const uint8_t *const b = rgb + 2 * kMaxPairs;
+    uint8_t *const outR = out;
+    uint8_t *const outG = out + planeSize;
+    uint8_t *const outB = out + 2 * planeSize;
+    for (int c = 0; c < n; ++c) {
+        const int32_t col = cols[c];
+        if (col >= 0) {
+            const int32_t k = (col - colMin) >> 1;
+            const uint8_t vr = r[k];
+            const uint8_t vg = g[k];
+            const uint8_t vb = b[k];
+            outR[c] = vr;
+            outG[c] = vg;
+            outB[c] = vb;
+        }
+    }
+}
+
+// Each sample averaged on its own, runs of read samples converted together.
+void ConvertSamples(const FeatureKernels &kernels, const uint8_t *lumaRow, const uint8_t *chromaRow, int64_t stride,
+                    const int32_t *cols, int n, uint8_t *out, int planeSize, RowScratch &scratch)
+{
+    int c = 0;
+    while (c < n) {
+        if (cols[c] < 0) {
+            ++c;
+            continue;
+        }
+        const int start = c;
+        for (; c < n && cols[c] >= 0; ++c) {
+            const int k = c - start;
+            YuvPairAt(lumaRow + cols[c], chromaRow + cols[c], stride, scratch.y[k], scratch.u[k], scratch.v[k]);
+        }
+        kernels.yuvToRgb(scratch.y, scratch.u, scratch.v, c - start, out + start, planeSize);
+    }
 }
 
 } // namespace
@@ -263,8 +327,8 @@ float VoTrackerFeature::WindowedFeatures(const TrackerFrame &frame, const float 
         VO_LOGE("VoTrackerAlgo::getFeatures, memset_s bufferMemsetSize error");
     }
 
-    GetFhogFeaturesAcc(frame, mCellSize, mHogMap, HogBuffer{mGradX, mGradY, mMagnitude, mOrientation});
-    NormalizeAndTruncateAcc2(mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
+    GetFhogFeaturesWith(*mKernels, frame, mCellSize, mHogMap, HogBuffer{mGradX, mGradY, mMagnitude, mOrientation});
+    NormalizeAndTruncateWith(*mKernels, mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
     PCAFeatureMaps(mTemplateSize, mNormMap, mHogMap);
 
     const int planeSize = sizeX * sizeY;
@@ -329,50 +393,69 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
     // keeps all reads inside frames of even size; this also covers odd
     // sizes and crop records that did not come from the geometry above.
     const int64_t lastLumaRow = height - 2;
-    const int64_t lastLumaCol = width - 2;
+    const int64_t lastCol = colour ? width - 4 : width - 2;
     const int64_t lastChromaRow = height / 2 - 2;
-    const int64_t lastChromaCol = width - 4;
     const int64_t lumaSize = width * height;
     const int planeSize = frame.width * frame.height;
 
-    for (int i = 0; i < frame.height; ++i) {
-        int64_t sy;
-        if (!FloorInRange(static_cast<float>(i) * ratio, syLo, syHi, sy)) {
-            continue;
-        }
-        const int64_t row = int64_t{src.top} + (sy - dst.top);
-        if (row < 0 || row > lastLumaRow || (colour && row / 2 > lastChromaRow)) {
-            continue;
-        }
-        const uint8_t *lumaRow = image + width * row;
-        const uint8_t *chromaRow = image + lumaSize + width * (row / 2);
-
-        for (int j = 0; j < frame.width; ++j) {
+    // Every template row samples the same frame columns, so they are worked
+    // out once per chunk of template columns; -1 marks a skipped sample.
+    int32_t cols[kColumnChunk];
+    RowScratch scratch;
+    for (int j0 = 0; j0 < frame.width; j0 += kColumnChunk) {
+        const int n = std::min(kColumnChunk, frame.width - j0);
+        int32_t colMin = INT32_MAX;
+        int32_t colMax = -1;
+        for (int c = 0; c < n; ++c) {
+            cols[c] = -1;
             int64_t sx;
-            if (!FloorInRange(static_cast<float>(j) * ratio, sxLo, sxHi, sx)) {
+            if (!FloorInRange(static_cast<float>(j0 + c) * ratio, sxLo, sxHi, sx)) {
                 continue;
             }
             const int64_t dx = sx - dst.left;
-            const int index = i * frame.width + j;
+            // Colour reads start on an even column, where a chroma pair starts.
+            const int64_t col = int64_t{src.left} + (colour ? 2 * (dx / 2) : dx);
+            if (col >= 0 && col <= lastCol) {
+                cols[c] = static_cast<int32_t>(col);
+                colMin = std::min(colMin, cols[c]);
+                colMax = std::max(colMax, cols[c]);
+            }
+        }
+        if (colMax < 0) {
+            continue;
+        }
+        // Colour samples sit on even columns. When the chunk's samples are
+        // dense enough, every pair of columns between them is averaged and
+        // converted in one pass of the vector kernels and the samples are
+        // picked from that; otherwise each sample is averaged on its own.
+        const int pairs = (colMax - colMin) / 2 + 1;
+        const bool denseColour = colour && pairs <= kMaxPairs;
+
+        for (int i = 0; i < frame.height; ++i) {
+            int64_t sy;
+            if (!FloorInRange(static_cast<float>(i) * ratio, syLo, syHi, sy)) {
+                continue;
+            }
+            const int64_t row = int64_t{src.top} + (sy - dst.top);
+            if (row < 0 || row > lastLumaRow || (colour && row / 2 > lastChromaRow)) {
+                continue;
+            }
+            const uint8_t *lumaRow = image + width * row;
+            const uint8_t *chromaRow = image + lumaSize + width * (row / 2);
+            uint8_t *out = frame.data + static_cast<int64_t>(i) * frame.width + j0;
             if (!colour) {
-                const int64_t col = int64_t{src.left} + dx;
-                if (col < 0 || col > lastLumaCol) {
-                    continue;
+                for (int c = 0; c < n; ++c) {
+                    if (cols[c] >= 0) {
+                        const uint8_t *p = lumaRow + cols[c];
+                        out[c] = static_cast<uint8_t>((p[0] + p[1] + p[width] + p[width + 1] + 3) >> 2);
+                    }
                 }
-                const uint8_t *p = lumaRow + col;
-                frame.data[index] = static_cast<uint8_t>((p[0] + p[1] + p[width] + p[width + 1] + 3) >> 2);
-                continue;
+            } else if (denseColour) {
+                ConvertPairs(*mKernels, lumaRow + colMin, chromaRow + colMin, width, pairs, scratch);
+                PickPairs(scratch.rgb, cols, colMin, n, out, planeSize);
+            } else {
+                ConvertSamples(*mKernels, lumaRow, chromaRow, width, cols, n, out, planeSize, scratch);
             }
-            const int64_t col = int64_t{src.left} + 2 * (dx / 2);
-            if (col < 0 || col > lastChromaCol) {
-                continue;
-            }
-            const uint8_t *p = lumaRow + col;
-            const uint8_t *q = chromaRow + col;
-            const int32_t y = (p[0] + p[1] + p[width] + p[width + 1] + 3) >> 2;
-            const int32_t u = (q[1] + q[3] + q[width + 1] + q[width + 3] + 3) >> 2;
-            const int32_t v = (q[0] + q[2] + q[width] + q[width + 2] + 3) >> 2;
-            TkUtils::WriteYuv2Frame(TkUtils::YUV{y - 16, u - 128, v - 128}, frame.data, planeSize, index);
         }
     }
 }

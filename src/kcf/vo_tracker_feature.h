@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "kcf/feature_kernels.h"
 #include "kcf/tracker_common.h"
 
 namespace Tracking {
@@ -39,6 +40,9 @@ public:
     void CropResizeYuv2rgbAccAiv(const TrackerInput &input, const TrackingRoi &window, TrackerFrame &frame,
                                  int32_t *descriptor, float &ratio);
 
+    // The form of the pixel kernels to run, the build's default until changed.
+    void UseKernels(const FeatureKernels &kernels) { mKernels = &kernels; }
+
     int TemplateWidth() const { return mTemplateWidth; }
     int TemplateHeight() const { return mTemplateHeight; }
     const float *HanningWin() const { return mHanningWin; }
@@ -63,6 +67,7 @@ private:
     int16_t *mGradY = nullptr;
     float *mMagnitude = nullptr;
     int32_t *mOrientation = nullptr;
+    const FeatureKernels *mKernels = &DefaultFeatureKernels();
 };
 
 } // namespace Tracking

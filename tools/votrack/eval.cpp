@@ -1,4 +1,5 @@
 #include "eval.h"
+#include "eval_frames.h"
 
 #include "detection_trackers.h"
 #include "error.h"
@@ -168,54 +169,66 @@ SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &tru
         run.name = tracker->Name();
         result.runs.push_back(run);
     }
-    FrameSource source((fs::path(info.dir) / "img").string());
-    const cv::Size scaledSize = ScaledSize(source.Size(), options.scale);
-    result.size = cv::Size(scaledSize.width & ~1, scaledSize.height & ~1);
-    Progress progress(info.name, frameCount, showProgress);
-    std::vector<uint8_t> nv21;
-    cv::Mat frame;
-    int frameNumber = 0;
-    while (frameNumber < frameCount && source.Next(frame, frameNumber)) {
-        cv::Mat even = EvenCrop(ScaleFrame(frame, options.scale));
-        if (even.empty()) {
-            throw Error(info.dir + ": frames are too small");
-        }
-        BgrToNv21(even, nv21);
-        const Box &gt = truth[frameNumber - 1];
-        for (size_t t = 0; t < trackers.size(); ++t) {
-            EvalTracker &tracker = *trackers[t];
-            if (!schedule.empty()) {
-                tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
-            }
-            if (frameNumber == 1) {
-                cv::Rect start(static_cast<int>(std::lround(gt.x)), static_cast<int>(std::lround(gt.y)),
-                               std::max(1, static_cast<int>(std::lround(gt.width))),
-                               std::max(1, static_cast<int>(std::lround(gt.height))));
-                tracker.Start(even, nv21, start);
-            } else {
-                tracker.Step(even, nv21);
-                if (tracker.Working()) {
-                    result.runs[t].stepMs.push_back(tracker.Milliseconds());
-                }
-            }
-            const Box box = tracker.CurrentBox();
-            result.runs[t].scores.push_back(Score(tracker.HasBox() ? &box : nullptr, gt));
-            result.runs[t].trackedFrames += tracker.Tracking() ? 1 : 0;
-        }
-        progress.Update(frameNumber);
-    }
-    progress.Finish();
+    result.size = PlayFrames(info, frameCount, options.scale, showProgress,
+                             [&](int frameNumber, const cv::Mat &even, std::vector<uint8_t> &nv21) {
+                                 const Box &gt = truth[frameNumber - 1];
+                                 for (size_t t = 0; t < trackers.size(); ++t) {
+                                     EvalTracker &tracker = *trackers[t];
+                                     if (!schedule.empty()) {
+                                         tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
+                                     }
+                                     if (frameNumber == 1) {
+                                         tracker.Start(even, nv21, StartRect(gt));
+                                     } else {
+                                         tracker.Step(even, nv21);
+                                         if (tracker.Working()) {
+                                             result.runs[t].stepMs.push_back(tracker.Milliseconds());
+                                         }
+                                     }
+                                     const Box box = tracker.CurrentBox();
+                                     result.runs[t].scores.push_back(Score(tracker.HasBox() ? &box : nullptr, gt));
+                                     result.runs[t].trackedFrames += tracker.Tracking() ? 1 : 0;
+                                 }
+                             });
     for (auto &tracker : trackers) {
         tracker->Stop();
-    }
-    if (frameNumber < frameCount) {
-        throw Error(info.dir + ": only " + std::to_string(frameNumber) + " of " + std::to_string(frameCount) +
-                    " frames could be read");
     }
     return result;
 }
 
 } // namespace
+
+cv::Rect StartRect(const Box &truth)
+{
+    return cv::Rect(static_cast<int>(std::lround(truth.x)), static_cast<int>(std::lround(truth.y)),
+                    std::max(1, static_cast<int>(std::lround(truth.width))),
+                    std::max(1, static_cast<int>(std::lround(truth.height))));
+}
+
+cv::Size PlayFrames(const SequenceInfo &info, int frameCount, double scale, bool showProgress, const FrameFn &onFrame)
+{
+    FrameSource source((fs::path(info.dir) / "img").string());
+    const cv::Size scaledSize = ScaledSize(source.Size(), scale);
+    Progress progress(info.name, frameCount, showProgress);
+    std::vector<uint8_t> nv21;
+    cv::Mat frame;
+    int frameNumber = 0;
+    while (frameNumber < frameCount && source.Next(frame, frameNumber)) {
+        cv::Mat even = EvenCrop(ScaleFrame(frame, scale));
+        if (even.empty()) {
+            throw Error(info.dir + ": frames are too small");
+        }
+        BgrToNv21(even, nv21);
+        onFrame(frameNumber, even, nv21);
+        progress.Update(frameNumber);
+    }
+    progress.Finish();
+    if (frameNumber < frameCount) {
+        throw Error(info.dir + ": only " + std::to_string(frameNumber) + " of " + std::to_string(frameCount) +
+                    " frames could be read");
+    }
+    return cv::Size(scaledSize.width & ~1, scaledSize.height & ~1);
+}
 
 std::vector<SequenceInfo> FindSequences(const std::string &folder)
 {
@@ -279,6 +292,10 @@ void RunEval(const EvalOptions &options)
         trackers.push_back(options.protocol.enabled
                                ? MakeDetectionTracker(name, options.deviceDir, options.switches, options.protocol)
                                : MakeTracker(name, options.deviceDir, options.switches));
+    }
+    if (options.reset) {
+        RunResetEval(sequences, truths, frameCounts, trackers, options);
+        return;
     }
 
     StagedOutputs outputs(options.outDir);

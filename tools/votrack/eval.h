@@ -21,6 +21,7 @@ struct EvalOptions {
     bool progress = true;
     std::string deviceDir;
     DetectionProtocol protocol; // off: the touch protocol
+    bool reset = false;         // the reset protocol (reset_protocol.h) instead of the touch protocol
     double scale = 1.0;         // frames and boxes resized by this factor
 };
 

@@ -135,13 +135,19 @@ const char *const kEvalHelp =
     "it as the host's objects (odInfoValid 1 on those frames, 0 between) and is scored on the frames it\n"
     "reports detection or smart-zoom tracking. It is compared with holding the last detection (hold) and\n"
     "with OpenCV's trackers started afresh on each detection.\n"
-    "  --protocol P         touch (default) or detection\n"
+    "  --protocol P         touch (default), detection or reset\n"
     "  --detect-every N     the detector's period in frames (default 5)\n"
     "  --jitter F           standard deviation of the centre shift and of the log size, relative to the\n"
     "                       box (default 0.05)\n"
     "  --miss-rate F        share of detector frames that find nothing, frame 1 excepted (default 0.1)\n"
     "  --seed N             seed of the jitter and the misses (default 1)\n"
-    "  --detect-label N     label of the detections (default 1, the class detection tracking follows)\n";
+    "  --detect-label N     label of the detections (default 1, the class detection tracking follows)\n"
+    "\n"
+    "Reset protocol (--protocol reset): a tracker that loses the target (overlap with the ground truth\n"
+    "0, or the library stops touch tracking) counts one failure and is started again on the ground truth\n"
+    "5 frames later. Prints per tracker the accuracy (mean overlap on tracked frames), failures, failures\n"
+    "per 100 frames and the time columns, and writes results.txt. It scores the trackers themselves,\n"
+    "apart from the touch state's stop rules that the touch protocol scores as losses.\n";
 
 const char *const kAloneHelp =
     "usage: votrack alone [FOLDER...] [options]\n"
@@ -369,10 +375,11 @@ int Eval(int argc, char **argv, bool alone = false)
                 trackerNames.push_back(Trim(name));
             }
         } else if (args.Option("--protocol", value)) {
-            if (value != "touch" && value != "detection") {
-                throw UsageError("--protocol expects touch or detection, got '" + value + "'");
+            if (value != "touch" && value != "detection" && value != "reset") {
+                throw UsageError("--protocol expects touch, detection or reset, got '" + value + "'");
             }
             options.protocol.enabled = value == "detection";
+            options.reset = value == "reset";
         } else if (args.Option("--detect-every", value)) {
             options.protocol.every = PositiveInt("--detect-every", value);
         } else if (args.Option("--jitter", value)) {

@@ -466,6 +466,7 @@ TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
         {{"eval", "--trackers", "ours,siamese"}, "siamese"},
         {{"eval", "--trackers", "ours,hold"}, "hold"}, // only under the detection protocol
         {{"eval", "--protocol", "radar"}, "--protocol"},
+        {{"eval", "--protocol", "resets"}, "--protocol"},
         {{"replay", frames.string(), "--detector", "sonar"}, "--detector"},
         {{"replay", frames.string(), "--detector", "haar:no_such_cascade"}, "no_such_cascade"},
         {{"replay", frames.string(), "--scale", "0"}, "--scale"},
@@ -489,6 +490,51 @@ TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
             }
         }
     }
+}
+
+// The square jumps 100 pixels on frame 9, far outside every tracker's search
+// window: each loses it there, counts one failure, and is started again on
+// frame 14; the rest is easy motion, tracked with a good overlap.
+TEST_F(VotrackCliTest, EvalResetProtocolCountsTheFailureAndRestarts)
+{
+    fs::path seq = mDir / "seqs" / "jump";
+    fs::create_directories(seq / "img");
+    cv::RNG rng(11);
+    cv::Mat background(cv::Size(240, 120), CV_8UC3);
+    rng.fill(background, cv::RNG::UNIFORM, 60, 120);
+    cv::Mat patch(24, 24, CV_8UC3);
+    rng.fill(patch, cv::RNG::UNIFORM, 0, 255);
+    std::string gt;
+    for (int i = 0; i < 20; ++i) {
+        const int x = 30 + 2 * i + (i >= 8 ? 100 : 0);
+        cv::Mat frame = background.clone();
+        patch.copyTo(frame(cv::Rect(x, 40, 24, 24)));
+        char file[32];
+        std::snprintf(file, sizeof(file), "%04d.png", i + 1);
+        cv::imwrite((seq / "img" / file).string(), frame);
+        gt += std::to_string(x + 1) + ",41,24,24\n";
+    }
+    WriteText(seq / "groundtruth_rect.txt", gt);
+    fs::path out = mDir / "eval";
+    RunResult r = Run({"eval", seq.string(), "--protocol", "reset", "--trackers", "ours,kcf", "--out", out.string(),
+                       "--no-progress"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("jump (20 frames, 240x120, reset protocol)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Reset protocol: a tracker whose overlap"), std::string::npos) << r.out;
+    for (const char *name : {"libVoTracking", "OpenCV KCF"}) {
+        std::vector<std::string> lines = Lines(r.out);
+        auto row = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) {
+            return l.find(name) != std::string::npos && l.find("overall") == std::string::npos;
+        });
+        ASSERT_NE(row, lines.end()) << name << "\n" << r.out;
+        std::istringstream fields(row->substr(row->find(name) + std::string(name).size()));
+        double accuracy = 0, failures = 0, rate = 0;
+        fields >> accuracy >> failures >> rate;
+        EXPECT_GT(accuracy, 0.5) << *row;
+        EXPECT_EQ(failures, 1) << *row;
+        EXPECT_DOUBLE_EQ(rate, 5.0) << *row;
+    }
+    EXPECT_TRUE(fs::exists(out / "results.txt"));
 }
 
 } // namespace

@@ -1,0 +1,251 @@
+// The feature kernels on SSE2 (x86-64 builds only). Integer work stays in
+// integers of the plain form's width, and the one square root per pixel is
+// the correctly rounded single-precision one, so results match bit for bit.
+#include "kcf/feature_kernels.h"
+
+#if VOTRACKING_SIMD_SSE2
+#include <emmintrin.h>
+
+#include "kcf/fhog_pixel.h"
+
+namespace Tracking {
+namespace {
+
+constexpr int kLanes = 8;
+constexpr int kBins = 18;
+constexpr int kNormalisers = 4;
+// Loads of four bins starting here cover the 18 bins of a cell; the last
+// overlaps the one before and writes the same values again.
+constexpr int kBinStarts[5] = {0, 4, 8, 12, 14};
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// BT.601 fixed point with 10 fractional bits; the clamp to [0, 2^18 - 1]
+// before the shift equals the shift followed by saturation to a byte.
+inline __m128i ToBytes(__m128i lo, __m128i hi)
+{
+    const __m128i words = _mm_packs_epi32(_mm_srai_epi32(lo, 10), _mm_srai_epi32(hi, 10));
+    return _mm_packus_epi16(words, words);
+}
+
+void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize)
+{
+    const __m128i cr = _mm_setr_epi16(1192, 1634, 1192, 1634, 1192, 1634, 1192, 1634);
+    const __m128i cg = _mm_setr_epi16(1192, -833, 1192, -833, 1192, -833, 1192, -833);
+    const __m128i cgu = _mm_setr_epi16(-400, 0, -400, 0, -400, 0, -400, 0);
+    const __m128i cb = _mm_setr_epi16(1192, 2066, 1192, 2066, 1192, 2066, 1192, 2066);
+    const __m128i zero = _mm_setzero_si128();
+    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
+        const __m128i vy = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + k));
+        const __m128i vu = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + k));
+        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + k));
+        const __m128i yvLo = _mm_unpacklo_epi16(vy, vv);
+        const __m128i yvHi = _mm_unpackhi_epi16(vy, vv);
+        const __m128i yuLo = _mm_unpacklo_epi16(vy, vu);
+        const __m128i yuHi = _mm_unpackhi_epi16(vy, vu);
+        const __m128i uLo = _mm_unpacklo_epi16(vu, zero);
+        const __m128i uHi = _mm_unpackhi_epi16(vu, zero);
+        const __m128i r = ToBytes(_mm_madd_epi16(yvLo, cr), _mm_madd_epi16(yvHi, cr));
+        const __m128i g = ToBytes(_mm_add_epi32(_mm_madd_epi16(yvLo, cg), _mm_madd_epi16(uLo, cgu)),
+                                  _mm_add_epi32(_mm_madd_epi16(yvHi, cg), _mm_madd_epi16(uHi, cgu)));
+        const __m128i b = ToBytes(_mm_madd_epi16(yuLo, cb), _mm_madd_epi16(yuHi, cb));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + k), r);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + planeSize + k), g);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + 2 * planeSize + k), b);
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvToRgb(y, u, v, n, dst, planeSize);
+    }
+}
+
+void YuvPairs(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u, int16_t *v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i lowWords = _mm_set1_epi32(0xFFFF);
+    auto load = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    // Byte sums of two rows, as words: columns 0..7 and 8..15.
+    auto columnSums = [&](const uint8_t *p, __m128i &lo, __m128i &hi) {
+        const __m128i a = load(p);
+        const __m128i b = load(p + stride);
+        lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    };
+    auto average = [](__m128i sum, int16_t offset) {
+        return _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum, _mm_set1_epi16(3)), 2), _mm_set1_epi16(offset));
+    };
+    const bool done = ForEachBlock(0, pairs, kLanes, [&](int m) {
+        __m128i lo;
+        __m128i hi;
+        columnSums(luma + 2 * m, lo, hi);
+        const __m128i ySum = _mm_packs_epi32(_mm_madd_epi16(lo, ones), _mm_madd_epi16(hi, ones));
+        __m128i c0;
+        __m128i c1;
+        __m128i d0;
+        __m128i d1;
+        columnSums(chroma + 2 * m, c0, c1);
+        columnSums(chroma + 2 * m + 2, d0, d1);
+        // Word j: chroma column j plus column j + 2; even words are V, odd words U.
+        const __m128i s0 = _mm_add_epi16(c0, d0);
+        const __m128i s1 = _mm_add_epi16(c1, d1);
+        const __m128i vSum = _mm_packs_epi32(_mm_and_si128(s0, lowWords), _mm_and_si128(s1, lowWords));
+        const __m128i uSum = _mm_packs_epi32(_mm_srli_epi32(s0, 16), _mm_srli_epi32(s1, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(y + m), average(ySum, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(u + m), average(uSum, 128));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(v + m), average(vSum, 128));
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvPairs(luma, chroma, stride, pairs, y, u, v);
+    }
+}
+
+// Horizontal and vertical differences of eight pixels of one plane.
+inline void Gradients8(const uint8_t *p, int width, __m128i &gx, __m128i &gy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const uint8_t *q) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(q)), zero);
+    };
+    gx = _mm_sub_epi16(load(p + 1), load(p - 1));
+    gy = _mm_sub_epi16(load(p + width), load(p - width));
+}
+
+// Four pixels' gradients as (gx, gy) word pairs, one pixel per 32-bit lane,
+// and their energy gx^2 + gy^2.
+struct Lanes4 {
+    __m128i pairs;
+    __m128i energy;
+};
+
+inline Lanes4 Widen(__m128i gx, __m128i gy, bool high)
+{
+    const __m128i pairs = high ? _mm_unpackhi_epi16(gx, gy) : _mm_unpacklo_epi16(gx, gy);
+    return Lanes4{pairs, _mm_madd_epi16(pairs, pairs)};
+}
+
+// Magnitude and orientation bin of four pixels, stored at mag and bin. Each
+// comparison 256 gx < t gy is the sign of one multiply-add 256 gx - t gy of
+// the pixel's word pair, exact in 32 bits; the sign bit shifted down counts it.
+inline void MagnitudeOrientation4(const Lanes4 &l, float *mag, int32_t *bin)
+{
+    _mm_storeu_ps(mag, _mm_sqrt_ps(_mm_cvtepi32_ps(l.energy)));
+    // gx is the low word of a lane: its sign, shifted to bit 31.
+    __m128i count = _mm_srli_epi32(_mm_slli_epi32(l.pairs, 16), 31);
+    for (int32_t t : fhog_pixel::kTanThresholds) {
+        const int16_t tw = static_cast<int16_t>(t);
+        const __m128i below =
+            _mm_madd_epi16(l.pairs, _mm_setr_epi16(256, static_cast<int16_t>(-tw), 256, static_cast<int16_t>(-tw), 256,
+                                                   static_cast<int16_t>(-tw), 256, static_cast<int16_t>(-tw)));
+        const __m128i above = _mm_madd_epi16(l.pairs, _mm_setr_epi16(256, tw, 256, tw, 256, tw, 256, tw));
+        count = _mm_add_epi32(count, _mm_add_epi32(_mm_srli_epi32(below, 31), _mm_srli_epi32(above, 31)));
+    }
+    const __m128i bins = _mm_set1_epi32(fhog_pixel::kBins);
+    // gy is the high word: the lane's sign is gy's.
+    __m128i result = Select(_mm_srai_epi32(l.pairs, 31), _mm_sub_epi32(bins, count), count);
+    result = _mm_andnot_si128(_mm_cmpeq_epi32(result, bins), result);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bin), result);
+}
+
+void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    const int width = frame.width;
+    const bool done = ForEachBlock(1, width - 1, kLanes, [&](int x) {
+        const int idx = y * width + x;
+        __m128i gx;
+        __m128i gy;
+        Gradients8(frame.data + idx, width, gx, gy);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradX + idx), gx);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradY + idx), gy);
+        MagnitudeOrientation4(Widen(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
+        MagnitudeOrientation4(Widen(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
+    });
+    if (!done) {
+        fhog_pixel::PlainRow1(frame, buffer, y, 1, width - 1);
+    }
+}
+
+// Eight pixels of three channels, stored with the channels of a pixel side
+// by side. Pixels 0 to 6 are stored as four values each, the fourth landing
+// on the next pixel's first channel before that pixel's own store replaces
+// it; pixel 7 is stored as three, so nothing past the block is touched.
+inline void StoreInterleaved(const __m128i (&g)[3], int16_t *out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ab[2] = {_mm_unpacklo_epi16(g[0], g[1]), _mm_unpackhi_epi16(g[0], g[1])};
+    const __m128i c0[2] = {_mm_unpacklo_epi16(g[2], zero), _mm_unpackhi_epi16(g[2], zero)};
+    for (int half = 0; half < 2; ++half) {
+        // (a, b, c, 0) of pixels 4 half + 0, 1 and of 4 half + 2, 3.
+        const __m128i p01 = _mm_unpacklo_epi32(ab[half], c0[half]);
+        const __m128i p23 = _mm_unpackhi_epi32(ab[half], c0[half]);
+        int16_t *o = out + 12 * half;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o), p01);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 3), _mm_unpackhi_epi64(p01, p01));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 6), p23);
+        if (half == 0) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 9), _mm_unpackhi_epi64(p23, p23));
+        }
+    }
+    out[21] = static_cast<int16_t>(_mm_extract_epi16(g[0], 7));
+    out[22] = static_cast<int16_t>(_mm_extract_epi16(g[1], 7));
+    out[23] = static_cast<int16_t>(_mm_extract_epi16(g[2], 7));
+}
+
+// The strongest channel of four pixels: a later channel wins only when strictly stronger.
+inline Lanes4 Strongest(const __m128i (&gx)[3], const __m128i (&gy)[3], bool high)
+{
+    Lanes4 best = Widen(gx[0], gy[0], high);
+    for (int ch = 1; ch < 3; ++ch) {
+        const Lanes4 c = Widen(gx[ch], gy[ch], high);
+        const __m128i stronger = _mm_cmpgt_epi32(c.energy, best.energy);
+        best.pairs = Select(stronger, c.pairs, best.pairs);
+        best.energy = Select(stronger, c.energy, best.energy);
+    }
+    return best;
+}
+
+void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    const int width = frame.width;
+    const int planeSize = width * frame.height;
+    const bool done = ForEachBlock(1, width - 1, kLanes, [&](int x) {
+        const int idx = y * width + x;
+        __m128i gx[3];
+        __m128i gy[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            Gradients8(frame.data + ch * planeSize + idx, width, gx[ch], gy[ch]);
+        }
+        StoreInterleaved(gx, buffer.gradX + idx * 3);
+        StoreInterleaved(gy, buffer.gradY + idx * 3);
+        MagnitudeOrientation4(Strongest(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
+        MagnitudeOrientation4(Strongest(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
+    });
+    if (!done) {
+        fhog_pixel::PlainRow3(frame, buffer, y, 1, width - 1);
+    }
+}
+
+void NormaliseCell(const float *cell, const float *factors, float *out)
+{
+    const __m128 limit = _mm_set1_ps(0.2F);
+    for (int q = 0; q < kNormalisers; ++q) {
+        const __m128 f = _mm_set1_ps(factors[q]);
+        for (int b : kBinStarts) {
+            // (limit < x) ? limit : x, as std::min(x, limit).
+            _mm_storeu_ps(out + q * kBins + b, _mm_min_ps(limit, _mm_mul_ps(_mm_loadu_ps(cell + b), f)));
+        }
+    }
+}
+
+} // namespace
+
+const FeatureKernels &SseFeatureKernels()
+{
+    static const FeatureKernels kernels{"sse2", YuvToRgb, YuvPairs, GradientRow1, GradientRow3, NormaliseCell};
+    return kernels;
+}
+
+} // namespace Tracking
+#endif

@@ -1,0 +1,84 @@
+// The vector forms of the per-pixel stages of feature extraction: colour
+// conversion of the resampled window, FHOG gradients with magnitude and
+// orientation, and the truncated products of block normalisation. Every form
+// gives the plain form's results bit for bit; the feature extractor runs the
+// build's default form, and the plain form is always compiled too so the
+// others can be checked against it on the same machine.
+#ifndef KCF_FEATURE_KERNELS_H
+#define KCF_FEATURE_KERNELS_H
+
+#include <cstdint>
+
+#include "kcf/fhog.h"
+#include "kcf/simd/simd.h"
+#include "kcf/tracker_common.h"
+
+namespace Tracking {
+
+struct FeatureKernels {
+    // "scalar", "sse2" or "neon".
+    const char *name;
+    // n samples given with their offsets removed (luma - 16, chroma - 128) to R, G and B bytes at
+    // dst[k], dst[planeSize + k] and dst[2 planeSize + k], as TkUtils::WriteYuv2Frame writes them.
+    void (*yuvToRgb)(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize);
+    // The 2 x 2 averages of `pairs` pixel pairs of one row, pair m at columns x = 2m, 2m + 1 of the luma
+    // rows luma, luma + stride and of the chroma rows chroma, chroma + stride, offsets removed:
+    // y[m] = ((L[x] + L[x+1] + L'[x] + L'[x+1] + 3) >> 2) - 16, v[m] from chroma bytes x and x + 2,
+    // u[m] from x + 1 and x + 3 (minus 128). Reads luma up to x + 1 and chroma up to x + 3 of the last pair.
+    void (*yuvPairs)(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u,
+                     int16_t *v);
+    // Gradients, magnitude and orientation bin of the pixels 1 .. width - 2 of row y (0 < y < height - 1),
+    // of a one- or three-channel frame.
+    void (*gradientRow1)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
+    void (*gradientRow3)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
+    // out[18 q + b] = min(cell[b] * factors[q], 0.2) for the four factors of one cell.
+    void (*normaliseCell)(const float *cell, const float *factors, float *out);
+};
+
+const FeatureKernels &ScalarFeatureKernels();
+#if VOTRACKING_SIMD_SSE2
+const FeatureKernels &SseFeatureKernels();
+#endif
+#if VOTRACKING_SIMD_NEON
+const FeatureKernels &NeonFeatureKernels();
+#endif
+
+// The form the feature extractor runs by default.
+const FeatureKernels &DefaultFeatureKernels();
+
+// The 2 x 2 averages of the pixel pair at luma[0], luma[1] (offsets removed),
+// as yuvPairs gives them for one pair.
+inline void YuvPairAt(const uint8_t *p, const uint8_t *q, int64_t stride, int16_t &y, int16_t &u, int16_t &v)
+{
+    y = static_cast<int16_t>(((p[0] + p[1] + p[stride] + p[stride + 1] + 3) >> 2) - 16);
+    u = static_cast<int16_t>(((q[1] + q[3] + q[stride + 1] + q[stride + 3] + 3) >> 2) - 128);
+    v = static_cast<int16_t>(((q[0] + q[2] + q[stride] + q[stride + 2] + 3) >> 2) - 128);
+}
+
+// Calls step(k) for blocks of lanes items covering [begin, end): the last
+// block ends at end and may overlap the one before, whose items the kernels
+// compute again from the same inputs. False, with nothing done, when the
+// range is shorter than one block.
+template <typename Step> inline bool ForEachBlock(int begin, int end, int lanes, Step step)
+{
+    if (end - begin < lanes) {
+        return false;
+    }
+    for (int k = begin;; k += lanes) {
+        k = k < end - lanes ? k : end - lanes;
+        step(k);
+        if (k == end - lanes) {
+            return true;
+        }
+    }
+}
+
+// The forms of the stages above with explicit kernels.
+void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int cellSize, float *hogMap,
+                         HogBuffer buffer);
+void NormalizeAndTruncateWith(const FeatureKernels &kernels, int templateSize, const float *hogMap, float *partOfNorm,
+                              float *normMap);
+
+} // namespace Tracking
+
+#endif // KCF_FEATURE_KERNELS_H

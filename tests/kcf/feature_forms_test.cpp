@@ -1,0 +1,224 @@
+// Every vector form of the feature kernels that runs on this machine against
+// the plain form: integer stages bit for bit, floating-point stages within a
+// relative 1e-6 (they are expected to be equal too; the bound leaves room for
+// a compiler contracting the plain form's arithmetic differently).
+#include "kcf/feature_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kcf/feature_test_windows.h"
+#include "kcf/fhog.h"
+#include "kcf/vo_tracker_feature.h"
+#include "support/log_capture.h"
+#include "support/nv21_frame.h"
+
+namespace Tracking {
+namespace {
+
+using TestSupport::Nv21Frame;
+
+constexpr int kSide = 104;
+constexpr int kPlane = kSide * kSide;
+constexpr int kCells = 24;
+constexpr int kChannels = 22;
+constexpr float kRelativeTolerance = 1e-6F;
+
+std::vector<const FeatureKernels *> VectorForms()
+{
+    std::vector<const FeatureKernels *> forms;
+#if VOTRACKING_SIMD_SSE2
+    forms.push_back(&SseFeatureKernels());
+#endif
+#if VOTRACKING_SIMD_NEON
+    forms.push_back(&NeonFeatureKernels());
+#endif
+    return forms;
+}
+
+::testing::AssertionResult Near(const std::vector<float> &plain, const std::vector<float> &form)
+{
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const float bound = kRelativeTolerance * std::max(1.0F, std::fabs(plain[i]));
+        if (!(std::fabs(plain[i] - form[i]) <= bound)) {
+            return ::testing::AssertionFailure() << "value " << i << ": " << plain[i] << " vs " << form[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class FeatureFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mForms = VectorForms();
+        if (mForms.empty()) {
+            GTEST_SKIP() << "this build has only the plain form";
+        }
+    }
+
+    std::vector<const FeatureKernels *> mForms;
+    TestSupport::LogCapture mLog;
+};
+
+// The whole extraction on the windows of every crop border case, with the
+// pattern frame and with a noisy one whose gradients point every way.
+TEST_F(FeatureFormsTest, FeaturesOfEveryWindowMatchThePlainForm)
+{
+    std::mt19937 rng(11);
+    for (const CropCase &c : kCropCases) {
+        std::vector<uint8_t> noise(static_cast<size_t>(c.width) * c.height * 3 / 2);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::generate(noise.begin(), noise.end(), [&] { return static_cast<uint8_t>(byte(rng)); });
+        Nv21Frame pattern = PatternFrame(c.width, c.height);
+        Nv21Frame noisy(
+            c.width, c.height, [&](int x, int y) { return noise[static_cast<size_t>(y) * c.width + x]; },
+            [&](int cx, int cy) { return noise[(static_cast<size_t>(cy) * c.width + 2 * cx) % noise.size()]; },
+            [&](int cx, int cy) { return noise[(static_cast<size_t>(cy) * c.width + 2 * cx + 1) % noise.size()]; });
+        for (Nv21Frame *frame : {&pattern, &noisy}) {
+            for (int32_t streamType : {0, 24}) {
+                TrackerInput input;
+                input.width = frame->Width();
+                input.height = frame->Height();
+                input.imageData = frame->Data();
+                input.streamType = streamType;
+                const int channels = streamType == 24 ? 1 : 3;
+
+                VoTrackerFeature plain;
+                ASSERT_EQ(plain.Create(96, 4, FeatureInfo{kCells, kCells, kChannels}), 0);
+                plain.UseKernels(ScalarFeatureKernels());
+                std::vector<float> expected(2 * kChannels * kCells * kCells);
+                const float expectedSum = plain.GetFeatures(input, c.window, expected.data());
+
+                for (const FeatureKernels *form : mForms) {
+                    SCOPED_TRACE(std::string(form->name) + ", " + c.name + (frame == &noisy ? ", noise" : "") +
+                                 (channels == 1 ? ", luma only" : ", colour"));
+                    VoTrackerFeature vector;
+                    ASSERT_EQ(vector.Create(96, 4, FeatureInfo{kCells, kCells, kChannels}), 0);
+                    vector.UseKernels(*form);
+                    std::vector<float> out(expected.size());
+                    const float sum = vector.GetFeatures(input, c.window, out.data());
+                    EXPECT_TRUE(std::equal(plain.Patch(), plain.Patch() + channels * kPlane, vector.Patch()));
+                    EXPECT_TRUE(Near(expected, out));
+                    EXPECT_TRUE(Near({expectedSum}, {sum}));
+                }
+            }
+        }
+    }
+}
+
+struct Scratch {
+    explicit Scratch(int pixels)
+        : gradX(static_cast<size_t>(pixels) * 3, 0x5A5A), gradY(gradX.size(), 0x5A5A), magnitude(pixels, -1.0F),
+          orientation(pixels, -1)
+    {
+    }
+    HogBuffer Buffer() { return HogBuffer{gradX.data(), gradY.data(), magnitude.data(), orientation.data()}; }
+    std::vector<int16_t> gradX;
+    std::vector<int16_t> gradY;
+    std::vector<float> magnitude;
+    std::vector<int32_t> orientation;
+};
+
+// Frame widths below, at and around the vector length, so the short-row
+// path and the overlapping last vector are both taken; bytes 0 and 255 give
+// the extreme gradients, and the untouched border entries must stay as
+// they were in every form.
+TEST_F(FeatureFormsTest, GradientStageMatchesThePlainFormOnEveryRowLength)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pick(0, 3);
+    const uint8_t levels[4] = {0, 255, 17, 200};
+    for (int width : {3, 4, 9, 10, 11, 17, 18, 25, 104}) {
+        const int height = 7;
+        for (int channels : {1, 3}) {
+            std::vector<uint8_t> planes(static_cast<size_t>(width) * height * channels);
+            std::generate(planes.begin(), planes.end(), [&] { return levels[pick(rng)]; });
+            const TrackerFrame frame{width, height, channels, planes.data()};
+            std::vector<float> histPlain(static_cast<size_t>(width / 4 + 1) * (height / 4 + 1) * 18, 0.0F);
+            Scratch plain(width * height);
+            GetFhogFeaturesWith(ScalarFeatureKernels(), frame, 4, histPlain.data(), plain.Buffer());
+            for (const FeatureKernels *form : mForms) {
+                SCOPED_TRACE(std::string(form->name) + ", width " + std::to_string(width) + ", channels " +
+                             std::to_string(channels));
+                std::vector<float> hist(histPlain.size(), 0.0F);
+                Scratch vector(width * height);
+                GetFhogFeaturesWith(*form, frame, 4, hist.data(), vector.Buffer());
+                EXPECT_EQ(vector.gradX, plain.gradX);
+                EXPECT_EQ(vector.gradY, plain.gradY);
+                EXPECT_EQ(vector.orientation, plain.orientation);
+                EXPECT_TRUE(Near(plain.magnitude, vector.magnitude));
+                EXPECT_TRUE(Near(histPlain, hist));
+            }
+        }
+    }
+}
+
+// Every luma and chroma value the crop can produce, in runs of every length
+// up to a few vectors, including the extremes that saturate each channel.
+TEST_F(FeatureFormsTest, ColourConversionMatchesThePlainFormForAllRunLengths)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> luma(-16, 239);
+    std::uniform_int_distribution<int> chroma(-128, 127);
+    for (int n = 0; n <= 40; ++n) {
+        std::vector<int16_t> y(n);
+        std::vector<int16_t> u(n);
+        std::vector<int16_t> v(n);
+        for (int k = 0; k < n; ++k) {
+            y[k] = static_cast<int16_t>(k % 5 == 0 ? (k % 2 == 0 ? -16 : 239) : luma(rng));
+            u[k] = static_cast<int16_t>(k % 7 == 0 ? (k % 2 == 0 ? -128 : 127) : chroma(rng));
+            v[k] = static_cast<int16_t>(k % 3 == 0 ? (k % 2 == 0 ? 127 : -128) : chroma(rng));
+        }
+        const int planeSize = n + 3;
+        std::vector<uint8_t> expected(3 * planeSize, 0xEE);
+        ScalarFeatureKernels().yuvToRgb(y.data(), u.data(), v.data(), n, expected.data(), planeSize);
+        for (const FeatureKernels *form : mForms) {
+            std::vector<uint8_t> out(3 * planeSize, 0xEE);
+            form->yuvToRgb(y.data(), u.data(), v.data(), n, out.data(), planeSize);
+            EXPECT_EQ(out, expected) << form->name << ", " << n << " samples";
+        }
+    }
+}
+
+// Rows of 1 to 40 pixel pairs in buffers that end exactly where the last pair's
+// reads end (luma x + 1, chroma x + 3), so the sanitizer build catches a
+// vector form reading past them.
+TEST_F(FeatureFormsTest, PairAveragesMatchThePlainFormForAllRunLengths)
+{
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int pairs = 1; pairs <= 40; ++pairs) {
+        const int stride = 2 * pairs + 2;
+        // Two rows of stride bytes, the second ending at the last read.
+        std::vector<uint8_t> luma(static_cast<size_t>(stride + 2 * pairs));
+        std::vector<uint8_t> chroma(static_cast<size_t>(stride + 2 * pairs + 2));
+        for (std::vector<uint8_t> *bytes : {&luma, &chroma}) {
+            for (size_t k = 0; k < bytes->size(); ++k) {
+                (*bytes)[k] = static_cast<uint8_t>(k % 11 == 0 ? 255 : (k % 13 == 0 ? 0 : byte(rng)));
+            }
+        }
+        std::vector<int16_t> y(pairs);
+        std::vector<int16_t> u(pairs);
+        std::vector<int16_t> v(pairs);
+        ScalarFeatureKernels().yuvPairs(luma.data(), chroma.data(), stride, pairs, y.data(), u.data(), v.data());
+        for (const FeatureKernels *form : mForms) {
+            std::vector<int16_t> fy(pairs);
+            std::vector<int16_t> fu(pairs);
+            std::vector<int16_t> fv(pairs);
+            form->yuvPairs(luma.data(), chroma.data(), stride, pairs, fy.data(), fu.data(), fv.data());
+            EXPECT_EQ(fy, y) << form->name << ", " << pairs << " pairs";
+            EXPECT_EQ(fu, u) << form->name << ", " << pairs << " pairs";
+            EXPECT_EQ(fv, v) << form->name << ", " << pairs << " pairs";
+        }
+    }
+}
+
+} // namespace
+} // namespace Tracking
