@@ -161,7 +161,9 @@ private:
         const int32_t h = mIn.height;
         if (mask & 0x002) {
             uint8_t mode = r.Below(4);
-            mIn.touchId = mode < 2 ? mIn.touchId + 1 : (mode == 2 ? mIn.touchId : DrawInt(r));
+            // A new touch wraps from INT_MAX to INT_MIN, as a host counter would.
+            const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(mIn.touchId) + 1U);
+            mIn.touchId = mode < 2 ? next : (mode == 2 ? mIn.touchId : DrawInt(r));
             mIn.touchRect = DrawRect(r, w, h);
             mIn.touchTrackingOn = r.Pick(kTouchSwitches);
         }
