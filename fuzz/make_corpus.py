@@ -185,6 +185,29 @@ def touch_session():
     return s.bytes()
 
 
+def unconfirmed_touch_session():
+    # The host's confirmation stays low: tracking ends after 30 unconfirmed frames.
+    s = Session([1, 0, 0, 1, 0, 0, 0])
+    s.frame(SIZE | TOUCH | SMART_ZOOM | SCENE,
+            [size(160, 120), touch(50, 40, 30, 30), smart_zoom(0, 50, 40, 30, 30, 1, 0.1), scene(7, 50, 40, 30, 1, 0)])
+    for _ in range(36):
+        s.frame(0)
+    return s.bytes()
+
+
+def neural_session():
+    # With the model files in place (high bit of the first byte) and neural tracking on.
+    s = Session([0x81, 0, 0, 1, 1, 1, 1])
+    s.frame(SIZE | OBJECTS | STREAM | AIOD | SCENE,
+            [size(192, 144), objects([(60, 50, 30, 30, 0.9, 1), (20, 20, 40, 30, 0.7, 25)]), stream(0, 0), aiod(1),
+             scene(13, 60, 50, 30, 1, 1)])
+    for _ in range(4):
+        s.frame(0)
+    s.frame(TOUCH, [touch(60, 50, 30, 30)])
+    s.frame(0)
+    return s.bytes()
+
+
 def everything_session():
     s = Session([1, 1, 1, 1, 1, 1, 1])
     s.frame(SIZE | OBJECTS | MOTION | SMART_ZOOM | STREAM | AIOD | SCENE,
@@ -317,6 +340,8 @@ CONTROL_FILES = {
 
 FRAME_SEQUENCES = {
     "touch": touch_session,
+    "unconfirmed-touch": unconfirmed_touch_session,
+    "neural": neural_session,
     "everything": everything_session,
     "accelerator": accelerator_session,
     "odd-sizes": odd_sizes_session,

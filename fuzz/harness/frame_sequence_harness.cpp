@@ -103,6 +103,10 @@ private:
         std::string text = "<VoTrackingConfig><AlgoControl>";
         for (const char *name : kSwitchNames) {
             uint8_t b = mReader.U8();
+            if (name == kSwitchNames[0]) {
+                // The high bit of the first byte asks for the model files.
+                mSession.SetModels((b & 0x80U) != 0);
+            }
             int value = (name == kSwitchNames[0]) ? (b % 8 != 0 ? 1 : 0) : ((b % 4) == 3 ? -1 : b % 4);
             text += "<item name=\"" + std::string(name) + "\" value=\"" + std::to_string(value) + "\"/>";
         }
@@ -161,7 +165,9 @@ private:
         const int32_t h = mIn.height;
         if (mask & 0x002) {
             uint8_t mode = r.Below(4);
-            mIn.touchId = mode < 2 ? mIn.touchId + 1 : (mode == 2 ? mIn.touchId : DrawInt(r));
+            // A new touch wraps from INT_MAX to INT_MIN, as a host counter would.
+            const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(mIn.touchId) + 1U);
+            mIn.touchId = mode < 2 ? next : (mode == 2 ? mIn.touchId : DrawInt(r));
             mIn.touchRect = DrawRect(r, w, h);
             mIn.touchTrackingOn = r.Pick(kTouchSwitches);
         }

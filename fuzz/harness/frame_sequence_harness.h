@@ -5,7 +5,8 @@
 // after it, so the sanitizers see a read past a frame or of a frame the host
 // has already released. After every frame the output record is checked.
 //
-// Layout of an input: seven bytes for the switches of the control file, then
+// Layout of an input: seven bytes for the switches of the control file (the
+// high bit of the first also puts the neural trackers' models in place), then
 // steps until the input or the step limit runs out; each step is an opcode
 // byte, and a frame step carries a 16-bit mask of the field groups it redraws
 // followed by their values (the other fields keep the previous frame's).

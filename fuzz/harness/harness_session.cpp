@@ -15,32 +15,31 @@ namespace {
 
 void DiscardLine(Platform::LogLevel, const char *, const char *, void *) {}
 
-// The neural trackers load their models from the device folder; where the
-// tree has them, the session's folder links them so those paths run too.
-void LinkModels(const std::string &dir)
-{
-#ifdef VOTRACKING_FUZZ_MODELS_DIR
-    for (const char *name : {"SiamDW_127.om", "SiamDW_198.om", "fear_aipp.omc"}) {
-        const std::string source = std::string(VOTRACKING_FUZZ_MODELS_DIR) + "/" + name;
-        const std::string link = dir + "/" + name;
-        struct stat info;
-        if (::stat(source.c_str(), &info) == 0 && ::lstat(link.c_str(), &info) != 0) {
-            if (::symlink(source.c_str(), link.c_str()) != 0) {
-                std::perror(link.c_str());
-            }
-        }
-    }
-#else
-    (void)dir;
-#endif
-}
+const char *const kModelNames[] = {"SiamDW_127.om", "SiamDW_198.om", "fear_aipp.omc"};
 
 } // namespace
+
+void HarnessSession::SetModels(bool present) const
+{
+    for (const char *name : kModelNames) {
+        const std::string link = mDir + "/" + name;
+        ::unlink(link.c_str());
+#ifdef VOTRACKING_FUZZ_MODELS_DIR
+        const std::string source = std::string(VOTRACKING_FUZZ_MODELS_DIR) + "/" + name;
+        struct stat info;
+        if (present && ::stat(source.c_str(), &info) == 0 && ::symlink(source.c_str(), link.c_str()) != 0) {
+            std::perror(link.c_str());
+        }
+#else
+        (void)present;
+#endif
+    }
+}
 
 HarnessSession::HarnessSession(const std::string &dir) : mDir(dir)
 {
     ::mkdir(mDir.c_str(), 0700);
-    LinkModels(mDir);
+    SetModels(false);
     Platform::SetDeviceDir(mDir.c_str());
     Platform::SetLogSink(&DiscardLine, nullptr);
     Platform::SetLogThreshold(Platform::LogLevel::Debug);

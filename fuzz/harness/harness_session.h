@@ -1,7 +1,8 @@
 // What every harness run shares: the library reads its control file from a
-// folder of the run's own, the log is formatted at every level (so a bad
-// argument to a log line shows) but printed nowhere, and whatever instance the
-// input left behind is destroyed at the end.
+// folder of the run's own, which holds no model files unless the run asks for
+// them; the log is formatted at every level (so a bad argument to a log line
+// shows) but printed nowhere; and whatever instance the input left behind is
+// destroyed at the end.
 #ifndef FUZZ_HARNESS_HARNESS_SESSION_H
 #define FUZZ_HARNESS_HARNESS_SESSION_H
 
@@ -24,6 +25,11 @@ public:
     {
         return WriteControlFile(reinterpret_cast<const uint8_t *>(text.data()), text.size());
     }
+
+    // Links the neural trackers' model files from the tree into the folder, or
+    // removes them. Loading them costs far more than a frame, so only the runs
+    // that ask pay for it; where the tree has no models nothing is linked.
+    void SetModels(bool present) const;
 
 private:
     std::string ConfigPath() const;
