@@ -7,6 +7,8 @@ file(GLOB_RECURSE VOTRACKING_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/*.cpp
      ${PROJECT_SOURCE_DIR}/platform/*.cpp)
 list(FILTER VOTRACKING_SOURCES EXCLUDE REGEX ".*/platform/device_dir\\.cpp$")
+# The inference service is a library of its own (cmake/VoTrackingInference.cmake).
+list(FILTER VOTRACKING_SOURCES EXCLUDE REGEX ".*/platform/inference/.*")
 
 set(VOTRACKING_PRIVATE_FLAGS -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -Wundef)
 
@@ -30,6 +32,12 @@ function(votracking_add_shared target outdir etcdir)
   target_compile_options(${target} PRIVATE ${VOTRACKING_PRIVATE_FLAGS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${target} PRIVATE PkgConfig::SAFEC tinyxml2::tinyxml2 Threads::Threads)
+  target_link_libraries(${target} PRIVATE votracking_inference)
+  # A device directory inside the build tree gets the model files.
+  cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${etcdir}" NORMALIZE etcdir_in_build)
+  if(etcdir_in_build)
+    votracking_copy_models(${target} ${etcdir})
+  endif()
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/src/manager/exports.map -Wl,--no-undefined)
   set_target_properties(${target} PROPERTIES
@@ -46,4 +54,4 @@ votracking_add_shared(VoTracking ${PROJECT_BINARY_DIR} "${VOTRACKING_ETC_DIR}")
 add_library(votracking_core STATIC $<TARGET_OBJECTS:votracking_objects>
             ${PROJECT_SOURCE_DIR}/platform/device_dir.cpp)
 target_compile_definitions(votracking_core PRIVATE VOTRACKING_ETC_DIR="${VOTRACKING_ETC_DIR}")
-target_link_libraries(votracking_core PUBLIC votracking_objects)
+target_link_libraries(votracking_core PUBLIC votracking_objects votracking_inference)

@@ -12,6 +12,7 @@ PACKAGES=(
   libsafec-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libopencv-dev libopencv-contrib-dev opencv-doc nlohmann-json3-dev
+  libopencv-dnn-dev python3-onnx python3-numpy
 )
 
 missing=()

@@ -44,6 +44,13 @@ namespace Tracking {
 
 constexpr float kFloatEpsilon = 1.1920929e-07F;
 
+// An Init that refuses its target returns 0 and keeps the model of the
+// previous target; the caller must not go on to Update that older model.
+inline bool InitRefused(float confidence)
+{
+    return !(confidence > 0.0F);
+}
+
 struct TrackerInput {
     int32_t width = 0;
     int32_t height = 0;

@@ -1,6 +1,7 @@
 #include "states/none_tracking_state.h"
 
 #include "manager/state_singleton.h"
+#include "states/state_output.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -42,13 +43,7 @@ void NoneTrackingState::Prepare(const TKParamIn &) {}
 
 void NoneTrackingState::Run(TKParamOut &out)
 {
-    out.rect = TKRect{0, 0, 0, 0};
-    out.trackingType = 0;
-    out.label = 0;
-    out.confidence = 0.0F;
-    out.trackingValid = 0;
-    out.imageWidth = 0;
-    out.imageHeight = 0;
+    WriteNoTarget(out);
 }
 
 void NoneTrackingState::ClearUp() {}

@@ -1,6 +1,7 @@
 #include "eval_trackers.h"
 
 #include "error.h"
+#include "tracker_alone.h"
 
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
@@ -148,7 +149,10 @@ std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::str
     if (name == "mosse") {
         return std::make_unique<OpenCvTracker>("OpenCV MOSSE", MakeMosse);
     }
-    throw UsageError("unknown tracker '" + name + "' (known: ours, kcf, csrt, mosse)");
+    if (std::unique_ptr<EvalTracker> alone = MakeAloneTracker(name, deviceDir)) {
+        return alone;
+    }
+    throw UsageError("unknown tracker '" + name + "' (known: ours, kcf, csrt, mosse, vo-alone, ai-alone)");
 }
 
 } // namespace votrack

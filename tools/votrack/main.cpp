@@ -9,6 +9,7 @@
 #include "scenario.h"
 #include "switches.h"
 #include "text_parse.h"
+#include "tracker_alone.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -33,6 +34,7 @@ namespace {
 const char *const kUsage =
     "usage: votrack replay [INPUT] [options]   replay a video or image folder with a touch scenario\n"
     "       votrack eval [FOLDER...] [options]  compare with OpenCV's trackers on benchmark sequences\n"
+    "       votrack alone [FOLDER...] [options] the same with the library's trackers run directly\n"
     "       votrack <command> --help            options of a command\n";
 
 const char *const kReplayHelp =
@@ -96,10 +98,24 @@ const char *const kEvalHelp =
     "options:\n"
     "  --out DIR            output folder (default ./votrack-eval)\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
-    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all)\n"
+    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); also\n"
+    "                       vo-alone and ai-alone, a library tracker run alone (votrack alone --help)\n"
+    "  --models DIR         folder of the Siamese model files for ai-alone (default the tool's device\n"
+    "                       folder, which holds the default models)\n"
     "  --max-frames N       at most the first N frames of each sequence\n"
     "  --config KEY=VALUE   a switch of the control file (repeatable), as for replay\n"
     "  --no-progress        no progress bar on stderr\n";
+
+const char *const kAloneHelp =
+    "usage: votrack alone [FOLDER...] [options]\n"
+    "\n"
+    "votrack eval with the library's trackers driven directly instead of through the touch state:\n"
+    "Init on the first ground-truth box, Update on every later frame, the box of every frame scored\n"
+    "(a tracker answering 0 keeps its box and counts as not tracked). The default trackers are\n"
+    "vo-alone (the correlation filter VoTracker), ai-alone (the Siamese AiVoTracker, on the models\n"
+    "in --models DIR, by default the tool's device folder) and OpenCV's kcf, csrt and mosse. Frames\n"
+    "larger than 768 x 768 are scaled down to fit for ai-alone, and its boxes scaled back. Options,\n"
+    "table and plots as votrack eval (see votrack eval --help).\n";
 
 // Reads "--name value" and "--name=value".
 class Args {
@@ -242,19 +258,24 @@ int Replay(int argc, char **argv)
     return 0;
 }
 
-int Eval(int argc, char **argv)
+int Eval(int argc, char **argv, bool alone = false)
 {
     EvalOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
+    if (alone) {
+        options.trackers = {"vo-alone", "ai-alone", "kcf", "csrt", "mosse"};
+    }
     std::string sequencesDir;
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
         if (args.Flag("--help") || args.Flag("-h")) {
-            std::fputs(kEvalHelp, stdout);
+            std::fputs(alone ? kAloneHelp : kEvalHelp, stdout);
             return 0;
         } else if (args.Option("--out", value)) {
             options.outDir = value;
+        } else if (args.Option("--models", value)) {
+            SetAloneModelDir(value);
         } else if (args.Option("--sequences", value)) {
             sequencesDir = value;
         } else if (args.Option("--trackers", value)) {
@@ -336,6 +357,9 @@ int main(int argc, char **argv)
         if (command == "eval") {
             return Eval(argc, argv);
         }
+        if (command == "alone") {
+            return Eval(argc, argv, true);
+        }
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -343,7 +367,7 @@ int main(int argc, char **argv)
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
         std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-                     (command == "replay" || command == "eval") ? (command + " ").c_str() : "");
+                     (command == "replay" || command == "eval" || command == "alone") ? (command + " ").c_str() : "");
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());

@@ -220,6 +220,68 @@ TEST_F(VotrackCliTest, EvalWritesTableAndPlots)
     EXPECT_TRUE(fs::exists(out / "results.txt"));
 }
 
+// AUC of a tracker in the overall table of results.txt; -1 when absent.
+double OverallAuc(const std::string &results, const std::string &tracker)
+{
+    const size_t overall = results.find("overall (");
+    const size_t row = overall == std::string::npos ? overall : results.find("  " + tracker + " ", overall);
+    if (row == std::string::npos) {
+        return -1.0;
+    }
+    return std::atof(results.c_str() + row + 2 + tracker.size());
+}
+
+TEST_F(VotrackCliTest, AloneRunsLibraryTrackersOnFramesScaledToFit)
+{
+    // 1000 x 600 frames: the Siamese tracker takes them scaled to 768 x 460,
+    // and its boxes must come back in the frames' own pixels.
+    const cv::Size size(1000, 600);
+    fs::path seq = mDir / "big";
+    fs::create_directories(seq);
+    cv::RNG rng(5);
+    cv::Mat background(size, CV_8UC3);
+    rng.fill(background, cv::RNG::UNIFORM, 70, 110);
+    cv::Mat small(8, 8, CV_8UC3);
+    rng.fill(small, cv::RNG::UNIFORM, 0, 255);
+    cv::Mat patch;
+    cv::resize(small, patch, cv::Size(80, 80), 0, 0, cv::INTER_NEAREST);
+    fs::create_directories(seq / "img");
+    std::string gt;
+    for (int i = 0; i < 12; ++i) {
+        cv::Mat frame = background.clone();
+        const cv::Rect box(500 + 6 * i, 250 + 3 * i, 80, 80);
+        patch.copyTo(frame(box));
+        char file[32];
+        std::snprintf(file, sizeof(file), "%04d.png", i + 1);
+        cv::imwrite((seq / "img" / file).string(), frame);
+        gt += std::to_string(box.x + 1) + "," + std::to_string(box.y + 1) + ",80,80\n"; // 1-based
+    }
+    WriteText(seq / "groundtruth_rect.txt", gt);
+
+    fs::path out = mDir / "alone";
+    RunResult r = Run({"alone", seq.string(), "--trackers", "vo-alone,ai-alone,mosse", "--out", out.string()});
+    if (r.exitCode != 0 && r.err.find("the inference service is unavailable") != std::string::npos) {
+        GTEST_SKIP() << "the inference service is unavailable in this build";
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string results = ReadFile(out / "results.txt");
+    EXPECT_GT(OverallAuc(results, "VoTracker alone"), 0.6) << results;
+    EXPECT_GT(OverallAuc(results, "AiVoTracker alone"), 0.6) << results;
+    EXPECT_FALSE(cv::imread((out / "success.png").string()).empty());
+
+    // Models that cannot be loaded: one line that names the tracker and says why.
+    fs::path empty = mDir / "no-models";
+    fs::create_directories(empty);
+    r = Run({"alone", seq.string(), "--trackers", "ai-alone", "--models", empty.string(), "--out",
+             (mDir / "none").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("votrack: ai-alone: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("load init model failed"), std::string::npos) << lines[0];
+    EXPECT_TRUE(!fs::exists(mDir / "none") || fs::is_empty(mDir / "none")) << "no finished output";
+}
+
 TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
 {
     fs::path frames = MakeFrames("frames", 3);

@@ -1,0 +1,102 @@
+#include "ai/ai_pre_process.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "utils/ai_tk_utils.h"
+#include "utils/zeroed_buffer.h"
+
+namespace Tracking {
+namespace {
+
+// Context added around the template on each side of a search crop, in
+// template pixels: (198 - 127) / 2.
+constexpr float kSearchContext = 35.5F;
+
+// Nearest integer, halves away from zero, kept within +-2^30 (NaN gives 0),
+// so that a box of any size a host may send yields a crop the resampler
+// simply finds outside the frame.
+int64_t RoundBounded(float value)
+{
+    constexpr float kLimit = 1073741824.0F;
+    if (!(value > -kLimit)) {
+        return value != value ? 0 : -static_cast<int64_t>(kLimit);
+    }
+    return value < kLimit ? std::llround(value) : static_cast<int64_t>(kLimit);
+}
+
+int32_t SaturateInt32(int64_t value)
+{
+    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
+}
+
+} // namespace
+
+AiPreProcess::~AiPreProcess()
+{
+    Destroy();
+}
+
+int AiPreProcess::Create()
+{
+    Destroy();
+    mRotatedYuv = NewZeroedBuffer<uint8_t>(AiTkUtils::FrameSize(kAiMaxFrameSide, kAiMaxFrameSide, false));
+    mRgb = NewZeroedBuffer<uint8_t>(AiTkUtils::FrameSize(kAiMaxFrameSide, kAiMaxFrameSide, true));
+    if (mRotatedYuv == nullptr || mRgb == nullptr) {
+        Destroy();
+        return -1;
+    }
+    return 0;
+}
+
+void AiPreProcess::Destroy()
+{
+    DeleteBuffer(mRotatedYuv);
+    DeleteBuffer(mRgb);
+}
+
+void AiPreProcess::PreProcessCore(const TrackerInput &input, const TKRect &box, AiParamTrans &trans, float *out)
+{
+    trans.width = input.width;
+    trans.height = input.height;
+    trans.rotateAngle = input.rotateAngle;
+
+    uint32_t width = static_cast<uint32_t>(input.width);
+    uint32_t height = static_cast<uint32_t>(input.height);
+    const TKRect rotated = AiTkUtils::RotateRoi(box, width, height, static_cast<uint32_t>(input.rotateAngle));
+    trans.width = static_cast<int32_t>(width);
+    trans.height = static_cast<int32_t>(height);
+    AiTkUtils::CalcTargetRoi(rotated, trans.target);
+
+    AiTkUtils::RotateImage(input.imageData, mRotatedYuv, input.rotateAngle, input.width, input.height);
+    const int lumaSize = trans.width * trans.height;
+    AiTkUtils::YUVnv21ToRGB(mRotatedYuv, mRotatedYuv + lumaSize, mRgb, trans.width, trans.height);
+
+    CropRoi crop = {0, 0, 0, 0};
+    CalcRoi(crop, trans);
+    const AiTkUtils::SrcSize srcSize = {trans.width, trans.height};
+    AiTkUtils::BilinearResize(mRgb, out, srcSize, crop, trans.isTemplate ? kAiTemplateSide : kAiSearchSide);
+}
+
+void AiPreProcess::CalcRoi(CropRoi &crop, AiParamTrans &trans) const
+{
+    const float w = trans.target.width;
+    const float h = trans.target.height;
+    const float p = (w + h) * 0.5F;
+    const float sz = std::sqrt((w + p) * (h + p));
+    float side = sz;
+    if (!trans.isTemplate) {
+        trans.scale = static_cast<float>(kAiTemplateSide) / AiTkUtils::ProtectFloatDivision(sz);
+        side = sz + 2.0F * (kSearchContext / AiTkUtils::ProtectFloatDivision(trans.scale));
+    }
+    const int64_t s = RoundBounded(side);
+    const float half = static_cast<float>(s + 1) * 0.5F;
+    const int64_t left = RoundBounded(trans.target.x - half);
+    const int64_t top = RoundBounded(trans.target.y - half);
+    crop.left = SaturateInt32(left);
+    crop.top = SaturateInt32(top);
+    crop.right = SaturateInt32(left + s - 1);
+    crop.bottom = SaturateInt32(top + s - 1);
+}
+
+} // namespace Tracking

@@ -1,0 +1,128 @@
+#include "ai/ai_pre_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/nv21_frame.h"
+
+namespace {
+
+using TestSupport::Nv21Frame;
+using Tracking::AiParamTrans;
+using Tracking::AiPreProcess;
+using Tracking::CropRoi;
+
+TEST(AiPreProcessTest, CalcRoiSquareCrops)
+{
+    struct Case {
+        bool isTemplate;
+        float cx, cy, w, h;
+        CropRoi crop;
+        float scale; // 0: not written
+    };
+    const float scale40x20 = 127.0F / std::sqrt(70.0F * 50.0F);
+    const Case cases[] = {
+        // 40 x 20: p 30, sz 59.16; the search side is sz * 198 / 127 = 92.23.
+        {true, 120, 110, 40, 20, {90, 80, 148, 138}, 0.0F},
+        {false, 120, 110, 40, 20, {74, 64, 165, 155}, scale40x20},
+        // 64 x 64: sz 128, search 199.56.
+        {true, 100, 100, 64, 64, {36, 36, 163, 163}, 0.0F},
+        {false, 100, 100, 64, 64, {-1, -1, 198, 198}, 127.0F / 128.0F}, // -0.5 rounds away from zero
+    };
+    const AiPreProcess pre;
+    for (const Case &c : cases) {
+        AiParamTrans trans = {};
+        trans.isTemplate = c.isTemplate;
+        trans.target = {c.cx, c.cy, c.w, c.h};
+        CropRoi crop = {};
+        pre.CalcRoi(crop, trans);
+        const char *kind = c.isTemplate ? "template" : "search";
+        EXPECT_EQ(crop.left, c.crop.left) << kind << " " << c.w << "x" << c.h;
+        EXPECT_EQ(crop.top, c.crop.top) << kind << " " << c.w << "x" << c.h;
+        EXPECT_EQ(crop.right, c.crop.right) << kind << " " << c.w << "x" << c.h;
+        EXPECT_EQ(crop.bottom, c.crop.bottom) << kind << " " << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(trans.scale, c.scale) << kind << " " << c.w << "x" << c.h;
+    }
+}
+
+// 160 x 120 grey frame (luma 60, neutral chroma, so R = G = B = luma) with a
+// bright 40 x 20 block at 30, 20.
+class AiPreProcessFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(mPre.Create(), 0); }
+
+    static constexpr TKRect kBlock = {30, 20, 40, 20};
+
+    Nv21Frame mFrame{160, 120,
+                     [](int x, int y) {
+                         return static_cast<uint8_t>(x >= kBlock.x && x < kBlock.x + kBlock.width && y >= kBlock.y &&
+                                                             y < kBlock.y + kBlock.height
+                                                         ? 200
+                                                         : 60);
+                     },
+                     [](int, int) { return 127; }, [](int, int) { return 127; }};
+    AiPreProcess mPre;
+
+    Tracking::TrackerInput Input(int angle)
+    {
+        Tracking::TrackerInput input;
+        input.width = mFrame.Width();
+        input.height = mFrame.Height();
+        input.imageData = mFrame.Data();
+        input.rotateAngle = angle;
+        return input;
+    }
+};
+
+TEST_F(AiPreProcessFrameTest, CropsComeFromTheRotatedFrameAtEveryAngle)
+{
+    struct Case {
+        int angle;
+        int width, height;
+        float cx, cy; // target centre in the rotated frame
+    };
+    const Case cases[] = {
+        {0, 160, 120, 50, 30},
+        {90, 120, 160, 89, 50},
+        {180, 160, 120, 109, 89},
+        {270, 120, 160, 30, 109},
+    };
+    for (const Case &c : cases) {
+        AiParamTrans trans = {};
+        trans.isTemplate = true;
+        std::vector<float> out(3 * 127 * 127, -1.0F);
+        mPre.PreProcessCore(Input(c.angle), kBlock, trans, out.data());
+        EXPECT_EQ(trans.width, c.width) << c.angle;
+        EXPECT_EQ(trans.height, c.height) << c.angle;
+        EXPECT_EQ(trans.rotateAngle, c.angle);
+        EXPECT_FLOAT_EQ(trans.target.x, c.cx) << c.angle;
+        EXPECT_FLOAT_EQ(trans.target.y, c.cy) << c.angle;
+        // The long side of the block lies along the rotated frame's axis.
+        EXPECT_FLOAT_EQ(trans.target.width, c.angle % 180 == 0 ? 40.0F : 20.0F) << c.angle;
+
+        // The crop (59 a side around the block) is sampled into 127 x 127:
+        // its centre is on the block, its corner on the background, in every plane.
+        const int centre = 63 * 127 + 63;
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_NEAR(out[p * 127 * 127 + centre], 200.0F, 1e-3) << c.angle << " plane " << p;
+            EXPECT_NEAR(out[p * 127 * 127], 60.0F, 1e-3) << c.angle << " plane " << p;
+        }
+    }
+}
+
+TEST_F(AiPreProcessFrameTest, CropPastTheImageKeepsWhatTheInputHeld)
+{
+    // A box in the top-left corner: the search crop starts left of and above
+    // the frame, and those samples are not written.
+    AiParamTrans trans = {};
+    trans.isTemplate = false;
+    std::vector<float> out(3 * 198 * 198, -1.0F);
+    mPre.PreProcessCore(Input(0), TKRect{0, 0, 40, 20}, trans, out.data());
+    EXPECT_EQ(out[0], -1.0F);
+    EXPECT_EQ(out[2 * 198 * 198 + 197 * 198], -1.0F) << "blue plane, bottom-left: left of the frame";
+    EXPECT_NEAR(out[197 * 198 + 197], 60.0F, 1e-3) << "bottom-right lies inside the frame";
+}
+
+} // namespace
