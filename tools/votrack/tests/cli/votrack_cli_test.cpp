@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -220,6 +221,84 @@ TEST_F(VotrackCliTest, SaliencyReplayReportsTheSalientRegion)
         EXPECT_EQ(row[column("trackingType")], "5") << "frame " << f;
         EXPECT_EQ(row[column("label")], "25") << "frame " << f;
     }
+}
+
+// A detected object tracked with and without --aiv: the accelerator serves
+// the object-detection state, and the library's outputs are the same.
+TEST_F(VotrackCliTest, AcceleratorServesDetectionTrackingWithTheSameOutputs)
+{
+    const int count = 12;
+    const int side = 96; // label 1 is taken from a side of 90
+    fs::path frames = mDir / "frames";
+    fs::create_directories(frames);
+    cv::RNG rng(7);
+    cv::Mat background(240, 320, CV_8UC3);
+    rng.fill(background, cv::RNG::UNIFORM, 60, 120);
+    cv::Mat noise(side / 6, side / 6, CV_8UC3);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 255);
+    cv::Mat patch;
+    cv::resize(noise, patch, cv::Size(side, side), 0, 0, cv::INTER_LINEAR);
+    std::string scenario = "{\"frames\": [";
+    for (int i = 0; i < count; ++i) {
+        cv::Mat frame = background.clone();
+        const int x = 100 + 2 * i;
+        const int y = 70 + i;
+        patch.copyTo(frame(cv::Rect(x, y, side, side)));
+        char file[32];
+        std::snprintf(file, sizeof(file), "%04d.png", i + 1);
+        cv::imwrite((frames / file).string(), frame);
+        const bool detected = i % 3 == 0;
+        scenario += std::string(i > 0 ? ", " : "") + "{\"frame\": " + std::to_string(i + 1) +
+                    ", \"odInfoValid\": " + (detected ? "1" : "0") + ", \"objects\": [{\"rect\": [" +
+                    std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(side) + ", " +
+                    std::to_string(side) + "], \"score\": 0.9, \"label\": 1}]}";
+    }
+    scenario += "]}";
+    fs::path scenarioPath = mDir / "detections.json";
+    WriteText(scenarioPath, scenario);
+
+    // The CSV without the column of call times.
+    auto outputs = [](const fs::path &csv) {
+        std::vector<std::string> lines = Lines(ReadFile(csv));
+        std::vector<std::string> header = lines.empty() ? std::vector<std::string>() : CsvFields(lines[0]);
+        const size_t time = static_cast<size_t>(std::find(header.begin(), header.end(), "process_ms") - header.begin());
+        std::vector<std::string> rows;
+        for (const std::string &line : lines) {
+            std::vector<std::string> fields = CsvFields(line);
+            if (time < fields.size()) {
+                fields.erase(fields.begin() + static_cast<long>(time));
+            }
+            std::string row;
+            for (const std::string &field : fields) {
+                row += field + ",";
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    };
+
+    fs::path plainOut = mDir / "plain";
+    fs::path aivOut = mDir / "aiv";
+    RunResult plain = Run({"replay", frames.string(), "--scenario", scenarioPath.string(), "--config", "aiTracking=0",
+                           "--no-video", "--out", plainOut.string()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    RunResult aiv = Run({"replay", frames.string(), "--scenario", scenarioPath.string(), "--config", "aiTracking=0",
+                         "--no-video", "--aiv", "--out", aivOut.string()});
+    ASSERT_EQ(aiv.exitCode, 0) << aiv.err;
+
+    EXPECT_EQ(plain.out.find("accelerator:"), std::string::npos);
+    const size_t at = aiv.out.find("accelerator: software, ");
+    ASSERT_NE(at, std::string::npos) << aiv.out;
+    const int requests = std::atoi(aiv.out.c_str() + at + std::strlen("accelerator: software, "));
+    EXPECT_GT(requests, 0) << aiv.out;
+    EXPECT_NE(aiv.out.find("requests, 0 failed", at), std::string::npos) << aiv.out;
+
+    const std::vector<std::string> expected = outputs(plainOut / "frames.csv");
+    const std::vector<std::string> got = outputs(aivOut / "frames.csv");
+    ASSERT_EQ(got.size(), static_cast<size_t>(count + 1));
+    EXPECT_EQ(got, expected);
+    EXPECT_NE(ReadFile(aivOut / "frames.csv").find(",2,detection,"), std::string::npos)
+        << "no frame was tracked in detection mode";
 }
 
 TEST_F(VotrackCliTest, EvalWritesTableAndPlots)
