@@ -118,18 +118,18 @@ void VoTracker::InitAivParam(TrackerInput &input)
     values[13] = &mRatio3;
     values[18] = &mIsGray;
     for (int32_t role = 0; role < kAivParamCount; ++role) {
-        const AivRole &spec = kRoles[role];
+        const AivRole &roleInfo = kRoles[role];
         AivParam &entry = mAivParams[mAivParamIndex[role]];
-        if (spec.buffer == kNoBuffer) {
+        if (roleInfo.buffer == kNoBuffer) {
             entry.addr = values[role];
             entry.capacity = 0;
         } else {
-            entry.addr = input.aivBuffers[spec.buffer].addr;
-            entry.capacity = input.aivBuffers[spec.buffer].size;
+            entry.addr = input.aivBuffers[roleInfo.buffer].addr;
+            entry.capacity = input.aivBuffers[roleInfo.buffer].size;
         }
-        entry.length = role == kFrameRole ? ClampLength(FrameBytes(input)) : spec.length;
-        entry.kind = spec.kind;
-        entry.refresh = spec.refresh;
+        entry.length = role == kFrameRole ? ClampLength(FrameBytes(input)) : roleInfo.length;
+        entry.kind = roleInfo.kind;
+        entry.refresh = roleInfo.refresh;
     }
 }
 
