@@ -1,9 +1,8 @@
 #include "detection_trackers.h"
 
 #include "error.h"
+#include "eval_frames.h"
 #include "host_session.h"
-
-#include <cmath>
 
 namespace votrack {
 namespace {
@@ -15,11 +14,7 @@ std::optional<cv::Rect> DetectionRect(const DetectorFrame &frame, const cv::Size
     if (!frame.box) {
         return std::nullopt;
     }
-    const Box &b = *frame.box;
-    cv::Rect rect(static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)),
-                  std::max(1, static_cast<int>(std::lround(b.width))),
-                  std::max(1, static_cast<int>(std::lround(b.height))));
-    rect &= cv::Rect(0, 0, size.width, size.height);
+    cv::Rect rect = StartRect(*frame.box) & cv::Rect(0, 0, size.width, size.height);
     if (rect.width < 1 || rect.height < 1) {
         return std::nullopt;
     }

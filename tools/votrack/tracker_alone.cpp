@@ -1,6 +1,7 @@
 #include "tracker_alone.h"
 
 #include "error.h"
+#include "eval_frames.h"
 #include "nv21.h"
 
 #include "ai/ai_vo_tracker.h"
@@ -197,9 +198,7 @@ private:
 
     cv::Rect ToFrame(const cv::Rect &box) const
     {
-        return cv::Rect(static_cast<int>(std::lround(box.x * mScale)), static_cast<int>(std::lround(box.y * mScale)),
-                        std::max(1, static_cast<int>(std::lround(box.width * mScale))),
-                        std::max(1, static_cast<int>(std::lround(box.height * mScale))));
+        return StartRect(Box{box.x * mScale, box.y * mScale, box.width * mScale, box.height * mScale});
     }
     TKRect ToTracker(const cv::Rect &box) const
     {
