@@ -19,6 +19,7 @@
 #include "ai/ai_tk_model_manager.h"
 #include "ai/ai_vo_tracker.h"
 #include "device_dir.h"
+#include "kcf/vo_tracker_test_frames.h"
 #include "support/allocation_counter.h"
 #include "support/nv21_frame.h"
 #include "utils/ai_tk_utils.h"
@@ -31,14 +32,6 @@ using Tracking::AiVoTracker;
 constexpr int kSide = 768;
 const TKRect kBox = {334, 344, 100, 80};
 
-uint32_t Hash(int32_t x, int32_t y)
-{
-    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343U ^ static_cast<uint32_t>(y) * 0xD8163841U;
-    h ^= h >> 13;
-    h *= 0x5BD1E995U;
-    return h ^ (h >> 15);
-}
-
 // A block-textured, coloured object on shaded ground.
 const TestSupport::Nv21Frame &Frame()
 {
@@ -46,7 +39,8 @@ const TestSupport::Nv21Frame &Frame()
         kSide, kSide,
         [](int x, int y) {
             const bool inside = x >= kBox.x && x < kBox.x + kBox.width && y >= kBox.y && y < kBox.y + kBox.height;
-            return static_cast<uint8_t>(inside ? 40 + Hash(x / 10, y / 10) % 180U : 90 + (x / 7 + y / 5) % 40);
+            return static_cast<uint8_t>(inside ? 40 + TrackerTestFrames::Hash(x / 10, y / 10, 0) % 180U
+                                               : 90 + (x / 7 + y / 5) % 40);
         },
         [](int cx, int cy) { return static_cast<uint8_t>(128 + (cx + cy) % 30); },
         [](int cx, int cy) { return static_cast<uint8_t>(128 - (cx * 3 + cy) % 30); });
