@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 // The host stand-in of the inference service logs through its own copy of
 // the log; present only in builds that link the stand-in.

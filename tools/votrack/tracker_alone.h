@@ -14,7 +14,7 @@
 namespace votrack {
 
 // Names of the trackers that can run alone: "vo-alone" (the correlation filter),
-// "ai-alone" (the Siamese network tracker).
+// "ai-alone" (the Siamese network tracker), "sal-alone" (the saliency tracker).
 std::vector<std::string> AloneTrackerNames();
 
 // The tracker of that name, or null when the name is not one of them. Model
