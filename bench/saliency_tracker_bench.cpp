@@ -9,7 +9,7 @@
 // is printed after the run, from the fastest of the repetitions
 // (--benchmark_repetitions) of each part. OpenCV, which runs the host
 // stand-in, is held to one thread so that the parts add up on a shared
-// machine. The models are read from the repository's models/ folder.
+// machine. The models are read from the repository's models/ folder (VOTRACKING_MODELS_DIR).
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
 
@@ -56,12 +56,6 @@ using Tracking::SaliencyTracker;
 constexpr int kSide = 768;
 const TKRect kRegion = {340, 300, 96, 80};
 
-std::string ModelsDir()
-{
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../models";
-}
-
 // A colourful textured region on a dull background.
 std::vector<uint8_t> MakeFrame()
 {
@@ -95,10 +89,10 @@ struct Fixture {
 
     Fixture()
     {
-        Platform::SetDeviceDir(ModelsDir().c_str());
+        Platform::SetDeviceDir(VOTRACKING_MODELS_DIR);
         tracker = SaliencyTracker::GetInstance();
         if (tracker == nullptr) {
-            error = "the saliency model could not be loaded from " + ModelsDir();
+            error = std::string("the saliency model could not be loaded from ") + VOTRACKING_MODELS_DIR;
             return;
         }
         frame = MakeFrame();
