@@ -55,9 +55,12 @@ struct Thumb {
 // stride-th frame, halving the set and doubling the stride when it is full.
 class ThumbKeeper {
 public:
+    // Whether Offer keeps the frame of this index.
+    bool Takes(int index) const { return index % mStride == 0; }
+
     void Offer(int index, const cv::Mat &frame, const TKParamOut &out, int frameNumber, const TKRect *touch)
     {
-        if (index % mStride != 0) {
+        if (!Takes(index)) {
             return;
         }
         Thumb thumb;
@@ -391,8 +394,6 @@ void RunReplay(const ReplayOptions &options)
             lastObjects = inputs.objects;
         }
         cv::Mat shown = WithDetections(even, current, cv::Scalar(255, 255, 255));
-        cv::Mat thumbFrame =
-            inputs.odInfoValid != 0 ? shown : WithDetections(even, lastObjects, cv::Scalar(150, 150, 150));
         TKParamOut out;
         double ms = 0.0;
         int ret = session.Process(nv21, even.cols, even.rows, inputs, out, ms);
@@ -404,9 +405,15 @@ void RunReplay(const ReplayOptions &options)
         bool touchedNow = inputs.touchId != lastTouchId;
         lastTouchId = inputs.touchId;
         const TKRect *touch = touchedNow ? &inputs.touchRect : nullptr;
-        thumbs.Offer(static_cast<int>(records.size() - 1), thumbFrame, out, frameNumber, touch);
-        if (touch != nullptr) {
-            thumbs.Pin(thumbFrame, out, frameNumber, *touch);
+        const int index = static_cast<int>(records.size() - 1);
+        // Drawn only for the frames the summary may keep.
+        if (thumbs.Takes(index) || touch != nullptr) {
+            const cv::Mat thumbFrame =
+                inputs.odInfoValid != 0 ? shown : WithDetections(even, lastObjects, cv::Scalar(150, 150, 150));
+            thumbs.Offer(index, thumbFrame, out, frameNumber, touch);
+            if (touch != nullptr) {
+                thumbs.Pin(thumbFrame, out, frameNumber, *touch);
+            }
         }
         if (video.isOpened()) {
             cv::Mat annotated = shown.clone();
