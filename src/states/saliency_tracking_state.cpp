@@ -158,7 +158,7 @@ void SaliencyTrackingState::Run(TKParamOut &out)
     } else if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
         mConfidence = mSaliencyTracker->Init(mTrackerInput, mTrackRect);
-        if (mConfidence <= 0.0F) {
+        if (InitRefused(mConfidence)) {
             // The tracker refused the frame: nothing to follow, and the next
             // frame starts over from the detector's report.
             mTrackerState = kIdle;
