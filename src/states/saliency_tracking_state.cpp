@@ -51,10 +51,7 @@ int SaliencyTrackingState::Create(VoTrackingConfig *config)
 
 void SaliencyTrackingState::Destroy()
 {
-    if (mSaliencyTracker != nullptr) {
-        SaliencyTracker::DestroyInstance();
-    }
-    mSaliencyTracker = nullptr;
+    ReturnTracker<SaliencyTracker>(mSaliencyTracker);
 }
 
 bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)

@@ -55,10 +55,7 @@ int TodTrackingState::Create(VoTrackingConfig *config)
 
 void TodTrackingState::Destroy()
 {
-    if (mTracker != nullptr) {
-        VoTracker::DestroyInstance();
-    }
-    mTracker = nullptr;
+    ReturnTracker<VoTracker>(mTracker);
 }
 
 bool TodTrackingState::IsNewTouch(const TKParamIn &in) const
