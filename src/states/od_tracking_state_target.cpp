@@ -294,9 +294,11 @@ bool OdTrackingState::JudgeOdTrackerReInit(const TKParamIn &in, TKPoint ref, int
     const int64_t areaR = BoxArea(in.szRoiRect);
     const float changeRatio = AreaChangeRatio(mTargetRect, in.szRoiRect);
     const float iou = TkUtils::GetRectIou(in.szRoiRect, mTargetRect);
-    const float dist = std::sqrt(static_cast<float>(TkUtils::GetDistance(ref, TkUtils::RectCenter(mTargetRect))));
+    // The distance is for the log only: measured inside the macro, when the level lets the line through.
     VO_LOGI("Od initOdType curr_last[%d %d] changeRatio=%f iou=%f dist = %f, mConfidence = %f", mTargetLabel,
-            in.szRoiLabel, changeRatio, iou, dist, in.szRoiConfidence);
+            in.szRoiLabel, changeRatio, iou,
+            std::sqrt(static_cast<float>(TkUtils::GetDistance(ref, TkUtils::RectCenter(mTargetRect)))),
+            in.szRoiConfidence);
 
     if (ClassRank(mTargetLabel) > ClassRank(in.szRoiLabel) && areaT > areaR) {
         return true;
