@@ -8,6 +8,7 @@
 #include "safe_c.h"
 #include "states/od_tracking_state.h"
 #include "states/od_tracking_state_geometry.h"
+#include "states/target_padding.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -346,17 +347,7 @@ void OdTrackingState::Prepare(const TKParamIn &in)
 
     mTrackRect = mTargetRect;
     mTrackLabel = mTargetLabel;
-    const float targetSide = static_cast<float>(std::max(mTrackRect.width, mTrackRect.height));
-    const float frameSide = static_cast<float>(std::max(in.width, in.height));
-    if (mTrackLabel == kMoonLabel) {
-        mTrackerInput.padding = 3.0F;
-    } else if (targetSide > 0.5F * frameSide) {
-        mTrackerInput.padding = 1.6F;
-    } else if (targetSide > 0.3F * frameSide) {
-        mTrackerInput.padding = 2.0F;
-    } else {
-        mTrackerInput.padding = 2.5F;
-    }
+    mTrackerInput.padding = mTrackLabel == kMoonLabel ? 3.0F : TargetPadding(mTrackRect, in.width, in.height);
     if (in.aiodBuffer != nullptr && in.aiodWidth == mFrameWidth && in.aiodHeight == mFrameHeight) {
         mTrackerInput.imageData = in.aiodBuffer;
         mUseAiodBuffer = true;
