@@ -2,13 +2,13 @@
 
 #include <tinyxml2.h>
 
-#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "device_dir.h"
-#include "safe_c.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -37,27 +37,17 @@ bool LoadBoundedFile(const char *path, tinyxml2::XMLDocument &doc)
     return loaded;
 }
 
-// "%d" leaves a number outside the int32 range to whatever the conversion
-// makes of it, so such a value is refused before it is read. This walks the
-// same leading form the conversion accepts: blanks, a sign, decimal digits.
-bool LeadingNumberFitsInt32(const char *text)
+// A leading decimal integer (blanks, a sign, digits) within the int32 range;
+// a number outside it is as unreadable as letters.
+bool ReadInt32(const char *text, int32_t &value)
 {
-    const unsigned char *cursor = reinterpret_cast<const unsigned char *>(text);
-    while (std::isspace(*cursor) != 0) {
-        ++cursor;
+    errno = 0;
+    char *end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) {
+        return false;
     }
-    bool negative = *cursor == '-';
-    if (*cursor == '+' || *cursor == '-') {
-        ++cursor;
-    }
-    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-    int64_t magnitude = 0;
-    for (; std::isdigit(*cursor) != 0; ++cursor) {
-        magnitude = magnitude * 10 + (*cursor - '0');
-        if (magnitude > limit) {
-            return false;
-        }
-    }
+    value = static_cast<int32_t>(parsed);
     return true;
 }
 
@@ -165,12 +155,9 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         if (std::strcmp(name, key.name) != 0) {
             continue;
         }
-        int32_t parsed = 0;
-        if (!LeadingNumberFitsInt32(value) || sscanf_s(value, "%d", &parsed) != 1) {
+        if (!ReadInt32(value, *key.member)) {
             VO_LOGE("setXmlCtrlConfig error");
-            return;
         }
-        *key.member = parsed;
         return;
     }
 }

@@ -24,6 +24,16 @@ public:
     virtual void Destroy() = 0;
 };
 
+// Returns a tracker reference a state's Create took with T::GetInstance(). A
+// reference that Create could not obtain holds nothing to return.
+template <typename T, typename Tracker> void ReturnTracker(Tracker *&tracker)
+{
+    if (tracker != nullptr) {
+        T::DestroyInstance();
+    }
+    tracker = nullptr;
+}
+
 } // namespace Tracking
 
 #endif // MANAGER_TRACKING_STATE_BASE_H

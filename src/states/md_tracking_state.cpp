@@ -39,10 +39,7 @@ int MdTrackingState::Create(VoTrackingConfig *config)
 
 void MdTrackingState::Destroy()
 {
-    if (mTracker != nullptr) {
-        VoTracker::DestroyInstance();
-    }
-    mTracker = nullptr;
+    ReturnTracker<VoTracker>(mTracker);
 }
 
 bool MdTrackingState::NeedRun(const TKParamIn &in)

@@ -65,11 +65,7 @@ int OdTrackingState::Create(VoTrackingConfig *config)
 
 void OdTrackingState::Destroy()
 {
-    // A tracker that Create could not obtain holds no reference to return.
-    if (mKcfTracker != nullptr) {
-        VoTracker::DestroyInstance();
-    }
-    mKcfTracker = nullptr;
+    ReturnTracker<VoTracker>(mKcfTracker);
     if (mIsAiTracking) {
         DestroyAiTracking();
     }

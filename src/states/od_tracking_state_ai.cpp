@@ -20,10 +20,7 @@ int OdTrackingState::CreateAiTracking()
 
 void OdTrackingState::DestroyAiTracking()
 {
-    if (mAiTracker != nullptr) {
-        AiVoTracker::DestroyInstance();
-    }
-    mAiTracker = nullptr;
+    ReturnTracker<AiVoTracker>(mAiTracker);
     delete mKalman;
     mKalman = nullptr;
 }

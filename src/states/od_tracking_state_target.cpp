@@ -8,6 +8,7 @@
 #include "safe_c.h"
 #include "states/od_tracking_state.h"
 #include "states/od_tracking_state_geometry.h"
+#include "states/target_padding.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -294,9 +295,11 @@ bool OdTrackingState::JudgeOdTrackerReInit(const TKParamIn &in, TKPoint ref, int
     const int64_t areaR = BoxArea(in.szRoiRect);
     const float changeRatio = AreaChangeRatio(mTargetRect, in.szRoiRect);
     const float iou = TkUtils::GetRectIou(in.szRoiRect, mTargetRect);
-    const float dist = std::sqrt(static_cast<float>(TkUtils::GetDistance(ref, TkUtils::RectCenter(mTargetRect))));
+    // The distance is for the log only: measured inside the macro, when the level lets the line through.
     VO_LOGI("Od initOdType curr_last[%d %d] changeRatio=%f iou=%f dist = %f, mConfidence = %f", mTargetLabel,
-            in.szRoiLabel, changeRatio, iou, dist, in.szRoiConfidence);
+            in.szRoiLabel, changeRatio, iou,
+            std::sqrt(static_cast<float>(TkUtils::GetDistance(ref, TkUtils::RectCenter(mTargetRect)))),
+            in.szRoiConfidence);
 
     if (ClassRank(mTargetLabel) > ClassRank(in.szRoiLabel) && areaT > areaR) {
         return true;
@@ -344,17 +347,7 @@ void OdTrackingState::Prepare(const TKParamIn &in)
 
     mTrackRect = mTargetRect;
     mTrackLabel = mTargetLabel;
-    const float targetSide = static_cast<float>(std::max(mTrackRect.width, mTrackRect.height));
-    const float frameSide = static_cast<float>(std::max(in.width, in.height));
-    if (mTrackLabel == kMoonLabel) {
-        mTrackerInput.padding = 3.0F;
-    } else if (targetSide > 0.5F * frameSide) {
-        mTrackerInput.padding = 1.6F;
-    } else if (targetSide > 0.3F * frameSide) {
-        mTrackerInput.padding = 2.0F;
-    } else {
-        mTrackerInput.padding = 2.5F;
-    }
+    mTrackerInput.padding = mTrackLabel == kMoonLabel ? 3.0F : TargetPadding(mTrackRect, in.width, in.height);
     if (in.aiodBuffer != nullptr && in.aiodWidth == mFrameWidth && in.aiodHeight == mFrameHeight) {
         mTrackerInput.imageData = in.aiodBuffer;
         mUseAiodBuffer = true;

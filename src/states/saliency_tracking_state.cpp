@@ -51,10 +51,7 @@ int SaliencyTrackingState::Create(VoTrackingConfig *config)
 
 void SaliencyTrackingState::Destroy()
 {
-    if (mSaliencyTracker != nullptr) {
-        SaliencyTracker::DestroyInstance();
-    }
-    mSaliencyTracker = nullptr;
+    ReturnTracker<SaliencyTracker>(mSaliencyTracker);
 }
 
 bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
@@ -158,7 +155,7 @@ void SaliencyTrackingState::Run(TKParamOut &out)
     } else if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
         mConfidence = mSaliencyTracker->Init(mTrackerInput, mTrackRect);
-        if (mConfidence <= 0.0F) {
+        if (InitRefused(mConfidence)) {
             // The tracker refused the frame: nothing to follow, and the next
             // frame starts over from the detector's report.
             mTrackerState = kIdle;

@@ -1,12 +1,12 @@
 #include "states/tod_tracking_state.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "config/vo_tracking_config.h"
 #include "kcf/vo_tracker.h"
 #include "manager/state_singleton.h"
 #include "states/state_output.h"
+#include "states/target_padding.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -55,10 +55,7 @@ int TodTrackingState::Create(VoTrackingConfig *config)
 
 void TodTrackingState::Destroy()
 {
-    if (mTracker != nullptr) {
-        VoTracker::DestroyInstance();
-    }
-    mTracker = nullptr;
+    ReturnTracker<VoTracker>(mTracker);
 }
 
 bool TodTrackingState::IsNewTouch(const TKParamIn &in) const
@@ -139,15 +136,7 @@ void TodTrackingState::Prepare(const TKParamIn &in)
         return;
     }
     mTrackRect = mTouchRect;
-    float targetSide = static_cast<float>(std::max(mTrackRect.width, mTrackRect.height));
-    float frameSide = static_cast<float>(std::max(in.width, in.height));
-    if (0.5F * frameSide < targetSide) {
-        mTrackerInput.padding = 1.6F;
-    } else if (0.3F * frameSide < targetSide) {
-        mTrackerInput.padding = 2.0F;
-    } else {
-        mTrackerInput.padding = 2.5F;
-    }
+    mTrackerInput.padding = TargetPadding(mTrackRect, in.width, in.height);
 }
 
 void TodTrackingState::Run(TKParamOut &out)
