@@ -57,8 +57,6 @@ void AiPreProcess::Destroy()
 
 void AiPreProcess::PreProcessCore(const TrackerInput &input, const TKRect &box, AiParamTrans &trans, float *out)
 {
-    trans.width = input.width;
-    trans.height = input.height;
     trans.rotateAngle = input.rotateAngle;
 
     uint32_t width = static_cast<uint32_t>(input.width);
