@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kcf/vo_tracker_geometry.h"
 #include "utils/ai_tk_utils.h"
 #include "utils/zeroed_buffer.h"
 
@@ -23,11 +24,6 @@ int64_t RoundBounded(float value)
         return value != value ? 0 : -static_cast<int64_t>(kLimit);
     }
     return value < kLimit ? std::llround(value) : static_cast<int64_t>(kLimit);
-}
-
-int32_t SaturateInt32(int64_t value)
-{
-    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
 }
 
 } // namespace
@@ -91,10 +87,10 @@ void AiPreProcess::CalcRoi(CropRoi &crop, AiParamTrans &trans) const
     const float half = static_cast<float>(s + 1) * 0.5F;
     const int64_t left = RoundBounded(trans.target.x - half);
     const int64_t top = RoundBounded(trans.target.y - half);
-    crop.left = SaturateInt32(left);
-    crop.top = SaturateInt32(top);
-    crop.right = SaturateInt32(left + s - 1);
-    crop.bottom = SaturateInt32(top + s - 1);
+    crop.left = SaturateToInt(left);
+    crop.top = SaturateToInt(top);
+    crop.right = SaturateToInt(left + s - 1);
+    crop.bottom = SaturateToInt(top + s - 1);
 }
 
 } // namespace Tracking

@@ -6,6 +6,7 @@
 #include "device_dir.h"
 #include "inference/ai_model_manager_proxy.h"
 #include "kcf/tracker_singleton.h"
+#include "kcf/vo_tracker_geometry.h"
 #include "safe_c.h"
 #include "utils/ai_tk_utils.h"
 #include "vo_log.h"
@@ -35,10 +36,8 @@ int32_t SaturateToInt(double value)
     return static_cast<int32_t>(value);
 }
 
-int32_t SaturateToInt(int64_t value)
-{
-    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
-}
+// The int64_t overload next to the double one above.
+using Tracking::SaturateToInt;
 
 int32_t ClearBit0(int32_t value)
 {
