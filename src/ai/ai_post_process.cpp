@@ -55,11 +55,11 @@ AiPostProcess::~AiPostProcess()
 
 int AiPostProcess::Create()
 {
-    float **const arrays[] = {&mScaleChange, &mRatioChange, &mPenalty,    &mClsScore,   &mPScore, &mHanning,
-                              &mWindow,      &mAnchors,     &mAnchorBase, &mAnchorList, &mGridX,  &mGridY};
-    const int32_t sizes[] = {kAiCellNum,       kAiCellNum,       kAiCellNum,    kAiCellNum,
-                             kAiCellNum,       kAiScoreSide,     kAiCellNum,    kAiRegressionNum,
-                             4 * kAiAnchorNum, kAiRegressionNum, kAiScoreCells, kAiScoreCells};
+    float **const arrays[] = {&mScaleChange, &mRatioChange, &mPenalty,    &mClsScore, &mPScore, &mWindow,
+                              &mAnchors,     &mAnchorBase,  &mAnchorList, &mGridX,    &mGridY};
+    const int32_t sizes[] = {kAiCellNum,       kAiCellNum,    kAiCellNum,       kAiCellNum,
+                             kAiCellNum,       kAiCellNum,    kAiRegressionNum, 4 * kAiAnchorNum,
+                             kAiRegressionNum, kAiScoreCells, kAiScoreCells};
     static_assert(sizeof(arrays) / sizeof(arrays[0]) == sizeof(sizes) / sizeof(sizes[0]), "one size per array");
     for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i) {
         if (*arrays[i] == nullptr) {
@@ -69,6 +69,9 @@ int AiPostProcess::Create()
             return -1;
         }
     }
+    // The anchors and the window depend on nothing a frame brings.
+    GetAnchorResult();
+    FillWindow();
     return 0;
 }
 
@@ -79,7 +82,6 @@ void AiPostProcess::Destroy()
     DeleteBuffer(mPenalty);
     DeleteBuffer(mClsScore);
     DeleteBuffer(mPScore);
-    DeleteBuffer(mHanning);
     DeleteBuffer(mWindow);
     DeleteBuffer(mAnchors);
     DeleteBuffer(mAnchorBase);
@@ -99,7 +101,6 @@ void AiPostProcess::PostProcessCore(const float *classification, float *regressi
     trans.target.width *= trans.scale;
     trans.target.height *= trans.scale;
 
-    GetAnchorResult();
     Decode(regression);
     CalcScore(classification, regression, trans.target);
     CalcOffset(regression, trans.scale);
@@ -182,15 +183,17 @@ void AiPostProcess::CalcScore(const float *classification, const float *regressi
         mClsScore[t] = 1.0F / (std::exp(-classification[t]) + 1.0F);
         mPScore[t] = mClsScore[t] * mPenalty[t];
     }
-    for (int32_t i = 0; i < kAiScoreSide; ++i) {
-        mHanning[i] = kHanning[i];
+    for (int32_t t = 0; t < kAiCellNum; ++t) {
+        mPScore[t] = mPScore[t] * kScoreInfluence + mWindow[t] * kWindowInfluence;
     }
+}
+
+void AiPostProcess::FillWindow()
+{
     for (int32_t a = 0; a < kAiAnchorNum; ++a) {
         for (int32_t r = 0; r < kAiScoreSide; ++r) {
             for (int32_t k = 0; k < kAiScoreSide; ++k) {
-                const int32_t t = a * kAiScoreCells + r * kAiScoreSide + k;
-                mWindow[t] = mHanning[r] * mHanning[k];
-                mPScore[t] = mPScore[t] * kScoreInfluence + mWindow[t] * kWindowInfluence;
+                mWindow[a * kAiScoreCells + r * kAiScoreSide + k] = kHanning[r] * kHanning[k];
             }
         }
     }

@@ -47,13 +47,13 @@ public:
 
 private:
     void Decode(float *regression) const;
+    void FillWindow();
 
     float *mScaleChange = nullptr;
     float *mRatioChange = nullptr;
     float *mPenalty = nullptr;
     float *mClsScore = nullptr;
     float *mPScore = nullptr;
-    float *mHanning = nullptr;
     float *mWindow = nullptr;
     int32_t mBestAnchor = 0;
     int32_t mBestRow = 0;

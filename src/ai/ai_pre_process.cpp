@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kcf/vo_tracker_geometry.h"
 #include "utils/ai_tk_utils.h"
 #include "utils/zeroed_buffer.h"
 
@@ -23,11 +24,6 @@ int64_t RoundBounded(float value)
         return value != value ? 0 : -static_cast<int64_t>(kLimit);
     }
     return value < kLimit ? std::llround(value) : static_cast<int64_t>(kLimit);
-}
-
-int32_t SaturateInt32(int64_t value)
-{
-    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
 }
 
 } // namespace
@@ -57,8 +53,6 @@ void AiPreProcess::Destroy()
 
 void AiPreProcess::PreProcessCore(const TrackerInput &input, const TKRect &box, AiParamTrans &trans, float *out)
 {
-    trans.width = input.width;
-    trans.height = input.height;
     trans.rotateAngle = input.rotateAngle;
 
     uint32_t width = static_cast<uint32_t>(input.width);
@@ -93,10 +87,10 @@ void AiPreProcess::CalcRoi(CropRoi &crop, AiParamTrans &trans) const
     const float half = static_cast<float>(s + 1) * 0.5F;
     const int64_t left = RoundBounded(trans.target.x - half);
     const int64_t top = RoundBounded(trans.target.y - half);
-    crop.left = SaturateInt32(left);
-    crop.top = SaturateInt32(top);
-    crop.right = SaturateInt32(left + s - 1);
-    crop.bottom = SaturateInt32(top + s - 1);
+    crop.left = SaturateToInt(left);
+    crop.top = SaturateToInt(top);
+    crop.right = SaturateToInt(left + s - 1);
+    crop.bottom = SaturateToInt(top + s - 1);
 }
 
 } // namespace Tracking

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "ai/ai_model_load.h"
 #include "safe_c.h"
 #include "vo_log.h"
 
@@ -12,7 +13,6 @@ namespace {
 constexpr int kInitTensors = 1;
 constexpr int kUpdateTensors = 2;
 constexpr int kRunTimeoutMs = 200;
-constexpr const char *kEmpty = "";
 
 ZEPH_TensorBuffer **NewTensorArray(int count)
 {
@@ -58,26 +58,7 @@ int AiTkModelManager::LoadModel(const char *modelName, const char *modelPath, ZE
         VO_LOGE("Create Init model manager failed");
         return -1;
     }
-    ZEPH_ModelDescription description;
-    if (memset_s(&description, sizeof(description), 0, sizeof(description)) != 0) {
-        VO_LOGE("memset failed");
-    }
-    description.name = modelName;
-    description.path = modelPath;
-    description.reserved0 = kEmpty;
-    description.reserved1 = kEmpty;
-    description.reserved2 = kEmpty;
-    description.param0 = 1;
-    description.param1 = 3;
-    description.param2 = 1;
-    int ret = mProxy->ZEPH_ModelManager_loadFromModelDescriptions(manager, &description, 1);
-    if (ret < 0) {
-        VO_LOGE("%s ModelManager_loadFromModelDescriptions failed! ret=%d\n", "LoadModel", ret);
-        mProxy->ZEPH_ModelManager_destroy(manager);
-        manager = nullptr;
-        return -1;
-    }
-    return 0;
+    return LoadModelFile(*mProxy, manager, modelName, modelPath, "LoadModel");
 }
 
 int AiTkModelManager::LoadInitModel(const char *modelName, const char *modelPath)

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "ai/ai_model_load.h"
 #include "device_dir.h"
 #include "inference/ai_model_manager_proxy.h"
 #include "kcf/tracker_singleton.h"
+#include "kcf/vo_tracker_geometry.h"
 #include "safe_c.h"
 #include "utils/ai_tk_utils.h"
 #include "vo_log.h"
@@ -34,10 +36,8 @@ int32_t SaturateToInt(double value)
     return static_cast<int32_t>(value);
 }
 
-int32_t SaturateToInt(int64_t value)
-{
-    return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
-}
+// The int64_t overload next to the double one above.
+using Tracking::SaturateToInt;
 
 int32_t ClearBit0(int32_t value)
 {
@@ -154,23 +154,7 @@ int SaliencyTracker::Create()
     if (!Platform::DevicePath(kModelFileName, modelPath, sizeof(modelPath))) {
         modelPath[0] = '\0';
     }
-    ZEPH_ModelDescription description;
-    if (memset_s(&description, sizeof(description), 0, sizeof(description)) != 0) {
-        VO_LOGE("%s(%d), memset  error", "Create", __LINE__);
-    }
-    description.name = mModelName;
-    description.path = modelPath;
-    description.reserved0 = "";
-    description.reserved1 = "";
-    description.reserved2 = "";
-    description.param0 = 1;
-    description.param1 = 3;
-    description.param2 = 1;
-    int ret = mProxy->ZEPH_ModelManager_loadFromModelDescriptions(mModelManager, &description, 1);
-    if (ret < 0) {
-        VO_LOGE("%s ModelManager_loadFromModelDescriptions failed! ret=%d\n", "Create", ret);
-        mProxy->ZEPH_ModelManager_destroy(mModelManager);
-        mModelManager = nullptr;
+    if (LoadModelFile(*mProxy, mModelManager, mModelName, modelPath, "Create") != 0) {
         return -1;
     }
     mTensorInfo = mProxy->ZEPH_ModelManager_getModelTensorInfo(mModelManager, mModelName);
