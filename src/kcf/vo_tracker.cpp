@@ -39,7 +39,6 @@ int VoTracker::InstanceRefCount()
 VoTracker::~VoTracker()
 {
     FreeMemory();
-    std::vector<AivParam>().swap(mAivParams);
 }
 
 int VoTracker::Create()

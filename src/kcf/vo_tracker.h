@@ -161,8 +161,6 @@ private:
     static constexpr int32_t kAivKernelSmaller = 15;
     static constexpr int32_t kAivFeatures = 17;
     std::vector<AivParam> mAivParams = std::vector<AivParam>(kAivParamCount, AivParam{nullptr, 0, 0, 0, 0});
-    int32_t mAivParamNum = kAivParamCount;
-    int32_t mAivParamIndex[kAivParamCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     AivRatioSlot mRatio1;
     AivRatioSlot mRatio2;
     AivRatioSlot mRatio3;

@@ -79,9 +79,9 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation) cons
         VO_LOGE("%s, aiv context is empty", operation);
         return false;
     }
-    if (mAivParams.size() != static_cast<size_t>(mAivParamNum)) {
+    if (mAivParams.size() != static_cast<size_t>(kAivParamCount)) {
         VO_LOGE("%s, aiv param list has %d entries, expected %d", operation, static_cast<int>(mAivParams.size()),
-                mAivParamNum);
+                kAivParamCount);
         return false;
     }
     // Before the list is built its blocks come from this input; afterwards
@@ -91,7 +91,7 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation) cons
         if (buffer == kNoBuffer) {
             continue;
         }
-        const AivParam &entry = mAivParams[mAivParamIndex[role]];
+        const AivParam &entry = mAivParams[role];
         const void *addr = mAivParamInit ? input.aivBuffers[buffer].addr : entry.addr;
         const int32_t capacity = mAivParamInit ? input.aivBuffers[buffer].size : entry.capacity;
         const int64_t need = role == kFrameRole ? FrameBytes(input) : int64_t{kRoles[role].length};
@@ -119,7 +119,7 @@ void VoTracker::InitAivParam(TrackerInput &input)
     values[18] = &mIsGray;
     for (int32_t role = 0; role < kAivParamCount; ++role) {
         const AivRole &roleInfo = kRoles[role];
-        AivParam &entry = mAivParams[mAivParamIndex[role]];
+        AivParam &entry = mAivParams[role];
         if (roleInfo.buffer == kNoBuffer) {
             entry.addr = values[role];
             entry.capacity = 0;
@@ -141,7 +141,7 @@ void VoTracker::PrepareAivParam(TrackerInput &input)
         return;
     }
     for (int32_t role = kFirstConstantRole; role <= kLastConstantRole; ++role) {
-        mAivParams[mAivParamIndex[role]].refresh = 0;
+        mAivParams[role].refresh = 0;
     }
 }
 
@@ -159,7 +159,7 @@ AivParam *VoTracker::AivEntry(int32_t role)
 {
     // The host may change the list during a request: every access checks
     // the entry as it stands now.
-    const size_t position = static_cast<size_t>(mAivParamIndex[role]);
+    const size_t position = static_cast<size_t>(role);
     return position < mAivParams.size() ? &mAivParams[position] : nullptr;
 }
 

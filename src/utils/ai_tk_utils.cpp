@@ -45,7 +45,6 @@ constexpr int kChunk = 256;
 // Rounding to nearest of the 6-bit fixed-point colour conversion.
 constexpr int32_t kRound = 32;
 
-// (value >> 6) saturated to 0 .. 255.
 // Left (top) edge of a span mirrored in a side of this length: side - start -
 // length - 1, in 64 bits and saturated, so the extreme boxes a host may send
 // never overflow.
@@ -55,6 +54,7 @@ int32_t Mirror(int32_t side, int32_t start, int32_t length)
     return static_cast<int32_t>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
 }
 
+// (value >> 6) saturated to 0 .. 255.
 inline uint8_t Saturate16(int16_t value)
 {
     const int16_t shifted = static_cast<int16_t>(value >> 6);

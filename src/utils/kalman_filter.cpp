@@ -6,8 +6,8 @@ namespace Tracking {
 
 KalmanFilter::KalmanFilter(const Matrix &transition, const Matrix &measurement, const Matrix &processNoise,
                            const Matrix &measureNoise, const Matrix &initCovariance)
-    : mMeasureDim(measurement.Nrows()), mStateDim(transition.Nrows()), mIdentity(mStateDim, mStateDim),
-      mState(mStateDim, 1), mStatePredicted(mStateDim, 1), mTransition(transition), mMeasurement(measurement),
+    : mIdentity(transition.Nrows(), transition.Nrows()), mState(transition.Nrows(), 1),
+      mStatePredicted(transition.Nrows(), 1), mTransition(transition), mMeasurement(measurement),
       mProcessNoise(processNoise), mMeasureNoise(measureNoise), mInitCovariance(initCovariance)
 {
     mIdentity.SetIdentity();
@@ -38,9 +38,10 @@ Matrix KalmanFilter::Correct(const Matrix &measure)
         return mState;
     }
     const Matrix measurementT = mMeasurement.Transpose();
-    mGain = (mCovariance * measurementT) * ((mMeasurement * mCovariance) * measurementT + mMeasureNoise).Inv();
-    mStatePredicted = mStatePredicted + mGain * (measure - mMeasurement * mStatePredicted);
-    mCovariance = (mIdentity - mGain * mMeasurement) * mCovariance;
+    const Matrix gain =
+        (mCovariance * measurementT) * ((mMeasurement * mCovariance) * measurementT + mMeasureNoise).Inv();
+    mStatePredicted = mStatePredicted + gain * (measure - mMeasurement * mStatePredicted);
+    mCovariance = (mIdentity - gain * mMeasurement) * mCovariance;
     mState = mStatePredicted;
     return mState;
 }

@@ -24,8 +24,6 @@ public:
     Matrix Correct(const Matrix &measure);
 
 private:
-    uint32_t mMeasureDim = 0;
-    uint32_t mStateDim = 0;
     bool mInitialized = false;
     Matrix mIdentity;
     Matrix mState;
@@ -35,7 +33,6 @@ private:
     Matrix mProcessNoise;
     Matrix mMeasureNoise;
     Matrix mCovariance;
-    Matrix mGain;
     Matrix mInitCovariance;
 };
 
