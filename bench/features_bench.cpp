@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kcf/tracker_common.h"
 #include "kcf/vo_tracker_feature.h"
 #include "support/allocation_counter.h"
 #include "support/nv21_frame.h"
 #include "support/shaded_frame.h"
+#include "tracker/tracker_common.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "ai/ai_tk_model_manager.h"
 #include "device_dir.h"
-#include "kcf/tracker_singleton.h"
 #include "safe_c.h"
+#include "tracker/tracker_singleton.h"
 #include "utils/ai_tk_utils.h"
 #include "utils/zeroed_buffer.h"
 #include "vo_log.h"

@@ -9,7 +9,7 @@
 
 #include "ai/ai_post_process.h"
 #include "ai/ai_pre_process.h"
-#include "kcf/tracker_common.h"
+#include "tracker/tracker_common.h"
 
 namespace Tracking {
 

@@ -5,9 +5,9 @@
 #include "ai/ai_model_load.h"
 #include "device_dir.h"
 #include "inference/ai_model_manager_proxy.h"
-#include "kcf/tracker_singleton.h"
 #include "kcf/vo_tracker_geometry.h"
 #include "safe_c.h"
+#include "tracker/tracker_singleton.h"
 #include "utils/ai_tk_utils.h"
 #include "vo_log.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ai/saliency_aipp_para.h"
-#include "kcf/tracker_common.h"
+#include "tracker/tracker_common.h"
 
 class AiModelManagerProxy;
 struct ZEPH_ModelManager;

@@ -11,7 +11,7 @@
 
 #include "kcf/fhog.h"
 #include "kcf/simd/simd.h"
-#include "kcf/tracker_common.h"
+#include "tracker/tracker_common.h"
 
 namespace Tracking {
 

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "kcf/tracker_singleton.h"
+#include "tracker/tracker_singleton.h"
 
 namespace Tracking {
 namespace {

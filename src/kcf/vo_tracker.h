@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kcf/gaussian_kernel.h"
-#include "kcf/tracker_common.h"
 #include "kcf/vo_tracker_feature.h"
+#include "tracker/tracker_common.h"
 
 namespace Tracking {
 

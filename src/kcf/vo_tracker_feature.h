@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kcf/feature_kernels.h"
-#include "kcf/tracker_common.h"
+#include "tracker/tracker_common.h"
 
 namespace Tracking {
 

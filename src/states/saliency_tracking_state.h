@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "kcf/tracker_common.h"
 #include "manager/tracking_state_base.h"
+#include "tracker/tracker_common.h"
 
 namespace Tracking {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kcf/tracker_common.h"
+#include "tracker/tracker_common.h"
 #include "vo_tracking.h"
 
 namespace Tracking {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "kcf/tracker_common.h"
 #include "support/nv21_frame.h"
+#include "tracker/tracker_common.h"
 
 namespace TrackerTestFrames {
 

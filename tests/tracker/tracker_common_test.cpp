@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "kcf/tracker_common.h"
-#include "kcf/tracker_singleton.h"
+#include "tracker/tracker_common.h"
+#include "tracker/tracker_singleton.h"
 
 namespace Tracking {
 namespace {

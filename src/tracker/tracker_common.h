@@ -1,7 +1,7 @@
 // The contract shared by every tracker: the per-call input record, the
 // records trackers exchange, the tracker interface and the process mutex.
-#ifndef KCF_TRACKER_COMMON_H
-#define KCF_TRACKER_COMMON_H
+#ifndef TRACKER_TRACKER_COMMON_H
+#define TRACKER_TRACKER_COMMON_H
 
 #include <pthread.h>
 
@@ -113,4 +113,4 @@ private:
 
 } // namespace Tracking
 
-#endif // KCF_TRACKER_COMMON_H
+#endif // TRACKER_TRACKER_COMMON_H

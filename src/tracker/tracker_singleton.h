@@ -1,12 +1,12 @@
 // Reference-counted process-wide tracker instance: created on the first
 // reference, destroyed when the last one is returned. Every tracker class owns
 // one of these, with its own mutex.
-#ifndef KCF_TRACKER_SINGLETON_H
-#define KCF_TRACKER_SINGLETON_H
+#ifndef TRACKER_TRACKER_SINGLETON_H
+#define TRACKER_TRACKER_SINGLETON_H
 
 #include <new>
 
-#include "kcf/tracker_common.h"
+#include "tracker/tracker_common.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -66,4 +66,4 @@ private:
 
 } // namespace Tracking
 
-#endif // KCF_TRACKER_SINGLETON_H
+#endif // TRACKER_TRACKER_SINGLETON_H
