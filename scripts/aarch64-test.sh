@@ -71,7 +71,7 @@ echo "skipped tests ($(echo "$skipped" | grep -c . || true)):"
 echo "$skipped" | sed 's/^/  /'
 [ -n "$expected" ] || fail "the suite has no test of the inference-service suites ${INFERENCE_SUITES[*]}"
 if [ "$skipped" != "$expected" ]; then
-  diff <(echo "$expected") <(echo "$skipped") | sed -n 's/^< /  ran but should skip: /p; s/^> /  skipped unexpectedly: /p' >&2
+  { diff <(echo "$expected") <(echo "$skipped") || true; } | sed -n 's/^< /  ran but should skip: /p; s/^> /  skipped unexpectedly: /p' >&2
   fail "the skipped tests are not exactly the inference-service tests"
 fi
 echo "aarch64-test: neon forms, $(echo "$skipped" | grep -c .) inference-service tests skipped as expected"

@@ -37,12 +37,8 @@ sed "s|$README_PREFIX|$PREFIX|g" "$WORK/readme-commands" >"$WORK/readme-commands
 rm -rf build-package
 
 echo "== the README's commands"
-(
-  set -x
-  # shellcheck disable=SC1091
-  set -euo pipefail
-  . "$WORK/readme-commands.sh"
-) || fail "a command of the README's Installing section failed"
+# A shell of their own, which stops at the first command that fails.
+bash -euxo pipefail "$WORK/readme-commands.sh" || fail "a command of the README's Installing section failed"
 
 LIBDIR="$PREFIX/lib"
 ETC_DIR="$PREFIX/etc"
