@@ -22,10 +22,10 @@ void PackPlanes(const float *set, int32_t first, const GaussianKernelGrid &grid,
         work[2 * i + 1] = im != nullptr ? im[2 * i] : 0.0F;
     }
 }
-} // namespace
 
-void GaussianKernelSpectrum(const float *a, const float *b, float normA, float normB, const GaussianKernelGrid &grid,
-                            const GaussianKernelScratch &s, float *kernelFreq)
+// b's plane spectra come from bSpectra when it is given, else from b.
+void KernelSpectrum(const float *a, const float *b, const float *bSpectra, float normA, float normB,
+                    const GaussianKernelGrid &grid, const GaussianKernelScratch &s, float *kernelFreq)
 {
     // The cross-correlation summed over channels is the inverse transform of
     // the summed cross-power spectra, so one inverse transform serves all
@@ -38,11 +38,14 @@ void GaussianKernelSpectrum(const float *a, const float *b, float normA, float n
     for (int32_t i = 0; i < 2 * cells; ++i) {
         cross[i] = 0.0F;
     }
-    const bool self = a == b;
+    const bool self = bSpectra == nullptr && a == b;
     for (int32_t k = 0; k < grid.channels; k += 2) {
         PackPlanes(a, k, grid, s.work);
         FFTApply2d(s.work, s.work + 1, s.specA, s.specA + 1, grid.fftSize, kForward);
-        if (!self) {
+        const float *specB = s.specB;
+        if (bSpectra != nullptr) {
+            specB = bSpectra + k * cells;
+        } else if (!self) {
             PackPlanes(b, k, grid, s.work);
             FFTApply2d(s.work, s.work + 1, s.specB, s.specB + 1, grid.fftSize, kForward);
         }
@@ -71,10 +74,10 @@ void GaussianKernelSpectrum(const float *a, const float *b, float normA, float n
                     const float pi = 0.5F * (zi - wi);
                     const float qr = 0.5F * (zi + wi);
                     const float qi = 0.5F * (wr - zr);
-                    const float yr = s.specB[2 * u];
-                    const float yi = s.specB[2 * u + 1];
-                    const float vr = s.specB[2 * m];
-                    const float vi = s.specB[2 * m + 1];
+                    const float yr = specB[2 * u];
+                    const float yi = specB[2 * u + 1];
+                    const float vr = specB[2 * m];
+                    const float vi = specB[2 * m + 1];
                     const float mr = 0.5F * (yr + vr);
                     const float mi = 0.5F * (yi - vi);
                     const float nr = 0.5F * (yi + vi);
@@ -104,6 +107,35 @@ void GaussianKernelSpectrum(const float *a, const float *b, float normA, float n
         s.work[2 * i + 1] = 0.0F;
     }
     FFTApply2d(s.work, s.work + 1, kernelFreq, kernelFreq + 1, grid.fftSize, kForward);
+}
+} // namespace
+
+void GaussianKernelSpectrum(const float *a, const float *b, float normA, float normB, const GaussianKernelGrid &grid,
+                            const GaussianKernelScratch &scratch, float *kernelFreq)
+{
+    KernelSpectrum(a, b, nullptr, normA, normB, grid, scratch, kernelFreq);
+}
+
+int32_t GaussianKernelPlaneGrids(const GaussianKernelGrid &grid)
+{
+    return (grid.channels + 1) / 2;
+}
+
+void GaussianKernelPlaneSpectra(const float *set, const GaussianKernelGrid &grid, float *work, float *spectra)
+{
+    const int32_t cells = grid.sizeX * grid.sizeY;
+    for (int32_t k = 0; k < grid.channels; k += 2) {
+        float *spectrum = spectra + k * cells;
+        PackPlanes(set, k, grid, work);
+        FFTApply2d(work, work + 1, spectrum, spectrum + 1, grid.fftSize, kForward);
+    }
+}
+
+void GaussianKernelSpectrumOfSpectra(const float *a, const float *bSpectra, float normA, float normB,
+                                     const GaussianKernelGrid &grid, const GaussianKernelScratch &scratch,
+                                     float *kernelFreq)
+{
+    KernelSpectrum(a, nullptr, bSpectra, normA, normB, grid, scratch, kernelFreq);
 }
 
 } // namespace Tracking

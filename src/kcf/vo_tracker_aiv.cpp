@@ -278,6 +278,7 @@ void VoTracker::InitTrainAiv(TrackerInput input)
     }
     ReadAivKernel(kAivKernel);
     mModelNorm = ReadAivFeatures(mModelFeatures);
+    mModelSpectraFresh = false;
     SolveFilter();
     VO_LOGI("fin InitTrainAiv");
 }

@@ -30,7 +30,12 @@ public:
     static float *LabelFreq(VoTracker &t) { return t.mLabelFreq; }
     static float *AlphaFreq(VoTracker &t) { return t.mAlphaFreq; }
     static float *KernelFreq(VoTracker &t) { return t.mKernelFreq; }
-    static float *ModelFeatures(VoTracker &t) { return t.mModelFeatures; }
+    // Callers may write the model through it, so its cached spectra go stale.
+    static float *ModelFeatures(VoTracker &t)
+    {
+        t.mModelSpectraFresh = false;
+        return t.mModelFeatures;
+    }
     static float *PatchFeatures(VoTracker &t) { return t.mPatchFeatures; }
     static const float *Response(VoTracker &t) { return t.mResponse; }
 
@@ -63,6 +68,7 @@ public:
     {
         std::memset(t.mPatchFeatures, 0, sizeof(float) * kSetFloats);
         std::memset(t.mModelFeatures, 0, sizeof(float) * kSetFloats);
+        t.mModelSpectraFresh = false;
         t.mPatchNorm = 0.0F;
         t.mModelNorm = 0.0F;
         std::memset(t.mAlphaFreq, 0, sizeof(float) * 2 * kCells);
