@@ -43,7 +43,23 @@ public:
     {
         t.GaussianCorrelation(a, b, normA, normB);
     }
+    static void GaussianCorrelationWithModel(VoTracker &t)
+    {
+        t.GaussianCorrelation(t.mPatchFeatures, t.mModelFeatures, t.mPatchNorm, t.mModelNorm, t.ModelSpectra());
+    }
+    // The model's plane spectra made again, as after a training.
+    static void TransformModel(VoTracker &t)
+    {
+        t.mModelSpectraFresh = false;
+        t.ModelSpectra();
+    }
     static float Detect(VoTracker &t, float &apce, TrackingPoint &offset) { return t.Detect(apce, offset); }
+    // The steps of Detect after the correlation: filter product, inverse transform, peak.
+    static float DetectFromKernel(VoTracker &t, float &apce, TrackingPoint &offset)
+    {
+        return t.DetectAiv(apce, offset);
+    }
+    static void LearnFromKernel(VoTracker &t) { t.LearnFromKernel(); }
     static void ObjectDetect(VoTracker &t, const TrackerInput &input, TrackingResult &result)
     {
         t.ObjectDetect(input, result);
