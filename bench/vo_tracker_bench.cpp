@@ -1,7 +1,7 @@
 // Per-frame cost of VoTracker::Update (three-scale search and model update)
 // and of a whole ProcessVoTrackingAlgo frame of touch tracking on a
 // 1920 x 1080 NV21 sequence, next to OpenCV's TrackerKCF update on the same
-// frames in BGR, with the ratios printed after the run.
+// frames in BGR and OpenCV's MOSSE, with the ratios printed after the run.
 //
 // Scenes: a synthetic textured object moving over a shaded background, at two
 // target sizes, and, when the development set is present, a real sequence
@@ -25,6 +25,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/tracking.hpp>
+#include <opencv2/tracking/tracking_legacy.hpp>
 
 #include "device_dir.h"
 #include "kcf/vo_tracker.h"
@@ -291,14 +292,27 @@ void ProcessTouchFrame(benchmark::State &state, const std::string &scene)
     RemoveControlFile(dir);
 }
 
-void OpenCvKcfUpdate(benchmark::State &state, const std::string &scene)
+using TrackerFactory = cv::Ptr<cv::Tracker> (*)();
+
+cv::Ptr<cv::Tracker> MakeKcf()
+{
+    return cv::TrackerKCF::create();
+}
+
+// MOSSE exists only in the legacy interface; the adapter gives it the current one.
+cv::Ptr<cv::Tracker> MakeMosse()
+{
+    return cv::legacy::upgradeTrackingAPI(cv::legacy::TrackerMOSSE::create());
+}
+
+void OpenCvUpdate(benchmark::State &state, const std::string &scene, TrackerFactory make)
 {
     const Sequence &sequence = Scene(scene);
     if (sequence.bgr.empty()) {
         state.SkipWithError("development set not present");
         return;
     }
-    cv::Ptr<cv::TrackerKCF> tracker = cv::TrackerKCF::create();
+    cv::Ptr<cv::Tracker> tracker = make();
     const TKRect &s = sequence.truth[0];
     tracker->init(sequence.bgr[0], cv::Rect(s.x, s.y, s.width, s.height));
     cv::Rect box(s.x, s.y, s.width, s.height);
@@ -308,7 +322,7 @@ void OpenCvKcfUpdate(benchmark::State &state, const std::string &scene)
     for (auto _ : state) {
         if (Restarts(step, sequence.bgr.size())) {
             state.PauseTiming();
-            tracker = cv::TrackerKCF::create();
+            tracker = make();
             tracker->init(sequence.bgr[0], cv::Rect(s.x, s.y, s.width, s.height));
             box = cv::Rect(s.x, s.y, s.width, s.height);
             ++step;
@@ -331,28 +345,37 @@ void OpenCvKcfUpdate(benchmark::State &state, const std::string &scene)
 
 BENCHMARK_CAPTURE(VoTrackerUpdate, small, std::string("small"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ProcessTouchFrame, small, std::string("small"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(OpenCvKcfUpdate, small, std::string("small"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvUpdate, kcf_small, std::string("small"), MakeKcf)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvUpdate, mosse_small, std::string("small"), MakeMosse)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdate, large, std::string("large"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ProcessTouchFrame, large, std::string("large"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(OpenCvKcfUpdate, large, std::string("large"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvUpdate, kcf_large, std::string("large"), MakeKcf)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvUpdate, mosse_large, std::string("large"), MakeMosse)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ProcessTouchFrame, real, std::string("real"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(OpenCvKcfUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvUpdate, kcf_real, std::string("real"), MakeKcf)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenCvUpdate, mosse_real, std::string("real"), MakeMosse)->Unit(benchmark::kMicrosecond);
 
-// The ratios of the medians (with --benchmark_repetitions) to OpenCV's KCF.
+// The ratios of the medians (with --benchmark_repetitions) to OpenCV's KCF and MOSSE.
 void PrintRatios(const MedianReporter::Medians &times)
 {
-    std::printf("%-6s %-18s %12s %16s %7s\n", "scene", "ours", "ours (us)", "OpenCV KCF (us)", "ratio");
+    const auto median = [&](const std::string &name) {
+        const auto found = times.find(name);
+        return found == times.end() ? 0.0 : found->second;
+    };
+    std::printf("%-6s %-18s %10s %9s %9s %10s %9s\n", "scene", "ours", "ours (us)", "KCF (us)", "x KCF", "MOSSE (us)",
+                "x MOSSE");
     for (const char *scene : {"small", "large", "real"}) {
-        const auto theirs = times.find(std::string("OpenCvKcfUpdate/") + scene);
-        if (theirs == times.end() || theirs->second <= 0.0) {
+        const double kcf = median(std::string("OpenCvUpdate/kcf_") + scene);
+        const double mosse = median(std::string("OpenCvUpdate/mosse_") + scene);
+        if (kcf <= 0.0 || mosse <= 0.0) {
             continue;
         }
         for (const char *ours : {"VoTrackerUpdate", "ProcessTouchFrame"}) {
-            const auto found = times.find(std::string(ours) + "/" + scene);
-            if (found != times.end()) {
-                std::printf("%-6s %-18s %12.1f %16.1f %7.3f\n", scene, ours, found->second, theirs->second,
-                            found->second / theirs->second);
+            const double time = median(std::string(ours) + "/" + scene);
+            if (time > 0.0) {
+                std::printf("%-6s %-18s %10.1f %9.1f %9.3f %10.1f %9.2f\n", scene, ours, time, kcf, time / kcf, mosse,
+                            time / mosse);
             }
         }
     }
