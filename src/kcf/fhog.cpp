@@ -65,6 +65,46 @@ template <int kCell, bool kCheckRow, bool kCheckCol> inline void SpreadPixel(con
     }
 }
 
+// The interior columns [xBegin, xEnd) of row y for cells of 4, xBegin one of
+// 2, 6, 10, ... and the range a whole number of groups of four: pixels
+// 4 m + 2 .. 4 m + 5 all lean on cell columns m and m + 1, so each group is
+// spread with its columns and weights known. Each pixel adds what SpreadPixel
+// adds, to the same bins in the same order.
+void SpreadInteriorRow4(const Spread &s, int y, int xBegin, int xEnd)
+{
+    constexpr int kCell = kTrackerCellSize;
+    const int i = y / kCell;
+    const int ii = y % kCell;
+    const float wy0 = s.weight[2 * ii];
+    const float wy1 = s.weight[2 * ii + 1];
+    float wx0[kCell];
+    float wx1[kCell];
+    for (int jj = 0; jj < kCell; ++jj) {
+        wx0[jj] = s.weight[2 * jj];
+        wx1[jj] = s.weight[2 * jj + 1];
+    }
+    float *const own = s.hogMap + i * s.cellsX * kBins;
+    float *const next = s.hogMap + (i + s.nearest[ii]) * s.cellsX * kBins;
+    const float *const magnitude = s.magnitude + y * s.width;
+    const int32_t *const orientation = s.orientation + y * s.width;
+    auto pixel = [&](int x, int jj, int ownColumn, int nextColumn) {
+        const float r = magnitude[x];
+        const int o = orientation[x];
+        own[ownColumn + o] += r * wy0 * wx0[jj];
+        next[ownColumn + o] += r * wy1 * wx0[jj];
+        own[nextColumn + o] += r * wy0 * wx1[jj];
+        next[nextColumn + o] += r * wy1 * wx1[jj];
+    };
+    for (int x = xBegin; x < xEnd; x += kCell) {
+        const int left = (x / kCell) * kBins;
+        const int right = left + kBins;
+        pixel(x, 2, left, right);
+        pixel(x + 1, 3, left, right);
+        pixel(x + 2, 0, right, left);
+        pixel(x + 3, 1, right, left);
+    }
+}
+
 template <int kCell> void BuildHistogram(const Spread &s, int height)
 {
     const int k = s.cellSize;
@@ -87,7 +127,13 @@ template <int kCell> void BuildHistogram(const Spread &s, int height)
         for (int x = 1; x < colA; ++x) {
             SpreadPixel<kCell, false, true>(s, y, x);
         }
-        for (int x = colA; x < colB; ++x) {
+        int x = colA;
+        if (kCell == kTrackerCellSize && colA % kCell == 2) {
+            const int groupsEnd = colA + (colB - colA) / kCell * kCell;
+            SpreadInteriorRow4(s, y, colA, groupsEnd);
+            x = groupsEnd;
+        }
+        for (; x < colB; ++x) {
             SpreadPixel<kCell, false, false>(s, y, x);
         }
         for (int x = colB; x < xEnd; ++x) {

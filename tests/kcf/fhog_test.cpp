@@ -226,10 +226,9 @@ struct HistogramCase {
 TEST(FhogHistogram, MatchesThePlainSpreadingRule)
 {
     const HistogramCase cases[] = {
-        {"window, three channels", kSide, kSide, 3},
-        {"window, one channel", kSide, kSide, 1},
-        {"size not a multiple of the cell", 30, 22, 1},
-        {"one row of cells", 12, 5, 3},
+        {"window, three channels", kSide, kSide, 3},    {"window, one channel", kSide, kSide, 1},
+        {"size not a multiple of the cell", 30, 22, 1}, {"one row of cells", 12, 5, 3},
+        {"two columns of cells, odd size", 9, 13, 3},
     };
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -246,7 +245,8 @@ TEST(FhogHistogram, MatchesThePlainSpreadingRule)
         ASSERT_EQ(hist.size(), expected.size());
         int bad = 0;
         for (size_t k = 0; k < hist.size(); ++k) {
-            if (std::fabs(hist[k] - expected[k]) > 1e-5F * std::max(1.0F, expected[k]) && ++bad <= 5) {
+            // Every bin adds its pixels in the rule's order, so the sums are the same numbers.
+            if (hist[k] != expected[k] && ++bad <= 5) {
                 ADD_FAILURE() << c.name << ": cell " << k / kBins << " bin " << k % kBins << " is " << hist[k]
                               << ", expected " << expected[k];
             }
