@@ -186,11 +186,43 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
     }
 }
 
+// The orientation features are sums down the four normalisers, four bins to a
+// vector. The texture features are sums along each normaliser's bins: a
+// transposed block of four bins puts bin b of all four normalisers in one
+// vector, so the four sums run side by side, each in the plain order.
+void ReduceCell(const float *v, float *out)
+{
+    float32x4_t texture = vdupq_n_f32(0.0F);
+    for (int b : kBinStarts) {
+        const float32x4_t r0 = vld1q_f32(v + b);
+        const float32x4_t r1 = vld1q_f32(v + kBins + b);
+        const float32x4_t r2 = vld1q_f32(v + 2 * kBins + b);
+        const float32x4_t r3 = vld1q_f32(v + 3 * kBins + b);
+        vst1q_f32(out + b, vmulq_n_f32(vaddq_f32(vaddq_f32(vaddq_f32(r0, r1), r2), r3), 0.5F));
+        // Rows (r0 r1 r2 r3) to columns c0 .. c3, column j holding bin b + j of each normaliser.
+        const float32x4x2_t t01 = vtrnq_f32(r0, r1);
+        const float32x4x2_t t23 = vtrnq_f32(r2, r3);
+        const float32x4_t c0 = vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0]));
+        const float32x4_t c1 = vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1]));
+        const float32x4_t c2 = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
+        const float32x4_t c3 = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
+        // The last block starts at 14: bins 14 and 15 are already summed.
+        if (b != kBinStarts[4]) {
+            texture = vaddq_f32(texture, c0);
+            texture = vaddq_f32(texture, c1);
+        }
+        texture = vaddq_f32(texture, c2);
+        texture = vaddq_f32(texture, c3);
+    }
+    vst1q_f32(out + kBins, vmulq_n_f32(texture, kTextureScale));
+}
+
 } // namespace
 
 const FeatureKernels &NeonFeatureKernels()
 {
-    static const FeatureKernels kernels{"neon", YuvToRgb, YuvPairs, GradientRow1, GradientRow3, NormaliseCell};
+    static const FeatureKernels kernels{"neon",       YuvToRgb,      YuvPairs,  GradientRow1,
+                                        GradientRow3, NormaliseCell, ReduceCell};
     return kernels;
 }
 

@@ -45,11 +45,26 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
     }
 }
 
+void ReduceCell(const float *v, float *out)
+{
+    for (int b = 0; b < kBins; ++b) {
+        out[b] = 0.5F * (v[b] + v[kBins + b] + v[2 * kBins + b] + v[3 * kBins + b]);
+    }
+    for (int q = 0; q < kNormalisers; ++q) {
+        float sum = 0.0F;
+        for (int b = 0; b < kBins; ++b) {
+            sum += v[q * kBins + b];
+        }
+        out[kBins + q] = kTextureScale * sum;
+    }
+}
+
 } // namespace
 
 const FeatureKernels &ScalarFeatureKernels()
 {
-    static const FeatureKernels kernels{"scalar", YuvToRgb, YuvPairs, GradientRow1, GradientRow3, NormaliseCell};
+    static const FeatureKernels kernels{"scalar",     YuvToRgb,      YuvPairs,  GradientRow1,
+                                        GradientRow3, NormaliseCell, ReduceCell};
     return kernels;
 }
 

@@ -239,11 +239,38 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
     }
 }
 
+// The orientation features are sums down the four normalisers, four bins to a
+// vector. The texture features are sums along each normaliser's bins: a
+// transposed block of four bins puts bin b of all four normalisers in one
+// vector, so the four sums run side by side, each in the plain order.
+void ReduceCell(const float *v, float *out)
+{
+    const __m128 half = _mm_set1_ps(0.5F);
+    __m128 texture = _mm_setzero_ps();
+    for (int b : kBinStarts) {
+        __m128 r0 = _mm_loadu_ps(v + b);
+        __m128 r1 = _mm_loadu_ps(v + kBins + b);
+        __m128 r2 = _mm_loadu_ps(v + 2 * kBins + b);
+        __m128 r3 = _mm_loadu_ps(v + 3 * kBins + b);
+        _mm_storeu_ps(out + b, _mm_mul_ps(half, _mm_add_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2), r3)));
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        // The last block starts at 14: bins 14 and 15 are already summed.
+        if (b != kBinStarts[4]) {
+            texture = _mm_add_ps(texture, r0);
+            texture = _mm_add_ps(texture, r1);
+        }
+        texture = _mm_add_ps(texture, r2);
+        texture = _mm_add_ps(texture, r3);
+    }
+    _mm_storeu_ps(out + kBins, _mm_mul_ps(_mm_set1_ps(kTextureScale), texture));
+}
+
 } // namespace
 
 const FeatureKernels &SseFeatureKernels()
 {
-    static const FeatureKernels kernels{"sse2", YuvToRgb, YuvPairs, GradientRow1, GradientRow3, NormaliseCell};
+    static const FeatureKernels kernels{"sse2",       YuvToRgb,      YuvPairs,  GradientRow1,
+                                        GradientRow3, NormaliseCell, ReduceCell};
     return kernels;
 }
 

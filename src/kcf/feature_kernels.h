@@ -33,7 +33,13 @@ struct FeatureKernels {
     void (*gradientRow3)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
     // out[18 q + b] = min(cell[b] * factors[q], 0.2) for the four factors of one cell.
     void (*normaliseCell)(const float *cell, const float *factors, float *out);
+    // The 22 features of a cell from its 72 normalised values v[18 q + b]: out[b] = 0.5 (((v[b] + v[18 + b])
+    // + v[36 + b]) + v[54 + b]) and out[18 + q] = kTextureScale times the sum of v[18 q .. 18 q + 17] in order.
+    void (*reduceCell)(const float *normalised, float *out);
 };
+
+// The scale of the four texture features, 1 / sqrt(18).
+constexpr float kTextureScale = 0.23570226F;
 
 const FeatureKernels &ScalarFeatureKernels();
 #if VOTRACKING_SIMD_SSE2
@@ -78,6 +84,7 @@ void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int 
                          HogBuffer buffer);
 void NormalizeAndTruncateWith(const FeatureKernels &kernels, int templateSize, const float *hogMap, float *partOfNorm,
                               float *normMap);
+void PCAFeatureMapsWith(const FeatureKernels &kernels, int templateSize, const float *normMap, float *reducedMap);
 
 } // namespace Tracking
 

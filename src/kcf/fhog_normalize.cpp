@@ -15,8 +15,6 @@ constexpr int kNormalisers = 4;
 constexpr int kNormValues = kBins * kNormalisers;    // 72
 constexpr int kReducedValues = kBins + kNormalisers; // 22
 constexpr int kCellSize = 4;
-constexpr float kBinScale = 0.5F;
-constexpr float kTextureScale = 0.23570226F; // 1 / sqrt(18)
 
 // Factor of the 2 x 2 block of cells whose top-left cell is (r, c). The four
 // energies are always summed in the same order, so a factor shared by
@@ -73,23 +71,17 @@ void NormalizeAndTruncateWith(const FeatureKernels &kernels, int templateSize, c
 
 void PCAFeatureMaps(int templateSize, const float *normMap, float *reducedMap)
 {
+    PCAFeatureMapsWith(DefaultFeatureKernels(), templateSize, normMap, reducedMap);
+}
+
+void PCAFeatureMapsWith(const FeatureKernels &kernels, int templateSize, const float *normMap, float *reducedMap)
+{
     const int n = templateSize / kCellSize;
     if (n < 1 || normMap == nullptr || reducedMap == nullptr) {
         return;
     }
     for (int c = 0; c < n * n; ++c) {
-        const float *v = normMap + c * kNormValues;
-        float *out = reducedMap + c * kReducedValues;
-        for (int b = 0; b < kBins; ++b) {
-            out[b] = kBinScale * (v[b] + v[kBins + b] + v[2 * kBins + b] + v[3 * kBins + b]);
-        }
-        for (int q = 0; q < kNormalisers; ++q) {
-            float sum = 0.0F;
-            for (int b = 0; b < kBins; ++b) {
-                sum += v[q * kBins + b];
-            }
-            out[kBins + q] = kTextureScale * sum;
-        }
+        kernels.reduceCell(normMap + c * kNormValues, reducedMap + c * kReducedValues);
     }
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kFeatureChannels = 22;
 constexpr int kNormValuesPerCell = 72;
+constexpr int kHistogramBins = 18;
 // The normalisation and reduction stages work on cells of 4 pixels.
 constexpr int kFhogCellSize = 4;
 constexpr int kMaxHanningRows = 99999;
@@ -321,15 +322,17 @@ float VoTrackerFeature::WindowedFeatures(const TrackerFrame &frame, const float 
 {
     const int sizeX = mFeatureInfo.sizeX;
     const int sizeY = mFeatureInfo.sizeY;
-    const size_t bufferMemsetSize =
-        static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY) * kNormValuesPerCell * sizeof(float);
+    // Only the histogram is summed into; the reduced map written over it
+    // later is written in full.
+    const size_t histogramSide = static_cast<size_t>(mTemplateWidth / mCellSize);
+    const size_t bufferMemsetSize = histogramSide * histogramSide * kHistogramBins * sizeof(float);
     if (memset_s(mHogMap, bufferMemsetSize, 0, bufferMemsetSize) != 0) {
         VO_LOGE("VoTrackerAlgo::getFeatures, memset_s bufferMemsetSize error");
     }
 
     GetFhogFeaturesWith(*mKernels, frame, mCellSize, mHogMap, HogBuffer{mGradX, mGradY, mMagnitude, mOrientation});
     NormalizeAndTruncateWith(*mKernels, mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
-    PCAFeatureMaps(mTemplateSize, mNormMap, mHogMap);
+    PCAFeatureMapsWith(*mKernels, mTemplateSize, mNormMap, mHogMap);
 
     const int planeSize = sizeX * sizeY;
     float sum = 0.0F;

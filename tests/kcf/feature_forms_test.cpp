@@ -220,5 +220,31 @@ TEST_F(FeatureFormsTest, PairAveragesMatchThePlainFormForAllRunLengths)
     }
 }
 
+// Cells of normalised values spread over six orders of magnitude, so any sum
+// taken in another order rounds differently; a cell's 22 outputs are written
+// between guards that must stay as they are.
+TEST_F(FeatureFormsTest, ReductionMatchesThePlainFormBitForBit)
+{
+    constexpr int kValues = 72;
+    constexpr int kOut = 22;
+    constexpr float kGuard = -7.0F;
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> mantissa(0.0F, 0.2F);
+    std::uniform_int_distribution<int> exponent(0, 6);
+    for (int cell = 0; cell < 200; ++cell) {
+        std::vector<float> v(kValues);
+        for (float &x : v) {
+            x = cell % 10 == 0 ? 0.2F : mantissa(rng) / std::pow(10.0F, static_cast<float>(exponent(rng)));
+        }
+        std::vector<float> plain(kOut + 2, kGuard);
+        ScalarFeatureKernels().reduceCell(v.data(), plain.data() + 1);
+        for (const FeatureKernels *form : mForms) {
+            std::vector<float> out(kOut + 2, kGuard);
+            form->reduceCell(v.data(), out.data() + 1);
+            EXPECT_EQ(out, plain) << form->name << ", cell " << cell;
+        }
+    }
+}
+
 } // namespace
 } // namespace Tracking
