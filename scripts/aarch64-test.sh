@@ -54,7 +54,7 @@ done
 # this build, and no other test may.
 INFERENCE_SUITES=(
   AiTkModelManagerTest AiTkModelManagerAltTest AiVoTrackerTest SaliencyTrackerServiceTest
-  OdSmartZoomTrackingTest SaliencyTrackingTest
+  OdSmartZoomTrackingTest SaliencyTrackingTest ModelFilesTest SiameseTensorSizesTest
 )
 LOG="$BUILD_DIR/ctest.log"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j"$JOBS" | tee "$LOG"
