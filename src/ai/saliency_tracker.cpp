@@ -9,6 +9,7 @@
 #include "safe_c.h"
 #include "tracker/tracker_singleton.h"
 #include "utils/ai_tk_utils.h"
+#include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -279,6 +280,12 @@ void SaliencyTracker::CopyAippPara(const char *operation, int index, const Salie
 float SaliencyTracker::Init(TrackerInput input, TKRect &box)
 {
     if (!FrameFits(input)) {
+        return 0.0F;
+    }
+    // A template crop around a box without size, or off the frame, is one the
+    // service refuses on every later run: refused here, once.
+    if (!TkUtils::OverlapsFrame(box, input.width, input.height)) {
+        VO_LOGE("SaliencyTracker::Init, invalid box[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
         return 0.0F;
     }
     CopyFrame("Init", kTemplate, input);
