@@ -397,7 +397,8 @@ int SaliencyTracker::PostProcess(unsigned int frameWidth, unsigned int frameHeig
     SaliencyBox candidate = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
     for (int32_t i = 0; i < kCellCount; ++i) {
         float score = scores[i];
-        if (!(score > kScoreThreshold && score > best)) {
+        // An infinite score is no confidence a host can use, and would outbid every real match.
+        if (!(score > kScoreThreshold && score > best) || !std::isfinite(score)) {
             continue;
         }
         const float *d = distances + 4 * i;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,17 @@ TEST_F(SaliencyPostProcessTest, ScoresAtOrBelowTheThresholdFindNothing)
     EXPECT_EQ(result.found, 0);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "no tracking result! maxRow -1"));
     EXPECT_FALSE(Access::HasLast(tracker));
+}
+
+TEST_F(SaliencyPostProcessTest, ScoresThatAreNoNumberNeverWin)
+{
+    Cell(3, 2, std::numeric_limits<float>::infinity());
+    Cell(4, 2, std::numeric_limits<float>::quiet_NaN());
+    Cell(5, 4, 4.5F, 4, 6, 20, 30);
+    SaliencyResult result = Run();
+    ASSERT_EQ(result.found, 1);
+    EXPECT_FLOAT_EQ(result.score, 4.5F);
+    EXPECT_FLOAT_EQ(result.x1, 100 + 80 - 4);
 }
 
 TEST_F(SaliencyPostProcessTest, ScalesPaddingAndCropIntoTheFrame)
