@@ -330,8 +330,15 @@ float SaliencyTracker::Update(TrackerInput input, TKRect &box)
                                                      kOutputCount, 1000, mModelName);
     }
     if (ret != 0) {
-        VO_LOGE("aippmodel run failed, ret = %d", ret);
+        // A crop the service refuses is refused on every frame until the target moves.
+        if (mRunFailures.Failed(ret)) {
+            VO_LOGE("aippmodel run failed, ret = %d", ret);
+        }
         return 0.0F;
+    }
+    const int64_t failedRuns = mRunFailures.Cleared();
+    if (failedRuns > 1) {
+        VO_LOGW("aippmodel runs again after %lld failed runs", static_cast<long long>(failedRuns));
     }
 
     SaliencyResult result = {};
