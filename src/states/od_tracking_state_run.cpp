@@ -101,11 +101,17 @@ void OdTrackingState::DecideModel()
     const bool aiLabel = mTrackLabel >= 1 && mTrackLabel <= 4;
     const bool unsteady = mSceneChangeState == 1 || mGlobalState == 0;
     if (mModelRunState == kModelKcf && mConfidence < kAiTakeOverConfidence && aiLabel && unsteady) {
+        VO_LOGI("Od Tracking: the neural tracker takes over by the takeover rule: conf=%f < %f, label=%d, "
+                "sceneChangeState=%d, globalState=%d",
+                mConfidence, kAiTakeOverConfidence, mTrackLabel, mSceneChangeState, mGlobalState);
         mModelRunState = kModelAi;
         mAiTrackingFrameCnt = 0;
         mAiConfidenceCnt = 0.0F;
     } else if (mModelRunState == kModelAi &&
                (mAiTrackingFrameCnt > kAiMaxFrames || mAiConfidenceCnt > kAiMaxConfidenceSum)) {
+        VO_LOGI("Od Tracking: the correlation filter takes back by the handback rule: frames=%d (limit %d), "
+                "confidence sum=%f (limit %f)",
+                mAiTrackingFrameCnt, kAiMaxFrames, mAiConfidenceCnt, kAiMaxConfidenceSum);
         mModelRunState = kModelKcf;
     }
 }

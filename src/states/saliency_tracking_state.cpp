@@ -69,6 +69,10 @@ bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
             continue;
         }
         if (object.rect.width == 0 || object.rect.height == 0) {
+            if (mTrackerState != kIdle) {
+                VO_LOGI("saliency tracking ends by the empty-region rule: object %d of label %d is %dx%d", i,
+                        object.label, object.rect.width, object.rect.height);
+            }
             mTrackerState = kIdle;
             return false;
         }
@@ -85,7 +89,11 @@ bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
         return true;
     }
     if (mStreamType == in.streamType) {
-        return TkUtils::GetRectIou(mTargetRect, mTrackRect) < kRetargetIou;
+        float iou = TkUtils::GetRectIou(mTargetRect, mTrackRect);
+        if (iou < kRetargetIou) {
+            VO_LOGI("saliency tracking restarts by the new-region rule: iou=%f < %f", iou, kRetargetIou);
+        }
+        return iou < kRetargetIou;
     }
     VO_LOGI("streamType invalid, curr_last[%u, %u], tracker exit", mStreamType, in.streamType);
     mTrackerState = kIdle;
@@ -113,6 +121,8 @@ bool SaliencyTrackingState::NeedRun(const TKParamIn &in)
             } else if (mConfidence > kConfidentScore) {
                 mKeepCnt = 0;
             } else if (mKeepCnt > kMaxLowConfidenceFrames) {
+                VO_LOGI("saliency tracking ends by the score rule: conf=%f <= %f for %d frames", mConfidence,
+                        kConfidentScore, mKeepCnt + 1);
                 mTrackerState = kIdle;
             } else {
                 ++mKeepCnt;

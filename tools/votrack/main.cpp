@@ -6,6 +6,9 @@
 #include "error.h"
 #include "eval.h"
 #include "eval_trackers.h"
+#include "ground_truth.h"
+#include "host_session_log.h"
+#include "live.h"
 #include "replay.h"
 #include "scenario.h"
 #include "switches.h"
@@ -36,6 +39,7 @@ const char *const kUsage =
     "usage: votrack replay [INPUT] [options]   replay a video or image folder with a touch scenario\n"
     "       votrack eval [FOLDER...] [options]  compare with OpenCV's trackers on benchmark sequences\n"
     "       votrack alone [FOLDER...] [options] the same with the library's trackers run directly\n"
+    "       votrack live [VIDEO|FOLDER]         a window to play a clip and touch a target with the mouse\n"
     "       votrack <command> --help            options of a command\n";
 
 const char *const kReplayHelp =
@@ -248,6 +252,8 @@ int Replay(int argc, char **argv)
     std::vector<std::string> configs;
     std::vector<std::string> touches;
     std::string scenarioPath;
+    std::string groundTruthPath;
+    std::vector<std::string> detectorOnly; // options that only matter with --detector
     bool firstGiven = false, lastGiven = false;
     Args args(argc, argv, 2);
     while (!args.Done()) {
@@ -275,17 +281,26 @@ int Replay(int argc, char **argv)
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
         } else if (args.Option("--scale", value)) {
-            options.scale = ScaleFactor(value);
+            if (value == "fit") {
+                options.scaleFit = true;
+            } else {
+                options.scale = ScaleFactor(value);
+            }
+        } else if (args.Option("--groundtruth", value)) {
+            groundTruthPath = value;
         } else if (args.Option("--detector", value)) {
             options.detector.kind = value;
         } else if (args.Option("--detect-every", value)) {
             options.detector.every = PositiveInt("--detect-every", value);
+            detectorOnly.push_back("--detect-every");
         } else if (args.Option("--detect-label", value)) {
             if (!ParseInt(value, options.detector.label)) {
                 throw UsageError("--detect-label expects a whole number, got '" + value + "'");
             }
+            detectorOnly.push_back("--detect-label");
         } else if (args.Option("--detect-min-score", value)) {
             options.detector.minScore = UnitFraction("--detect-min-score", value);
+            detectorOnly.push_back("--detect-min-score");
         } else if (args.Flag("--roi-follows-output")) {
             options.roiFollowsOutput = true;
         } else if (args.Flag("--no-video")) {
@@ -310,8 +325,55 @@ int Replay(int argc, char **argv)
     if (!scenarioPath.empty()) {
         options.scenario = Scenario::FromFile(scenarioPath);
     }
+    if (options.scaleFit && options.scale != 1.0) {
+        throw UsageError("--scale fit and --scale F exclude each other");
+    }
+    // A benchmark sequence: its frames and its ground truth.
+    if (!options.input.empty()) {
+        std::error_code ec;
+        const fs::path folder(options.input);
+        if (fs::is_directory(folder / "img", ec)) {
+            options.title = fs::absolute(folder).lexically_normal().filename().string();
+            if (options.title.empty()) {
+                options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
+            }
+            options.input = (folder / "img").string();
+            if (groundTruthPath.empty() && fs::is_regular_file(folder / "groundtruth_rect.txt", ec)) {
+                groundTruthPath = (folder / "groundtruth_rect.txt").string();
+            }
+        } else if (folder.filename() == "img" ||
+                   (folder.filename().empty() && folder.parent_path().filename() == "img")) {
+            options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
+        }
+    }
+    if (!groundTruthPath.empty()) {
+        options.groundTruth = LoadGroundTruth(groundTruthPath);
+        options.groundTruthPath = groundTruthPath;
+    }
     for (const std::string &touch : touches) {
-        options.scenario.AddTouchOption(touch);
+        const size_t colon = touch.find(':');
+        const std::string box = colon == std::string::npos ? touch : touch.substr(colon + 1);
+        if (box != "gt") {
+            options.scenario.AddTouchOption(touch);
+            continue;
+        }
+        if (options.groundTruth.empty()) {
+            throw UsageError("--touch " + touch +
+                             " takes the box from the ground truth: give --groundtruth FILE or a "
+                             "sequence folder");
+        }
+        int frame = 0;
+        if (colon == std::string::npos) {
+            frame = firstGiven ? options.firstFrame : 1;
+        } else if (!ParseInt(touch.substr(0, colon), frame) || frame < 1) {
+            throw UsageError("--touch expects FRAME:gt with a frame from 1, got '" + touch + "'");
+        }
+        options.truthTouches.push_back(frame);
+    }
+    if (!options.detector.Enabled()) {
+        for (const std::string &option : detectorOnly) {
+            std::fprintf(stderr, "votrack: warning: %s has no effect without --detector\n", option.c_str());
+        }
     }
     if (options.input.empty()) {
         DefaultReplay demo = BuiltInReplay();
@@ -327,7 +389,8 @@ int Replay(int argc, char **argv)
         if (!lastGiven) {
             options.lastFrame = demo.lastFrame;
         }
-        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0) {
+        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0 &&
+            options.groundTruth.empty()) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
@@ -357,6 +420,7 @@ int Eval(int argc, char **argv, bool alone = false)
     }
     std::string sequencesDir;
     std::vector<std::string> trackerNames;
+    std::vector<std::string> detectionOnly; // options of the detection protocol alone
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
@@ -384,8 +448,10 @@ int Eval(int argc, char **argv, bool alone = false)
             options.protocol.every = PositiveInt("--detect-every", value);
         } else if (args.Option("--jitter", value)) {
             options.protocol.jitter = Number("--jitter", value, 0.0, 1.0);
+            detectionOnly.push_back("--jitter");
         } else if (args.Option("--miss-rate", value)) {
             options.protocol.missRate = UnitFraction("--miss-rate", value);
+            detectionOnly.push_back("--miss-rate");
         } else if (args.Option("--seed", value)) {
             int seed = 0;
             if (!ParseInt(value, seed) || seed < 0) {
@@ -408,6 +474,11 @@ int Eval(int argc, char **argv, bool alone = false)
             UnknownOption("eval", args.Peek());
         } else {
             options.folders.push_back(args.Take());
+        }
+    }
+    if (!options.protocol.enabled) {
+        for (const std::string &option : detectionOnly) {
+            std::fprintf(stderr, "votrack: warning: %s has no effect outside --protocol detection\n", option.c_str());
         }
     }
     if (alone && options.protocol.enabled) {
@@ -478,8 +549,16 @@ int main(int argc, char **argv)
 
     std::string command = argc > 1 ? argv[1] : "";
     try {
+        if (command == "replay" || command == "live") {
+            // The library's Info lines say why a mode ended; they are read,
+            // never shown.
+            EnsureLibraryInfoLines(argv);
+        }
         if (command == "replay") {
             return Replay(argc, argv);
+        }
+        if (command == "live") {
+            return Live(argc, argv, VOTRACK_DEVICE_DIR);
         }
         if (command == "eval") {
             return Eval(argc, argv);
@@ -494,7 +573,9 @@ int main(int argc, char **argv)
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
         std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-                     (command == "replay" || command == "eval" || command == "alone") ? (command + " ").c_str() : "");
+                     (command == "replay" || command == "eval" || command == "alone" || command == "live")
+                         ? (command + " ").c_str()
+                         : "");
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());

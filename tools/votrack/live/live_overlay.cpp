@@ -1,0 +1,63 @@
+#include "live_overlay.h"
+
+#include "annotate.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+namespace votrack {
+namespace {
+
+void Line(cv::Mat &image, const std::string &text, int row, const cv::Scalar &colour, double scale)
+{
+    int baseline = 0;
+    const cv::Size size = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &baseline);
+    const int y = image.rows - 8 - row * (size.height + 10);
+    cv::Rect back(0, y - size.height - 5, std::min(image.cols, size.width + 10), size.height + baseline + 9);
+    back &= cv::Rect(0, 0, image.cols, image.rows);
+    if (back.area() > 0) {
+        cv::Mat region = image(back);
+        cv::Mat dark(region.size(), region.type(), cv::Scalar(0, 0, 0));
+        cv::addWeighted(region, 0.35, dark, 0.65, 0, region);
+    }
+    cv::putText(image, text, cv::Point(5, y), cv::FONT_HERSHEY_SIMPLEX, scale, colour, 1, cv::LINE_AA);
+}
+
+} // namespace
+
+cv::Mat LiveOverlay(const cv::Mat &frame, const LiveState &state)
+{
+    cv::Mat shown = frame.clone();
+    AnnotateExtras extras;
+    extras.frameNumber = state.frameNumber;
+    TKRect touch{};
+    if (state.touch) {
+        touch = *state.touch;
+        extras.touch = &touch;
+        extras.touchId = state.touchId;
+    }
+    if (state.truth) {
+        extras.truth = &*state.truth;
+    }
+    DrawResult(shown, state.out, extras);
+    if (state.drag) {
+        cv::rectangle(shown, *state.drag, cv::Scalar(0, 230, 255), 1, cv::LINE_AA);
+    }
+    const double scale = std::clamp(shown.cols / 1100.0, 0.4, 0.7);
+    const cv::Scalar grey(220, 220, 220);
+    std::string switches = std::string("detector ") + (state.detector ? "on" : "off") + " (d)   saliency " +
+                           (state.saliency ? "on" : "off") + " (s)" + (state.paused ? "   PAUSED" : "") +
+                           (state.atEnd ? "   end of input" : "");
+    int row = 0;
+    Line(shown, "drag: touch   space: pause   arrows: step   q: quit", row++, grey, scale * 0.9);
+    Line(shown, switches, row++, grey, scale);
+    if (!state.message.empty()) {
+        Line(shown, state.message, row++, cv::Scalar(80, 200, 255), scale);
+    }
+    Line(shown, "tracking ended: " + (state.reason.empty() ? std::string("-") : state.reason), row++,
+         cv::Scalar(80, 200, 255), scale);
+    return shown;
+}
+
+} // namespace votrack
