@@ -31,6 +31,15 @@ constexpr int kDetectEvery = 5;
 constexpr int kNeuralFrameLimit = 768;
 constexpr size_t kKeptFrames = 300; // frames a step back can return to
 constexpr int kMinDrag = 4;         // smaller drags are clicks, not boxes
+// Arrow keys as waitKeyEx reports them under GTK and under Qt.
+bool IsRight(int key)
+{
+    return key == 65363 || key == 0x01000014 || (key & 0xFF) == '.';
+}
+bool IsLeft(int key)
+{
+    return key == 65361 || key == 0x01000012 || (key & 0xFF) == ',';
+}
 
 const char *const kLiveHelp =
     "usage: votrack live [VIDEO|FOLDER] [options]\n"
@@ -170,7 +179,9 @@ int Live(int argc, char **argv, const std::string &deviceDir)
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         throw Error("live needs a display (DISPLAY is not set); votrack replay writes the same into files");
     }
-    cv::namedWindow(kWindow, cv::WINDOW_AUTOSIZE);
+    // No tool bar: the window is the picture, pixel for pixel, so a drag's
+    // corners are the frame's coordinates.
+    cv::namedWindow(kWindow, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
     Mouse mouse;
     cv::setMouseCallback(kWindow, OnMouse, &mouse);
 
@@ -254,6 +265,7 @@ int Live(int argc, char **argv, const std::string &deviceDir)
         throw Error(options.input + ": no frames from frame " + std::to_string(options.firstFrame));
     }
     process(false);
+    bool announced = false;
     for (;;) {
         if (mouse.released) {
             const cv::Rect box =
@@ -276,16 +288,22 @@ int Live(int argc, char **argv, const std::string &deviceDir)
         state.drag = mouse.drag;
         cv::imshow(kWindow, LiveOverlay(kept[position].second, state));
         const int key = cv::waitKeyEx(state.paused || state.atEnd ? 30 : delay);
+        if (!announced) {
+            // From here on the window shows frames and takes the mouse.
+            std::printf("window open on frame %d\n", state.frameNumber);
+            std::fflush(stdout);
+            announced = true;
+        }
         const int low = key & 0xFF;
         bool step = false;
         if (key == 27 || low == 'q') {
             break;
         } else if (low == ' ') {
             state.paused = !state.paused;
-        } else if (key == 65363 || low == '.') {
+        } else if (IsRight(key)) {
             state.paused = true;
             step = true;
-        } else if (key == 65361 || low == ',') {
+        } else if (IsLeft(key)) {
             state.paused = true;
             if (position > 0) {
                 --position;
