@@ -40,7 +40,14 @@ struct TKObject {
     int32_t label;
 };
 
-// A memory block the host lends to the accelerator path.
+// A memory block the host lends to the accelerator path. The library reads
+// and writes the blocks of a TKParamIn only during the ProcessVoTrackingAlgo
+// call that hands them in. It compares every frame's blocks (address and
+// size) and aivContext with those it used last; when one differs, it takes
+// the new ones from that frame on and sends the constant blocks 0 to 3 to
+// the accelerator again. A host may free its old blocks as soon as it has
+// handed in new ones. A block handed in again at the same address and size is
+// taken to be the same block with the same constant content.
 struct TKAivBuffer {
     void *addr;
     int32_t size;

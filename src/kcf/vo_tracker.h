@@ -96,8 +96,11 @@ private:
     // Whether a request can be made with this input's context and blocks;
     // logs why not.
     bool AivUsable(const TrackerInput &input, const char *operation) const;
-    // The list is built on the first request of a tracker life; later
-    // requests only stop the constant blocks from being sent again.
+    // Whether the input's context or blocks (address or size) differ from
+    // those of the list.
+    bool AivBlocksChanged(const TrackerInput &input) const;
+    // Builds the list on the first request of a tracker life and again
+    // whenever the host hands in other blocks.
     void PrepareAivParam(TrackerInput &input);
     void WriteAivCrop(const TrackerInput &input, int32_t trial);
     void CopyModelToAiv();
@@ -167,6 +170,8 @@ private:
     int32_t mUpdateFlag = 0;
     int32_t mIsGray = 0;
     bool mAivParamInit = true;
+    // The context the list was built for; compared, never called through.
+    const TKAivContext *mAivListContext = nullptr;
     // The crop descriptors of the last request: staged here, copied into the
     // host blocks and quoted by the failure messages.
     int32_t mAivCrops[3][kAivCropValues] = {};

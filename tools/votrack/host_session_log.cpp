@@ -106,7 +106,7 @@ std::string StopReason(const std::vector<LibraryLine> &lines)
         if (rule != std::string::npos) {
             size_t name = ends + std::strlen(" ends by the ");
             found = m.substr(name, rule - name) + ": " + m.substr(rule + std::strlen(" rule: "));
-        } else if (m.find(" refused") != std::string::npos) {
+        } else if (m.find(" refused") != std::string::npos && m.find("refused frames") == std::string::npos) {
             found = "refused: " + m;
         } else if (m.find("tracker exit") != std::string::npos) {
             found = "stream change: " + m;
