@@ -318,6 +318,7 @@ void RunReplay(const ReplayOptions &options)
     SaliencyDetector saliency(options.saliencyEvery);
     int salientReports = 0;
     std::string shownReason; // the last reason, kept on the video for two seconds
+    cv::Mat previousFrame;
     int shownUntil = 0;
 
     cv::Mat frame;
@@ -390,10 +391,15 @@ void RunReplay(const ReplayOptions &options)
                 thumbs.Pin(thumbFrame, record, *touch);
             }
         }
+        if (!record.stopReason.empty() && !previousFrame.empty()) {
+            thumbs.PinEnd(previousFrame, records[records.size() - 2], record.stopReason);
+        }
         if (!record.stopReason.empty()) {
             shownReason = record.stopReason;
             shownUntil = frameNumber + static_cast<int>(2 * source.Fps());
         }
+        // Kept for the summary, which shows the last box before a mode ended.
+        shown.copyTo(previousFrame);
         if (video.isOpened()) {
             cv::Mat annotated = shown.clone();
             AnnotateExtras annotate;

@@ -18,9 +18,9 @@ constexpr size_t kStripFrames = 5;
 constexpr int kThumbWidth = 360;
 constexpr double kMaxUpscale = 3.0;
 constexpr size_t kMaxThumbs = 64;
-// A target whose larger side is under this share of the frame's smaller side
-// is shown in a crop around it.
-constexpr double kSmallTarget = 0.2;
+// A crop around the target is shown when its window is under this share of
+// the frame's height.
+constexpr double kSmallTarget = 0.7;
 constexpr int kGap = 8;
 const cv::Scalar kInk(30, 30, 30);
 const cv::Scalar kStopColour(0, 120, 255); // orange
@@ -74,6 +74,9 @@ cv::Mat Tile(const Thumb &t)
     std::string second;
     if (!t.record.stopReason.empty()) {
         second = "ended: " + t.record.stopReason.substr(0, t.record.stopReason.find(':'));
+    }
+    if (!t.endNote.empty()) {
+        second = t.endNote;
     }
     if (t.cropped) {
         second += std::string(second.empty() ? "" : "  ") + "(crop around the target)";
@@ -145,10 +148,11 @@ Thumb MakeThumb(const cv::Mat &frame, const FrameRecord &record, const TKRect *t
     thumb.touch = touch ? *touch : TKRect{};
     cv::Rect region(0, 0, frame.cols, frame.rows);
     std::optional<cv::Rect2d> target = TargetOf(record, touch);
-    const int shorter = std::min(frame.cols, frame.rows);
-    if (target && std::max(target->width, target->height) < kSmallTarget * shorter) {
-        // A window five times the target's larger side, of the frame's proportions.
-        int height = std::min(frame.rows, std::max(96, static_cast<int>(5 * std::max(target->width, target->height))));
+    // A window five times the target's larger side, of the frame's proportions,
+    // when that is markedly smaller than the frame.
+    const int window = target ? std::max(96, static_cast<int>(5 * std::max(target->width, target->height))) : 0;
+    if (target && window < kSmallTarget * frame.rows) {
+        int height = window;
         int width = std::min(frame.cols, height * frame.cols / std::max(1, frame.rows));
         int x = static_cast<int>(target->x + target->width / 2 - width / 2.0);
         int y = static_cast<int>(target->y + target->height / 2 - height / 2.0);
@@ -185,6 +189,14 @@ void ThumbKeeper::Pin(const cv::Mat &frame, const FrameRecord &record, const TKR
     }
 }
 
+void ThumbKeeper::PinEnd(const cv::Mat &frame, const FrameRecord &record, const std::string &reason)
+{
+    if (!mEnd) {
+        mEnd = MakeThumb(frame, record, nullptr);
+        mEnd->endNote = "next frame ended: " + reason.substr(0, reason.find(':'));
+    }
+}
+
 std::vector<const Thumb *> ThumbKeeper::Pick(size_t count) const
 {
     std::vector<const Thumb *> picked;
@@ -198,6 +210,13 @@ std::vector<const Thumb *> ThumbKeeper::Pick(size_t count) const
             pool.push_back(&t);
         }
     }
+    if (mEnd) {
+        // The last frame tracked before a rule ended the mode, in its place in time.
+        --count;
+        pool.erase(std::remove_if(pool.begin(), pool.end(),
+                                  [&](const Thumb *t) { return t->frameNumber == mEnd->frameNumber; }),
+                   pool.end());
+    }
     size_t n = std::min(count, pool.size());
     for (size_t i = 0; i < n; ++i) {
         size_t index = 0;
@@ -207,6 +226,11 @@ std::vector<const Thumb *> ThumbKeeper::Pick(size_t count) const
             index = n == 1 ? 0 : i * (pool.size() - 1) / (n - 1); // the first and the last included
         }
         picked.push_back(pool[index]);
+    }
+    if (mEnd) {
+        picked.push_back(&*mEnd);
+        std::stable_sort(picked.begin(), picked.end(),
+                         [](const Thumb *a, const Thumb *b) { return a->frameNumber < b->frameNumber; });
     }
     return picked;
 }
@@ -235,7 +259,7 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
     PlotLayout plot;
     plot.title = "confidence per frame";
     plot.xLabel = "frame";
-    plot.yLabel = "confidence, overlap";
+    plot.yLabel = "confidence";
     plot.size = cv::Size(stripWidth, 360);
     plot.xMin = records.front().frameNumber;
     plot.xMax = std::max(records.back().frameNumber, records.front().frameNumber + 1);
@@ -263,6 +287,7 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
     plot.series.push_back(confidence);
     if (!overlap.x.empty()) {
         plot.series.push_back(overlap);
+        plot.yLabel = "confidence, overlap";
     }
     if (saliency) {
         plot.yMax = std::max(plot.yMax, kSaliencyScoreLimit * 1.1);

@@ -34,6 +34,7 @@ struct Thumb {
     bool touched = false;
     TKRect touch{};
     bool cropped = false;
+    std::string endNote; // the frame is the last before a rule ended the mode
 };
 
 // Keeps evenly spaced thumbnails of a stream of unknown length: every
@@ -44,6 +45,8 @@ public:
     void Offer(int index, const cv::Mat &frame, const FrameRecord &record, const TKRect *touch);
     // The frame of the first touch is kept whatever the stride.
     void Pin(const cv::Mat &frame, const FrameRecord &record, const TKRect &touch);
+    // The last frame before the first rule that ended a mode is kept too.
+    void PinEnd(const cv::Mat &frame, const FrameRecord &record, const std::string &reason);
     // Up to `count` thumbnails: the first touch (when there is one), then
     // frames spread evenly over the rest of the run, the last included.
     std::vector<const Thumb *> Pick(size_t count) const;
@@ -51,6 +54,7 @@ public:
 private:
     std::vector<Thumb> mThumbs;
     std::optional<Thumb> mPinned;
+    std::optional<Thumb> mEnd;
     int mStride = 1;
 };
 
