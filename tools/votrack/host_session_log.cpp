@@ -118,6 +118,12 @@ std::string StopReason(const std::vector<LibraryLine> &lines)
     return reason;
 }
 
+std::string RuleText(const std::string &reason)
+{
+    const size_t colon = reason.find(':');
+    return colon == std::string::npos ? reason : reason.substr(0, colon) + " rule" + reason.substr(colon);
+}
+
 bool ConfidenceLimit(const std::string &reason, double &limit)
 {
     return LimitAfter(reason, "<= ", limit) || LimitAfter(reason, "< ", limit);

@@ -41,6 +41,9 @@ private:
 // from the lines of one frame: "rule: values", empty when there is none.
 std::string StopReason(const std::vector<LibraryLine> &lines);
 
+// "late-confidence: conf=..." as "late-confidence rule: conf=...", for a sentence.
+std::string RuleText(const std::string &reason);
+
 // The limit a rule compared the confidence with ("conf=X <= T" or "< T" in
 // its reason); false when the rule compared something else.
 bool ConfidenceLimit(const std::string &reason, double &limit);

@@ -125,13 +125,6 @@ std::string TruthSummary(const std::vector<FrameScore> &scores)
     return text;
 }
 
-// "late-confidence: conf=..." -> "late-confidence rule: conf=..."
-std::string RuleText(const std::string &reason)
-{
-    const size_t colon = reason.find(':');
-    return colon == std::string::npos ? reason : reason.substr(0, colon) + " rule" + reason.substr(colon);
-}
-
 // What votrack eval and alone write: a replay does not mix its outputs with them.
 std::vector<std::string> OtherCommandsOutputNames()
 {

@@ -222,11 +222,14 @@ int Live(int argc, char **argv, const std::string &deviceDir)
         double ms = 0.0;
         session.Process(nv21, frame.cols, frame.rows, frameInputs, out, ms);
         ++handed;
+        const int endedMode = state.out.trackingType;
         state.out = out;
         const std::string reason = StopReason(session.TakeLines());
         if (!reason.empty()) {
-            state.reason = "frame " + std::to_string(state.frameNumber) + ", " + reason;
-            std::printf("frame %d: ended by the %s rule\n", state.frameNumber, reason.c_str());
+            state.reason = "frame " + std::to_string(state.frameNumber) + ", " + ModeName(endedMode) + " by the " +
+                           RuleText(reason);
+            std::printf("frame %d: %s ended by the %s\n", state.frameNumber, ModeName(endedMode).c_str(),
+                        RuleText(reason).c_str());
             std::fflush(stdout);
         }
         const int index = state.frameNumber - 1;

@@ -5,6 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <sstream>
+#include <vector>
 
 namespace votrack {
 namespace {
@@ -22,6 +24,28 @@ void Line(cv::Mat &image, const std::string &text, int row, const cv::Scalar &co
         cv::addWeighted(region, 0.35, dark, 0.65, 0, region);
     }
     cv::putText(image, text, cv::Point(5, y), cv::FONT_HERSHEY_SIMPLEX, scale, colour, 1, cv::LINE_AA);
+}
+
+// Words of `text` in lines no wider than `width` pixels.
+std::vector<std::string> Wrap(const std::string &text, int width, double scale)
+{
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word, line;
+    while (words >> word) {
+        const std::string longer = line.empty() ? word : line + " " + word;
+        int baseline = 0;
+        if (!line.empty() && cv::getTextSize(longer, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &baseline).width > width) {
+            lines.push_back(line);
+            line = "   " + word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 } // namespace
@@ -55,8 +79,12 @@ cv::Mat LiveOverlay(const cv::Mat &frame, const LiveState &state)
     if (!state.message.empty()) {
         Line(shown, state.message, row++, cv::Scalar(80, 200, 255), scale);
     }
-    Line(shown, "tracking ended: " + (state.reason.empty() ? std::string("-") : state.reason), row++,
-         cv::Scalar(80, 200, 255), scale);
+    // Bottom up: the reason's last line first, so that it reads top down.
+    std::vector<std::string> reason =
+        Wrap("tracking ended: " + (state.reason.empty() ? std::string("-") : state.reason), shown.cols - 14, scale);
+    for (auto line = reason.rbegin(); line != reason.rend(); ++line) {
+        Line(shown, *line, row++, cv::Scalar(80, 200, 255), scale);
+    }
     return shown;
 }
 
