@@ -40,6 +40,10 @@ TEST_F(VotrackCliTest, ReplayNamesTheRuleThatEndedTracking)
          "touchTracking=0", 6, "switch: touchTracking=0; touchTrackingOn=0", "touch ended by the switch rule"},
         {R"({"frames": [{"frame": 1, "touch": [40, 40, 24, 24]}, {"frame": 2, "szRoiConfidence": 0.1}]})", "", 33,
          "confirmation: szRoiConfidence=0.100000 <= 0.180000 for 31 frames", "touch ended by the confirmation rule"},
+        // Detection tracking from the second frame with the object, kept 15 frames without one.
+        {R"({"frames": [{"frame": 1, "objects": [{"rect": [75, 15, 90, 90], "score": 0.9, "label": 1}],
+                          "odInfoValid": 1}, {"frame": 3, "odInfoValid": 0, "objects": []}]})",
+         "", 19, "keep: 16 frames without a usable detection; limit 15", "detection ended by the keep rule"},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -60,17 +64,18 @@ TEST_F(VotrackCliTest, ReplayNamesTheRuleThatEndedTracking)
         for (size_t f = 1; f < csv.size(); ++f) {
             if (static_cast<int>(f) == c.frame) {
                 EXPECT_EQ(csv[f][reason].rfind(c.reason, 0), 0u) << csv[f][reason];
-                EXPECT_NE(csv[f][mode], "touch");
-                EXPECT_EQ(csv[f - 1][mode], "touch");
+                EXPECT_EQ(csv[f][mode], "none");
+                EXPECT_NE(csv[f - 1][mode], "none");
             } else {
                 EXPECT_EQ(csv[f][reason], "-") << "frame " << f;
             }
         }
         EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
         // The library's own line, by frame, in library.log.
-        EXPECT_NE(
-            ReadFile(out / "library.log").find("frame " + std::to_string(c.frame) + " I Tod Tracking ends by the"),
-            std::string::npos);
+        const std::string log = ReadFile(out / "library.log");
+        const size_t line = log.find("frame " + std::to_string(c.frame) + " I ");
+        EXPECT_NE(line, std::string::npos);
+        EXPECT_NE(log.find(" Tracking ends by the ", line), std::string::npos);
     }
 }
 
