@@ -52,7 +52,8 @@ const char *const kLiveHelp =
     "\n"
     "keys: space pause/play, right arrow (or .) one frame on, left arrow (or ,) one frame back (the\n"
     "      frame is handed to the library again), d the HOG people detector on/off (detection mode),\n"
-    "      s the salient-region detector on/off (saliency mode), q or Esc quit\n"
+    "      s the salient-region detector on/off (saliency mode; off, it reports one empty salient\n"
+    "      region, which ends saliency tracking), q or Esc quit\n"
     "\n"
     "Every touch and every rule that ended a mode is also printed on stdout, one line each.\n"
     "\n"
@@ -195,6 +196,7 @@ int Live(int argc, char **argv, const std::string &deviceDir)
 
     LiveState state;
     state.paused = options.paused;
+    bool endSaliency = false;
     HostInputs inputs;
     std::deque<std::pair<int, cv::Mat>> kept; // frames shown, for a step back
     size_t position = 0;                      // index into `kept` of the frame shown
@@ -216,6 +218,14 @@ int Live(int argc, char **argv, const std::string &deviceDir)
             }
             if (state.saliency) {
                 saliency.Apply(frame, handed, frameInputs);
+            } else if (endSaliency) {
+                // A salient entry without size is how a host ends saliency
+                // tracking; without it the state follows its region on.
+                TKObject none{};
+                none.label = kSalientLabel;
+                frameInputs.objects.push_back(none);
+                frameInputs.odInfoValid = 1;
+                endSaliency = false;
             }
         }
         TKParamOut out;
@@ -321,6 +331,7 @@ int Live(int argc, char **argv, const std::string &deviceDir)
                 state.message = "saliency takes frames of at most 768x768: start with --scale fit";
             } else {
                 state.saliency = !state.saliency;
+                endSaliency = !state.saliency;
                 state.message.clear();
             }
         }
