@@ -93,6 +93,26 @@ std::string NeuralTrackerInUse(const ReplayOptions &options)
     return "";
 }
 
+TKRect ScaleRect(const TKRect &r, double scale)
+{
+    auto at = [scale](int32_t v) { return static_cast<int32_t>(std::lround(v * scale)); };
+    return TKRect{at(r.x), at(r.y), at(r.width), at(r.height)};
+}
+
+// With --scale fit the host's boxes are given in the input's pixels and
+// follow the frames into the library's.
+void ScaleHostBoxes(HostInputs &inputs, double scale)
+{
+    inputs.touchRect = ScaleRect(inputs.touchRect, scale);
+    inputs.motionRect = ScaleRect(inputs.motionRect, scale);
+    for (TKObject &o : inputs.objects) {
+        o.rect = ScaleRect(o.rect, scale);
+    }
+#define VOTRACK_FIELD(name) inputs.detection.name = ScaleRect(inputs.detection.name, scale);
+    VOTRACK_DETECTION_RECT_FIELDS(VOTRACK_FIELD)
+#undef VOTRACK_FIELD
+}
+
 // A frame without a box of the library's scores as lost.
 FrameScore ScoreOutput(const TKParamOut &out, const cv::Rect2d &truth)
 {
@@ -227,17 +247,22 @@ void RunReplay(const ReplayOptions &options)
         truth.push_back(box);
     }
     Scenario scenario = options.scenario;
+    // The frame the host's boxes are given in: the input's under --scale fit.
+    const double hostScale = options.scaleFit ? 1.0 : scale;
+    const cv::Size hostSize =
+        options.scaleFit ? cv::Size(source.Size().width & ~1, source.Size().height & ~1) : evenSize;
     for (int frame : options.truthTouches) {
         if (frame < 1 || static_cast<size_t>(frame) > truth.size()) {
             throw UsageError("--touch " + std::to_string(frame) + ":gt: the ground truth has no box for frame " +
                              std::to_string(frame) + " (it holds " + std::to_string(truth.size()) + ")");
         }
         // Rounded to whole pixels and cut to the frame, as a host hands a touch over.
-        cv::Rect box = cv::Rect(cv::Point(static_cast<int>(std::lround(truth[frame - 1].x)),
-                                          static_cast<int>(std::lround(truth[frame - 1].y))),
-                                cv::Size(static_cast<int>(std::lround(truth[frame - 1].width)),
-                                         static_cast<int>(std::lround(truth[frame - 1].height)))) &
-                       cv::Rect(0, 0, evenSize.width, evenSize.height);
+        const Box &b = options.groundTruth[frame - 1];
+        cv::Rect box = cv::Rect(cv::Point(static_cast<int>(std::lround(b.x * hostScale)),
+                                          static_cast<int>(std::lround(b.y * hostScale))),
+                                cv::Size(static_cast<int>(std::lround(b.width * hostScale)),
+                                         static_cast<int>(std::lround(b.height * hostScale)))) &
+                       cv::Rect(0, 0, hostSize.width, hostSize.height);
         scenario.AddTouch(frame, TKRect{box.x, box.y, std::max(1, box.width), std::max(1, box.height)},
                           "--touch " + std::to_string(frame) + ":gt");
     }
@@ -247,9 +272,10 @@ void RunReplay(const ReplayOptions &options)
                              std::to_string(options.firstFrame));
         }
         const TKRect &r = *scenario.Changes().at(frame).touch;
-        if (r.x < 0 || r.y < 0 || r.x + r.width > evenSize.width || r.y + r.height > evenSize.height) {
+        if (r.x < 0 || r.y < 0 || r.x + r.width > hostSize.width || r.y + r.height > hostSize.height) {
             throw UsageError("the touch at frame " + std::to_string(frame) + " (" + RectText(r) +
-                             ") is not inside the " + SizeText(evenSize) + " frame the library gets");
+                             ") is not inside the " + SizeText(hostSize) +
+                             (options.scaleFit ? " input frame" : " frame the library gets"));
         }
         if ((lastFrame > 0 && frame > lastFrame) || (lastFrame == 0 && known > 0 && frame > known)) {
             notes.push_back("the touch at frame " + std::to_string(frame) + " is never reached");
@@ -326,6 +352,9 @@ void RunReplay(const ReplayOptions &options)
         cv::Mat even = EvenCrop(ScaleFrame(frame, scale));
         BgrToNv21(even, nv21);
         HostInputs inputs = cursor.At(frameNumber);
+        if (options.scaleFit && scale != 1.0) {
+            ScaleHostBoxes(inputs, scale);
+        }
         std::optional<TKObject> salient = saliency.Apply(even, static_cast<int>(records.size()), inputs);
         detector.Apply(static_cast<int>(records.size()), even, inputs);
         if (salient) {

@@ -167,12 +167,17 @@ TEST_F(VotrackCliTest, ReplayRefusesMisuseBeforeTheRun)
     }
     EXPECT_TRUE(fs::exists(eval / "results.txt"));
 
-    // With --scale fit the frames are brought to the limit instead.
-    RunResult r =
-        Run({"replay", large.string(), "--saliency", "--scale", "fit", "--out", (mDir / "fit").string(), "--no-video"});
+    // With --scale fit the frames are brought to the limit instead, and a
+    // touch given in the input's pixels follows them.
+    RunResult r = Run({"replay", large.string(), "--saliency", "--scale", "fit", "--touch", "1:700,500,40,40", "--out",
+                       (mDir / "fit").string(), "--no-video"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("frames of 800x600 are scaled to 768x576"), std::string::npos) << r.out;
-    EXPECT_EQ(Csv(mDir / "fit" / "frames.csv")[1][Column(Csv(mDir / "fit" / "frames.csv")[0], "imageWidth")], "768");
+    auto fit = Csv(mDir / "fit" / "frames.csv");
+    EXPECT_EQ(fit[1][Column(fit[0], "imageWidth")], "768");
+    EXPECT_EQ(fit[1][Column(fit[0], "mode")], "touch");
+    EXPECT_EQ(fit[1][Column(fit[0], "x")], "672");
+    EXPECT_EQ(fit[1][Column(fit[0], "width")], "38");
 }
 
 // A second run into the same folder leaves only its own outputs; a run that
