@@ -167,6 +167,16 @@ TEST_F(VotrackCliTest, ReplayRefusesMisuseBeforeTheRun)
     }
     EXPECT_TRUE(fs::exists(eval / "results.txt"));
 
+    // The evaluation warns the same way about an option of another protocol.
+    fs::path seq = mDir / "seq";
+    fs::create_directories(seq);
+    fs::rename(MakeFrames("img", 3), seq / "img");
+    WriteText(seq / "groundtruth_rect.txt", "41,41,24,24\n44,41,24,24\n47,41,24,24\n");
+    RunResult warned = Run({"eval", seq.string(), "--jitter", "0.1", "--trackers", "ours", "--no-progress", "--out",
+                            (mDir / "eval-warned").string()});
+    EXPECT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_EQ(warned.err, "votrack: warning: --jitter has no effect outside --protocol detection\n");
+
     // With --scale fit the frames are brought to the limit instead, and a
     // touch given in the input's pixels follows them.
     RunResult r = Run({"replay", large.string(), "--saliency", "--scale", "fit", "--touch", "1:700,500,40,40", "--out",
