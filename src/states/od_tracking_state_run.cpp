@@ -42,6 +42,9 @@ float OdTrackingState::CallTracker(TrackerBase *tracker, TrackerOperation operat
 
 void OdTrackingState::EndRefusedTracking()
 {
+    VO_LOGI("Od Tracking ends by the refused-box rule: roi[%d, %d, %d, %d] %s the %dx%d frame", mTrackRect.x,
+            mTrackRect.y, mTrackRect.width, mTrackRect.height, TargetOffFrame() ? "off" : "refused by the tracker on",
+            mFrameWidth, mFrameHeight);
     VO_LOGW("Od Tracking: target roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
             mTrackRect.width, mTrackRect.height);
     mConfidence = 0.0F;

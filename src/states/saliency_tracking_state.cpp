@@ -170,6 +170,10 @@ void SaliencyTrackingState::Run(TKParamOut &out)
         if (InitRefused(mConfidence)) {
             // The tracker refused the frame: nothing to follow, and the next
             // frame starts over from the detector's report.
+            VO_LOGI("saliency tracking ends by the refused-box rule: roi[%d, %d, %d, %d] refused by the tracker on the "
+                    "%dx%d frame",
+                    mTrackRect.x, mTrackRect.y, mTrackRect.width, mTrackRect.height, mTrackerInput.width,
+                    mTrackerInput.height);
             mTrackerState = kIdle;
             mTrackRect = TKRect{0, 0, 0, 0};
             mConfidence = 0.0F;

@@ -163,6 +163,9 @@ void TodTrackingState::Run(TKParamOut &out)
         const bool onFrame = TkUtils::OverlapsFrame(mTrackRect, mTrackerInput.width, mTrackerInput.height);
         mConfidence = onFrame ? mTracker->Init(mTrackerInput, mTrackRect) : 0.0F;
         if (InitRefused(mConfidence)) {
+            VO_LOGI("Tod Tracking ends by the refused-box rule: roi[%d, %d, %d, %d] %s the %dx%d frame", mTrackRect.x,
+                    mTrackRect.y, mTrackRect.width, mTrackRect.height, onFrame ? "refused by the tracker on" : "off",
+                    mTrackerInput.width, mTrackerInput.height);
             VO_LOGW("Tod Tracking: touch roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
                     mTrackRect.width, mTrackRect.height);
             mConfidence = 0.0F;

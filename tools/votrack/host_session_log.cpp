@@ -97,25 +97,24 @@ std::vector<LibraryLine> LogCapture::End()
 
 std::string StopReason(const std::vector<LibraryLine> &lines)
 {
-    std::string reason;
+    // The lines that name their rule; other lines that end a mode only where
+    // no rule was named (a rule's line and its state's warning tell one story).
+    std::string named, other;
     for (const LibraryLine &line : lines) {
         const std::string &m = line.message;
-        std::string found;
         size_t ends = m.find(" ends by the ");
         size_t rule = ends == std::string::npos ? std::string::npos : m.find(" rule: ", ends);
         if (rule != std::string::npos) {
             size_t name = ends + std::strlen(" ends by the ");
-            found = m.substr(name, rule - name) + ": " + m.substr(rule + std::strlen(" rule: "));
+            named += (named.empty() ? "" : " | ") + m.substr(name, rule - name) + ": " +
+                     m.substr(rule + std::strlen(" rule: "));
         } else if (m.find(" refused") != std::string::npos && m.find("refused frames") == std::string::npos) {
-            found = "refused: " + m;
+            other += (other.empty() ? "" : " | ") + ("refused: " + m);
         } else if (m.find("tracker exit") != std::string::npos) {
-            found = "stream change: " + m;
-        }
-        if (!found.empty()) {
-            reason += (reason.empty() ? "" : " | ") + found;
+            other += (other.empty() ? "" : " | ") + ("stream change: " + m);
         }
     }
-    return reason;
+    return named.empty() ? other : named;
 }
 
 std::string RuleText(const std::string &reason)
