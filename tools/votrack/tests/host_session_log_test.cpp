@@ -52,6 +52,15 @@ TEST(HostSessionLog, StopReasonNamesTheRuleAndItsValues)
     }
 }
 
+TEST(HostSessionLog, ANamedRuleStandsForTheStatesWarning)
+{
+    const std::vector<LibraryLine> lines = {
+        {'I', "Tod Tracking ends by the refused-box rule: roi[500, 2, 3, 4] off the 320x240 frame"},
+        {'W', "Tod Tracking: touch roi[500, 2, 3, 4] refused, tracking ends"},
+    };
+    EXPECT_EQ(StopReason(lines), "refused-box: roi[500, 2, 3, 4] off the 320x240 frame");
+}
+
 TEST(HostSessionLog, TouchBoxesWithDecimalsAreRounded)
 {
     const struct {
