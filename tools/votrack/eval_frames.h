@@ -4,14 +4,12 @@
 #define VOTRACK_EVAL_FRAMES_H
 
 #include "eval.h"
-#include "eval_trackers.h"
 #include "metrics.h"
 
 #include <opencv2/core.hpp>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace votrack {
@@ -21,15 +19,13 @@ using FrameFn = std::function<void(int frameNumber, const cv::Mat &bgr, std::vec
 // The box a tracker is started on: the ground truth rounded, at least 1 x 1.
 cv::Rect StartRect(const Box &truth);
 
-// Calls onFrame for frames 1 .. frameCount and returns their size; throws
-// Error when the frames are too small or fewer can be read.
-cv::Size PlayFrames(const SequenceInfo &info, int frameCount, double scale, bool showProgress, const FrameFn &onFrame);
+// One frame of the sequence (1-based) as the trackers see it; throws Error
+// when it cannot be read or is too small.
+cv::Mat EvalFrame(const SequenceInfo &info, int frameNumber, double scale);
 
-// The whole evaluation under the reset protocol (reset_protocol.h) with
-// trackers made for the touch protocol; writes results.txt.
-void RunResetEval(const std::vector<SequenceInfo> &sequences, const std::vector<std::vector<Box>> &truths,
-                  const std::vector<int> &frameCounts, std::vector<std::unique_ptr<EvalTracker>> &trackers,
-                  const EvalOptions &options);
+// Calls onFrame for frames firstFrame .. lastFrame; throws Error when a frame
+// cannot be read, is too small or differs in size from the first.
+void PlayFrames(const SequenceInfo &info, int firstFrame, int lastFrame, double scale, const FrameFn &onFrame);
 
 } // namespace votrack
 
