@@ -11,6 +11,7 @@
 #include "manifest.h"
 #include "progress.h"
 #include "staged_folder.h"
+#include "start_shifts.h"
 
 #include <opencv2/core.hpp>
 
@@ -67,6 +68,19 @@ std::string ProtocolLegend(const EvalOptions &options)
     return text;
 }
 
+std::string StartsLegend(const std::vector<StartShift> &shifts)
+{
+    if (shifts.size() < 2) {
+        return "";
+    }
+    std::string text =
+        "starts: " + std::to_string(shifts.size()) + " runs per sequence, the first box shifted by (dx,dy) pixels:";
+    for (const StartShift &s : shifts) {
+        text += " (" + std::to_string(s.dx) + "," + std::to_string(s.dy) + ")";
+    }
+    return text + "\n";
+}
+
 // The library's legend label: its name and the modes its switches turn on.
 std::string LibraryLabel(const std::string &name, const Switches &switches)
 {
@@ -112,7 +126,9 @@ Planned Plan(const EvalOptions &options)
     m.command = options.command;
     m.scale = options.scale;
     m.switches = options.switches.Describe();
-    m.notes = ProtocolLegend(options);
+    const std::vector<StartShift> shifts = StartShifts(options.starts, options.detection.seed);
+    m.notes = ProtocolLegend(options) + StartsLegend(shifts);
+    m.starts = static_cast<int>(shifts.size());
     m.shard = options.shard.Whole() ? "" : options.shard.Describe();
     const std::vector<std::unique_ptr<EvalTracker>> trackers = MakeEvalTrackers(options);
     for (size_t t = 0; t < trackers.size(); ++t) {
@@ -144,8 +160,8 @@ Planned Plan(const EvalOptions &options)
         seq.width = size.width;
         seq.height = size.height;
         seq.attributes = LoadAttributes(info.dir);
-        for (const RunStart &run : SequenceRuns(options.protocol, info.name, truth, count, size)) {
-            seq.runs.push_back(ManifestRun{run.name, run.firstFrame});
+        for (const RunStart &run : SequenceRuns(options.protocol, info.name, truth, count, size, shifts)) {
+            seq.runs.push_back(ManifestRun{run.name, run.firstFrame, run.start});
             plan.jobs.push_back(EvalJob{plan.sequences.size(), run});
         }
         m.sequences.push_back(seq);

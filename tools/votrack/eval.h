@@ -33,6 +33,7 @@ struct EvalOptions {
     int jobs = 1;                // worker processes
     Shard shard;
     ReportOptions report;
+    int starts = 1; // runs per sequence, each from a shifted first box (start_shifts.h)
 };
 
 // A sequence folder: its name, frames and ground truth.

@@ -10,9 +10,10 @@
 
 namespace votrack {
 
-cv::Rect StartRect(const Box &truth)
+cv::Rect StartRect(const Box &truth, StartShift shift)
 {
-    return cv::Rect(static_cast<int>(std::lround(truth.x)), static_cast<int>(std::lround(truth.y)),
+    return cv::Rect(static_cast<int>(std::lround(truth.x)) + shift.dx,
+                    static_cast<int>(std::lround(truth.y)) + shift.dy,
                     std::max(1, static_cast<int>(std::lround(truth.width))),
                     std::max(1, static_cast<int>(std::lround(truth.height))));
 }

@@ -5,6 +5,7 @@
 
 #include "eval.h"
 #include "metrics.h"
+#include "start_shifts.h"
 
 #include <opencv2/core.hpp>
 
@@ -16,8 +17,9 @@ namespace votrack {
 
 using FrameFn = std::function<void(int frameNumber, const cv::Mat &bgr, std::vector<uint8_t> &nv21)>;
 
-// The box a tracker is started on: the ground truth rounded, at least 1 x 1.
-cv::Rect StartRect(const Box &truth);
+// The box a tracker is started on: the ground truth rounded, at least 1 x 1,
+// then moved by the start's shift.
+cv::Rect StartRect(const Box &truth, StartShift shift = {});
 
 // One frame of the sequence (1-based) as the trackers see it; throws Error
 // when it cannot be read or is too small.

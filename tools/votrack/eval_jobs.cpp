@@ -36,14 +36,16 @@ void TakeResult(const EvalTracker &tracker, FrameRecord &record)
 
 // Reset protocol: the tracker sits out after a failure and starts again on
 // the ground truth; a frame it sits out has no box.
-FrameRecord ResetFrame(EvalTracker &tracker, ResetRun &run, int frameNumber, const Box &truth, const cv::Mat &bgr,
-                       std::vector<uint8_t> &nv21)
+FrameRecord ResetFrame(EvalTracker &tracker, ResetRun &run, int frameNumber, const Box &truth, StartShift shift,
+                       const cv::Mat &bgr, std::vector<uint8_t> &nv21)
 {
     FrameRecord record;
     record.frame = frameNumber;
     switch (run.Next(frameNumber, Usable(truth))) {
         case ResetRun::Action::Start:
-            tracker.Start(bgr, nv21, StartRect(truth));
+            // Every start shifted alike, or the runs would agree again
+            // after the first failure.
+            tracker.Start(bgr, nv21, StartRect(truth, shift));
             TakeResult(tracker, record);
             record.event = FrameEvent::Start;
             break;
@@ -82,36 +84,44 @@ void RunEvalJob(const EvalJob &job, const SequenceInfo &info, const std::vector<
     std::vector<std::unique_ptr<EvalTracker>> trackers = MakeEvalTrackers(options);
     const bool detection = options.protocol == Protocol::Detection;
     const bool reset = options.protocol == Protocol::Reset;
-    const std::vector<DetectorFrame> schedule =
+    std::vector<DetectorFrame> schedule =
         detection ? DetectionSchedule(options.detection, info.name, truth, frameCount) : std::vector<DetectorFrame>{};
+    // Under the detection protocol the detector's boxes are the starts: every
+    // one is shifted, or the shift would be forgotten at the first re-start.
+    for (DetectorFrame &frame : schedule) {
+        if (frame.box) {
+            frame.box->x += job.run.shift.dx;
+            frame.box->y += job.run.shift.dy;
+        }
+    }
     std::vector<ResetRun> resetRuns(trackers.size());
     std::vector<std::vector<FrameRecord>> records(trackers.size());
     const int first = job.run.firstFrame;
-    PlayFrames(info, first, frameCount, options.scale,
-               [&](int frameNumber, const cv::Mat &bgr, std::vector<uint8_t> &nv21) {
-                   const Box &gt = truth[static_cast<size_t>(frameNumber - 1)];
-                   for (size_t t = 0; t < trackers.size(); ++t) {
-                       EvalTracker &tracker = *trackers[t];
-                       if (reset) {
-                           records[t].push_back(ResetFrame(tracker, resetRuns[t], frameNumber, gt, bgr, nv21));
-                           continue;
-                       }
-                       if (detection) {
-                           tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
-                       }
-                       FrameRecord record;
-                       record.frame = frameNumber;
-                       if (frameNumber == first) {
-                           tracker.Start(bgr, nv21, StartRect(job.run.box));
-                           record.event = FrameEvent::Start;
-                       } else {
-                           tracker.Step(bgr, nv21);
-                           record.timed = tracker.Working();
-                       }
-                       TakeResult(tracker, record);
-                       records[t].push_back(record);
-                   }
-               });
+    PlayFrames(
+        info, first, frameCount, options.scale, [&](int frameNumber, const cv::Mat &bgr, std::vector<uint8_t> &nv21) {
+            const Box &gt = truth[static_cast<size_t>(frameNumber - 1)];
+            for (size_t t = 0; t < trackers.size(); ++t) {
+                EvalTracker &tracker = *trackers[t];
+                if (reset) {
+                    records[t].push_back(ResetFrame(tracker, resetRuns[t], frameNumber, gt, job.run.shift, bgr, nv21));
+                    continue;
+                }
+                if (detection) {
+                    tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
+                }
+                FrameRecord record;
+                record.frame = frameNumber;
+                if (frameNumber == first) {
+                    tracker.Start(bgr, nv21, StartRect(job.run.box, job.run.shift));
+                    record.event = FrameEvent::Start;
+                } else {
+                    tracker.Step(bgr, nv21);
+                    record.timed = tracker.Working();
+                }
+                TakeResult(tracker, record);
+                records[t].push_back(record);
+            }
+        });
     for (size_t t = 0; t < trackers.size(); ++t) {
         trackers[t]->Stop();
         const fs::path dir = fs::path(resultsDir) / options.trackers[t];

@@ -20,7 +20,7 @@ Box CutToFrame(const Box &box, const cv::Size &frame)
 
 std::string RunName(const std::string &sequence, size_t index)
 {
-    char suffix[16];
+    char suffix[32];
     std::snprintf(suffix, sizeof(suffix), "_%02zu", index + 1);
     return sequence + suffix;
 }
@@ -72,19 +72,32 @@ std::vector<Box> SreBoxes(const Box &first, const cv::Size &frame)
 }
 
 std::vector<RunStart> SequenceRuns(Protocol protocol, const std::string &sequence, const std::vector<Box> &truth,
-                                   int frames, const cv::Size &frameSize)
+                                   int frames, const cv::Size &frameSize, const std::vector<StartShift> &shifts)
 {
-    std::vector<RunStart> runs;
+    std::vector<RunStart> base;
     if (protocol == Protocol::Tre) {
         for (int start : TreStartFrames(frames)) {
-            runs.push_back(RunStart{start, truth[static_cast<size_t>(start - 1)], RunName(sequence, runs.size())});
+            base.push_back(RunStart{start, truth[static_cast<size_t>(start - 1)], "", 0, {}});
         }
     } else if (protocol == Protocol::Sre) {
         for (const Box &box : SreBoxes(truth.front(), frameSize)) {
-            runs.push_back(RunStart{1, box, RunName(sequence, runs.size())});
+            base.push_back(RunStart{1, box, "", 0, {}});
         }
     } else {
-        runs.push_back(RunStart{1, truth.front(), sequence});
+        base.push_back(RunStart{1, truth.front(), "", 0, {}});
+    }
+    const std::vector<StartShift> starts = shifts.empty() ? std::vector<StartShift>{StartShift{}} : shifts;
+    std::vector<RunStart> runs;
+    for (const RunStart &run : base) {
+        for (size_t s = 0; s < starts.size(); ++s) {
+            RunStart shifted = run;
+            shifted.start = static_cast<int>(s);
+            shifted.shift = starts[s];
+            runs.push_back(shifted);
+        }
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].name = runs.size() == 1 ? sequence : RunName(sequence, i);
     }
     return runs;
 }

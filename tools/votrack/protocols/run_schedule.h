@@ -7,6 +7,7 @@
 #define VOTRACK_RUN_SCHEDULE_H
 
 #include "metrics.h"
+#include "start_shifts.h"
 
 #include <opencv2/core.hpp>
 
@@ -22,11 +23,14 @@ bool ParseProtocol(const std::string &text, Protocol &protocol);
 std::string ProtocolName(Protocol protocol);
 
 // One run of a sequence: its first frame (1-based), the box the trackers
-// start on (0-based pixels), and the name its result files take.
+// start on (0-based pixels), which of --starts it is with its shift of every
+// start box, and the name its result files take.
 struct RunStart {
     int firstFrame = 1;
     Box box;
     std::string name;
+    int start = 0;
+    StartShift shift;
 };
 
 constexpr int kTreRuns = 20;
@@ -44,11 +48,12 @@ std::vector<int> TreStartFrames(int frames);
 // the frame, keeping at least 1 x 1.
 std::vector<Box> SreBoxes(const Box &first, const cv::Size &frame);
 
-// The runs of one sequence; `truth` holds its boxes, frames 1..frames.
-// A single run is named after the sequence, runs of TRE and SRE
-// "<sequence>_01", "<sequence>_02", ...
+// The runs of one sequence, every run of the protocol once per start shift;
+// `truth` holds its boxes, frames 1..frames. A single run is named after the
+// sequence, several "<sequence>_01", "<sequence>_02", ... (the starts of a
+// protocol run one after the other).
 std::vector<RunStart> SequenceRuns(Protocol protocol, const std::string &sequence, const std::vector<Box> &truth,
-                                   int frames, const cv::Size &frameSize);
+                                   int frames, const cv::Size &frameSize, const std::vector<StartShift> &shifts);
 
 } // namespace votrack
 

@@ -72,24 +72,40 @@ RunResult ReadRun(const std::vector<std::string> &dirs, const ManifestTracker &t
                 (dirs.size() > 1 ? " or the other folders" : ""));
 }
 
-Cell ScoreCell(std::vector<RunResult> runs, const std::vector<Box> &truth)
+Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, int starts,
+               const std::vector<Box> &truth)
 {
     Cell cell;
-    for (const RunResult &run : runs) {
-        for (const FrameRecord &r : run.records) {
+    cell.starts.resize(static_cast<size_t>(std::max(1, starts)));
+    std::vector<std::vector<FrameScore>> startScores(cell.starts.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const size_t start =
+            static_cast<size_t>(std::clamp(startOfRun[i], 0, static_cast<int>(cell.starts.size()) - 1));
+        StartFigures &figures = cell.starts[start];
+        for (const FrameRecord &r : runs[i].records) {
             const Box &gt = truth[static_cast<size_t>(r.frame - 1)];
             cell.scores.push_back(Score(r.hasBox ? &r.box : nullptr, gt));
+            startScores[start].push_back(cell.scores.back());
             cell.tracked += r.tracking ? 1 : 0;
             if (r.timed) {
                 cell.timedMs.push_back(r.ms);
             }
             if (r.event == FrameEvent::Failure) {
-                ++cell.failures;
+                ++figures.failures;
             } else if (r.event == FrameEvent::Tracked && r.hasBox) {
-                ++cell.trackedAfterStart;
-                cell.overlapSum += Iou(r.box, gt);
+                ++figures.trackedAfterStart;
+                figures.overlapSum += Iou(r.box, gt);
             }
         }
+    }
+    for (size_t s = 0; s < cell.starts.size(); ++s) {
+        StartFigures &figures = cell.starts[s];
+        figures.frames = static_cast<int>(startScores[s].size());
+        figures.success = SuccessCurve(startScores[s]);
+        figures.precision = PrecisionCurve(startScores[s]);
+        cell.failures += figures.failures;
+        cell.trackedAfterStart += figures.trackedAfterStart;
+        cell.overlapSum += figures.overlapSum;
     }
     cell.frames = static_cast<int>(cell.scores.size());
     cell.success = SuccessCurve(cell.scores);
@@ -118,10 +134,12 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs)
         std::vector<Cell> row;
         for (size_t s = 0; s < m.sequences.size(); ++s) {
             std::vector<RunResult> runs;
+            std::vector<int> startOfRun;
             for (const ManifestRun &run : m.sequences[s].runs) {
                 runs.push_back(ReadRun(dirs, tracker, m.sequences[s], run));
+                startOfRun.push_back(run.start);
             }
-            row.push_back(ScoreCell(std::move(runs), evaluation.truths[s]));
+            row.push_back(ScoreCell(std::move(runs), startOfRun, m.starts, evaluation.truths[s]));
         }
         evaluation.cells.push_back(std::move(row));
     }
@@ -132,6 +150,23 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
 {
     Cell pooled;
     std::vector<std::vector<double>> success, precision;
+    const size_t starts = static_cast<size_t>(std::max(1, evaluation.manifest.starts));
+    pooled.starts.resize(starts);
+    for (size_t k = 0; k < starts; ++k) {
+        std::vector<std::vector<double>> startSuccess, startPrecision;
+        StartFigures &figures = pooled.starts[k];
+        for (size_t s : positions) {
+            const StartFigures &cell = evaluation.cells[tracker][s].starts[k];
+            startSuccess.push_back(cell.success);
+            startPrecision.push_back(cell.precision);
+            figures.frames += cell.frames;
+            figures.failures += cell.failures;
+            figures.trackedAfterStart += cell.trackedAfterStart;
+            figures.overlapSum += cell.overlapSum;
+        }
+        figures.success = MeanCurve(startSuccess);
+        figures.precision = MeanCurve(startPrecision);
+    }
     for (size_t s : positions) {
         const Cell &cell = evaluation.cells[tracker][s];
         success.push_back(cell.success);

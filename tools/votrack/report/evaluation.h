@@ -20,8 +20,19 @@ struct RunResult {
     std::vector<FrameRecord> records;
 };
 
+// The figures of the runs of one of --starts.
+struct StartFigures {
+    std::vector<double> success;
+    std::vector<double> precision;
+    int frames = 0;
+    int failures = 0;
+    int trackedAfterStart = 0;
+    double overlapSum = 0.0;
+};
+
 // One tracker on one sequence, its runs pooled frame by frame (as the OTB
-// toolkit pools the runs of TRE and SRE).
+// toolkit pools the runs of TRE and SRE), and per start for the spread
+// over --starts.
 struct Cell {
     std::vector<RunResult> runs;
     std::vector<FrameScore> scores;
@@ -33,6 +44,7 @@ struct Cell {
     int failures = 0;            // reset protocol
     int trackedAfterStart = 0;   // reset protocol: frames scored for accuracy
     double overlapSum = 0.0;     // over those frames
+    std::vector<StartFigures> starts;
 };
 
 struct Evaluation {
@@ -50,7 +62,7 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs);
 
 // The cells of `tracker` on the sequences at `positions`, pooled as the
 // overall rows pool them: curves averaged with every sequence weighing the
-// same, times, tracked frames and failures summed.
+// same, times, tracked frames and failures summed; per start alike.
 Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<size_t> &positions);
 
 } // namespace votrack

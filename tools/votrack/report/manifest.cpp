@@ -23,7 +23,7 @@ std::string ManifestJson(const Manifest &m)
     for (const ManifestSequence &s : m.sequences) {
         json runs = json::array();
         for (const ManifestRun &r : s.runs) {
-            runs.push_back({{"name", r.name}, {"firstFrame", r.firstFrame}});
+            runs.push_back({{"name", r.name}, {"firstFrame", r.firstFrame}, {"start", r.start}});
         }
         sequences.push_back({{"name", s.name},
                              {"dir", s.dir},
@@ -34,8 +34,9 @@ std::string ManifestJson(const Manifest &m)
                              {"attributes", s.attributes},
                              {"runs", runs}});
     }
-    json root = {{"protocol", m.protocol}, {"command", m.command}, {"scale", m.scale},     {"switches", m.switches},
-                 {"notes", m.notes},       {"shard", m.shard},     {"trackers", trackers}, {"sequences", sequences}};
+    json root = {{"protocol", m.protocol}, {"command", m.command}, {"scale", m.scale},
+                 {"switches", m.switches}, {"notes", m.notes},     {"shard", m.shard},
+                 {"starts", m.starts},     {"trackers", trackers}, {"sequences", sequences}};
     return root.dump(2) + "\n";
 }
 
@@ -50,6 +51,7 @@ Manifest ParseManifest(const std::string &text, const std::string &source)
         m.switches = root.at("switches").get<std::string>();
         m.notes = root.at("notes").get<std::string>();
         m.shard = root.at("shard").get<std::string>();
+        m.starts = root.at("starts").get<int>();
         for (const json &t : root.at("trackers")) {
             m.trackers.push_back(ManifestTracker{t.at("key").get<std::string>(), t.at("name").get<std::string>(),
                                                  t.at("label").get<std::string>()});
@@ -64,7 +66,8 @@ Manifest ParseManifest(const std::string &text, const std::string &source)
             seq.height = s.at("height").get<int>();
             seq.attributes = s.at("attributes").get<std::vector<std::string>>();
             for (const json &r : s.at("runs")) {
-                seq.runs.push_back(ManifestRun{r.at("name").get<std::string>(), r.at("firstFrame").get<int>()});
+                seq.runs.push_back(ManifestRun{r.at("name").get<std::string>(), r.at("firstFrame").get<int>(),
+                                               r.at("start").get<int>()});
             }
             m.sequences.push_back(seq);
         }
@@ -90,8 +93,9 @@ Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vecto
     merged.shard.clear();
     for (size_t i = 1; i < manifests.size(); ++i) {
         const Manifest &m = manifests[i];
-        if (m.protocol != merged.protocol || m.scale != merged.scale || m.switches != merged.switches) {
-            throw Error(dirs[i] + ": another protocol, scale or switches than " + dirs[0] +
+        if (m.protocol != merged.protocol || m.scale != merged.scale || m.switches != merged.switches ||
+            m.starts != merged.starts) {
+            throw Error(dirs[i] + ": another protocol, scale, switches or starts than " + dirs[0] +
                         "; only runs of one setting can be merged");
         }
         for (const ManifestTracker &t : m.trackers) {

@@ -22,6 +22,7 @@ struct ManifestTracker {
 struct ManifestRun {
     std::string name;
     int firstFrame = 1;
+    int start = 0; // which of --starts
 };
 
 struct ManifestSequence {
@@ -42,6 +43,7 @@ struct Manifest {
     std::string switches;
     std::string notes; // what the protocol's rows mean, for the legend of the tables
     std::string shard; // "K/N", empty for a whole run
+    int starts = 1;    // --starts: every run of the protocol from this many shifted first boxes
     std::vector<ManifestTracker> trackers;
     std::vector<ManifestSequence> sequences;
 };

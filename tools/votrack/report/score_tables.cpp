@@ -1,6 +1,7 @@
 #include "score_tables.h"
 
 #include "report_plots.h"
+#include "start_shifts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,31 @@ double TrackedShare(const Cell &cell)
     return static_cast<double>(cell.tracked) / std::max(1, cell.frames);
 }
 
+// The spread over --starts of one figure of a start's runs.
+template <typename Figure> double StartSpread(const Cell &cell, Figure figure)
+{
+    std::vector<double> values;
+    for (const StartFigures &start : cell.starts) {
+        values.push_back(figure(start));
+    }
+    return MeanAndSpread(values).sd;
+}
+
+double StartPrecision(const StartFigures &start)
+{
+    return start.precision.empty() ? 0.0 : start.precision[static_cast<size_t>(kPrecisionThreshold)];
+}
+
+double StartAccuracy(const StartFigures &start)
+{
+    return start.trackedAfterStart > 0 ? start.overlapSum / start.trackedAfterStart : 0.0;
+}
+
+double StartRate(const StartFigures &start)
+{
+    return 100.0 * start.failures / std::max(1, start.frames);
+}
+
 } // namespace
 
 bool IsResetProtocol(const Manifest &manifest)
@@ -41,6 +67,9 @@ std::string SequenceTitle(const Manifest &manifest, size_t sequence)
     } else if (IsResetProtocol(manifest)) {
         title += ", reset protocol";
     }
+    if (manifest.starts > 1) {
+        title += ", " + std::to_string(manifest.starts) + " starts";
+    }
     return title + ")";
 }
 
@@ -48,11 +77,19 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
 {
     const int width = NameWidth(manifest);
     const bool reset = IsResetProtocol(manifest);
+    // With several starts every mean is followed by its standard deviation over the starts.
+    const bool spreads = manifest.starts > 1;
     std::string text = title + "\n";
     char line[256];
-    if (reset) {
+    if (reset && spreads) {
+        std::snprintf(line, sizeof(line), "  %-*s %9s %6s %9s %13s %6s %10s %9s\n", width, "tracker", "accuracy", "sd",
+                      "failures", "fail/100 fr", "sd", "median ms", "p99 ms");
+    } else if (reset) {
         std::snprintf(line, sizeof(line), "  %-*s %9s %9s %13s %10s %9s\n", width, "tracker", "accuracy", "failures",
                       "fail/100 fr", "median ms", "p99 ms");
+    } else if (spreads) {
+        std::snprintf(line, sizeof(line), "  %-*s %7s %6s %7s %6s %8s %10s %9s\n", width, "tracker", "AUC", "sd",
+                      "P@20", "sd", "tracked", "median ms", "p99 ms");
     } else {
         std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %10s %9s\n", width, "tracker", "AUC", "P@20", "tracked",
                       "median ms", "p99 ms");
@@ -61,13 +98,22 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
         const char *name = manifest.trackers[t].name.c_str();
-        if (reset) {
+        const double median = Percentile(c.timedMs, 50), p99 = Percentile(c.timedMs, 99);
+        const double precision = c.precision[static_cast<size_t>(kPrecisionThreshold)];
+        if (reset && spreads) {
+            std::snprintf(line, sizeof(line), "  %-*s %9.3f %6.3f %9d %13.2f %6.2f %10.2f %9.2f\n", width, name,
+                          Accuracy(c), StartSpread(c, StartAccuracy), c.failures, FailuresPer100(c),
+                          StartSpread(c, StartRate), median, p99);
+        } else if (reset) {
             std::snprintf(line, sizeof(line), "  %-*s %9.3f %9d %13.2f %10.2f %9.2f\n", width, name, Accuracy(c),
-                          c.failures, FailuresPer100(c), Percentile(c.timedMs, 50), Percentile(c.timedMs, 99));
+                          c.failures, FailuresPer100(c), median, p99);
+        } else if (spreads) {
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %7.1f%% %10.2f %9.2f\n", width, name,
+                          Auc(c.success), StartSpread(c, [](const StartFigures &f) { return Auc(f.success); }),
+                          precision, StartSpread(c, StartPrecision), 100.0 * TrackedShare(c), median, p99);
         } else {
             std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", width, name, Auc(c.success),
-                          c.precision[static_cast<size_t>(kPrecisionThreshold)], 100.0 * TrackedShare(c),
-                          Percentile(c.timedMs, 50), Percentile(c.timedMs, 99));
+                          precision, 100.0 * TrackedShare(c), median, p99);
         }
         text += line;
     }
