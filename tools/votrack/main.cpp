@@ -187,6 +187,7 @@ const char *const kReportHelp =
     "\n"
     "options:\n"
     "  --out DIR            output folder (default ./votrack-report)\n"
+    "  --only LIST          comma-separated names of the sequences to report (default all)\n"
     "  --video              also videos/<sequence>.avi: the ground truth and every tracker's box\n"
     "  --no-progress        no progress bar on stderr\n";
 
@@ -524,6 +525,10 @@ int Report(int argc, char **argv)
             outDir = value;
         } else if (args.Flag("--video")) {
             options.video = true;
+        } else if (args.Option("--only", value)) {
+            for (const std::string &name : Split(value, ',')) {
+                options.only.push_back(Trim(name));
+            }
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
         } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {

@@ -116,7 +116,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
 
 } // namespace
 
-Evaluation LoadEvaluation(const std::vector<std::string> &dirs)
+Evaluation LoadEvaluation(const std::vector<std::string> &dirs, const std::vector<std::string> &only)
 {
     Evaluation evaluation;
     evaluation.dirs = dirs;
@@ -126,6 +126,21 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs)
     }
     evaluation.manifest = MergeManifests(manifests, dirs);
     AddForeignTrackers(dirs, evaluation.manifest);
+    if (!only.empty()) {
+        std::vector<ManifestSequence> kept;
+        for (const std::string &name : only) {
+            auto it = std::find_if(evaluation.manifest.sequences.begin(), evaluation.manifest.sequences.end(),
+                                   [&](const ManifestSequence &seq) { return seq.name == name; });
+            if (it == evaluation.manifest.sequences.end()) {
+                throw Error("--only: no sequence " + name + " in " + dirs.front() +
+                            (dirs.size() > 1 ? " or the other folders" : ""));
+            }
+            kept.push_back(*it);
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const ManifestSequence &a, const ManifestSequence &b) { return a.index < b.index; });
+        evaluation.manifest.sequences = kept;
+    }
     const Manifest &m = evaluation.manifest;
     for (const ManifestSequence &seq : m.sequences) {
         evaluation.truths.push_back(ScaledTruth(seq, m.scale));

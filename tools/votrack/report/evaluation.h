@@ -56,9 +56,11 @@ struct Evaluation {
 
 // Reads and scores the output folders of votrack eval (or of its shards).
 // Tracker folders under results/ that no manifest names (results of another
-// toolkit in the same layout) join as trackers of their own. Throws Error
-// for a missing or malformed file, naming it.
-Evaluation LoadEvaluation(const std::vector<std::string> &dirs);
+// toolkit in the same layout) join as trackers of their own. `only`, when
+// not empty, names the sequences to keep. Throws Error for a missing or
+// malformed file, naming it, and for a name in `only` that none of the
+// folders holds.
+Evaluation LoadEvaluation(const std::vector<std::string> &dirs, const std::vector<std::string> &only = {});
 
 // The cells of `tracker` on the sequences at `positions`, pooled as the
 // overall rows pool them: curves averaged with every sequence weighing the

@@ -278,7 +278,7 @@ void WriteReportFolder(const std::vector<std::string> &dirs, const std::string &
             throw Error(dir + ": no such folder");
         }
     }
-    const Evaluation evaluation = LoadEvaluation(dirs);
+    const Evaluation evaluation = LoadEvaluation(dirs, options.only);
     StagedFolder stage(outDir);
     WriteReport(evaluation, stage.Path(), options);
     stage.Commit();

@@ -15,6 +15,7 @@ struct ReportOptions {
     bool video = false;   // videos/<sequence>.avi
     bool progress = true; // a progress bar while the pictures are drawn
     int stripFrames = 6;
+    std::vector<std::string> only; // votrack report: these sequences only (all when empty)
 };
 
 // Writes into `dir` (which exists); throws Error.

@@ -140,6 +140,20 @@ TEST_F(EvalReportTest, ShardsMergedAreTheWholeRun)
     const auto more = Results(mDir / "shard2");
     shards.insert(more.begin(), more.end());
     EXPECT_TRUE(shards == Results(mDir / "whole"));
+
+    // --only: the rows of those sequences, as in the whole run.
+    const Outcome only =
+        Votrack({"report", (mDir / "whole").string(), "--only", "c,b", "--out", (mDir / "bc").string()});
+    ASSERT_EQ(only.code, 0) << only.output;
+    std::string expected;
+    std::istringstream whole(Slurp(mDir / "whole" / "scores.csv"));
+    for (std::string line; std::getline(whole, line);) {
+        if (line.find(",a,") == std::string::npos) {
+            expected += line + "\n";
+        }
+    }
+    EXPECT_EQ(Slurp(mDir / "bc" / "scores.csv"), expected);
+    EXPECT_NE(only.output.find("overall (2 sequences"), std::string::npos) << only.output;
 }
 
 TEST_F(EvalReportTest, RobustnessAndResetProtocolsDrawTheirPlots)
