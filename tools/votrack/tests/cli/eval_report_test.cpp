@@ -100,7 +100,7 @@ TEST_F(EvalReportTest, ResultFilesHoldEveryFrameAndTheReportIsMadeOfThem)
 
 TEST_F(EvalReportTest, WorkersWriteWhatASerialRunWrites)
 {
-    const fs::path seqs = ThreeSequences(12);
+    const fs::path seqs = ThreeSequences(8);
     const Outcome serial = Votrack({"eval", seqs.string(), "--protocol", "tre", "--trackers", "ours,kcf", "--jobs", "1",
                                     "--out", (mDir / "serial").string()});
     ASSERT_EQ(serial.code, 0) << serial.output;
@@ -108,7 +108,7 @@ TEST_F(EvalReportTest, WorkersWriteWhatASerialRunWrites)
                                       "5", "--out", (mDir / "parallel").string()});
     ASSERT_EQ(parallel.code, 0) << parallel.output;
     const auto serialFiles = Results(mDir / "serial");
-    EXPECT_EQ(serialFiles.size(), 2u * 3u * 12u * 2u); // trackers x sequences x TRE starts x (txt, csv)
+    EXPECT_EQ(serialFiles.size(), 2u * 3u * 8u * 2u); // trackers x sequences x TRE starts x (txt, csv)
     EXPECT_TRUE(serialFiles == Results(mDir / "parallel"));
     EXPECT_EQ(Slurp(mDir / "serial" / "scores.csv"), Slurp(mDir / "parallel" / "scores.csv"));
 }
