@@ -208,9 +208,10 @@ private:
                                                SuccessPlot("Success: " + title, m, pooled));
         }
         return "<h2>Per attribute</h2>\n<p>" +
-               std::string(IsResetProtocol(m) ? "Failures per 100 frames" : "Success AUC") +
-               " over the sequences with the attribute, each weighing the same.</p>\n" +
-               HtmlTable("attributes", header, rows) + plots + "</div>\n";
+               std::string(IsResetProtocol(m)
+                               ? "Failures per 100 frames over the frames of the sequences with the attribute."
+                               : "Success AUC over the sequences with the attribute, each weighing the same.") +
+               "</p>\n" + HtmlTable("attributes", header, rows) + plots + "</div>\n";
     }
 
     std::string SequenceSection()

@@ -124,8 +124,9 @@ std::string FormatAttributeTable(const Evaluation &evaluation, const std::map<st
 {
     const Manifest &m = evaluation.manifest;
     const bool reset = IsResetProtocol(m);
-    std::string text = std::string(reset ? "failures per 100 frames" : "success AUC") +
-                       " per attribute (sequences with it, weighed equally)\n";
+    std::string text =
+        std::string(reset ? "failures per 100 frames per attribute (frames of the sequences with it, pooled)\n"
+                          : "success AUC per attribute (sequences with it, weighed equally)\n");
     char cell[128];
     std::snprintf(cell, sizeof(cell), "  %-10s %4s", "attribute", "seqs");
     text += cell;
