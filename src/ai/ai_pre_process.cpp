@@ -1,5 +1,6 @@
 #include "ai/ai_pre_process.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -69,7 +70,11 @@ void AiPreProcess::PreProcessCore(const TrackerInput &input, const TKRect &box, 
     CropRoi crop = {0, 0, 0, 0};
     CalcRoi(crop, trans);
     const AiTkUtils::SrcSize srcSize = {trans.width, trans.height};
-    AiTkUtils::BilinearResize(mRgb, out, srcSize, crop, trans.isTemplate ? kAiTemplateSide : kAiSearchSide);
+    const int side = trans.isTemplate ? kAiTemplateSide : kAiSearchSide;
+    // The resampler writes only the samples inside the frame; the rest must
+    // not keep the previous crop's pixels.
+    std::fill(out, out + static_cast<size_t>(3) * side * side, 0.0F);
+    AiTkUtils::BilinearResize(mRgb, out, srcSize, crop, side);
 }
 
 void AiPreProcess::CalcRoi(CropRoi &crop, AiParamTrans &trans) const

@@ -235,6 +235,7 @@ void SaliencyTracker::Destroy()
         mModelManager = nullptr;
     }
     mProxy = nullptr;
+    mInited = false;
     mOutputs[0] = nullptr;
     mOutputs[1] = nullptr;
     mOutputNum = 0;
@@ -290,6 +291,7 @@ float SaliencyTracker::Init(TrackerInput input, TKRect &box)
     SetAippTemp(templateBox, static_cast<unsigned int>(input.width), static_cast<unsigned int>(input.height));
     CopyAippPara("Init", kTemplate, mAippTemp);
     mHasLast = false;
+    mInited = true;
     return kInitConfidence;
 }
 
@@ -300,9 +302,10 @@ float SaliencyTracker::InitThenUpdate(TrackerInput input, TKRect &box)
 
 float SaliencyTracker::Update(TrackerInput input, TKRect &box)
 {
-    if (mBox.score < 0.0F) {
+    // Until an Init has stored a template there is nothing to search for.
+    if (!mInited) {
         VO_LOGE("Tracker not inited.");
-        return -1.0F;
+        return 0.0F;
     }
     // The image buffers hold 768 x 768: a larger frame is refused as Init refuses it.
     if (!FrameFits(input)) {

@@ -98,6 +98,7 @@ private:
     float *mOutputs[kOutputCount] = {nullptr, nullptr};
     int32_t mOutputNum = 0;
     SaliencyBox mBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
+    bool mInited = false;
     bool mHasLast = false;
     SaliencyBox mLastBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
 };

@@ -26,6 +26,14 @@ constexpr float kSteadyIou = 0.85F;
 
 } // namespace
 
+// A target off the frame (a lock on a detection there, a reshape that moved
+// it out) has nothing to learn: refused as a tracker refuses a box it cannot
+// hold, without touching the trackers' models.
+bool OdTrackingState::TargetOffFrame() const
+{
+    return !TkUtils::OverlapsFrame(mTrackRect, mFrameWidth, mFrameHeight);
+}
+
 float OdTrackingState::CallTracker(TrackerBase *tracker, TrackerOperation operation)
 {
     mConfidence = (tracker->*operation)(mTrackerInput, mTrackRect);
@@ -49,7 +57,7 @@ void OdTrackingState::ProcessKcfTrackingMode()
     const KcfVariant &variant = mIsUseAiv ? kAiv : (mIsUseDce ? kDce : kPlain);
     if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
-        if (InitRefused(CallTracker(mKcfTracker, variant.init))) {
+        if (TargetOffFrame() || InitRefused(CallTracker(mKcfTracker, variant.init))) {
             EndRefusedTracking();
             return;
         }
@@ -71,7 +79,12 @@ void OdTrackingState::ProcessAitrackingMode()
     if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
         mModelRunState = kModelKcf;
-        CallTracker(mAiTracker, &TrackerBase::Init);
+        if (TargetOffFrame()) {
+            EndRefusedTracking();
+            return;
+        }
+        // Without a template the neural tracker has nothing to take over with.
+        mAiHasTemplate = !InitRefused(CallTracker(mAiTracker, &TrackerBase::Init));
         if (InitRefused(CallTracker(mKcfTracker, &TrackerBase::Init))) {
             EndRefusedTracking();
             return;
@@ -100,7 +113,7 @@ void OdTrackingState::DecideModel()
 {
     const bool aiLabel = mTrackLabel >= 1 && mTrackLabel <= 4;
     const bool unsteady = mSceneChangeState == 1 || mGlobalState == 0;
-    if (mModelRunState == kModelKcf && mConfidence < kAiTakeOverConfidence && aiLabel && unsteady) {
+    if (mModelRunState == kModelKcf && mConfidence < kAiTakeOverConfidence && aiLabel && unsteady && mAiHasTemplate) {
         mModelRunState = kModelAi;
         mAiTrackingFrameCnt = 0;
         mAiConfidenceCnt = 0.0F;

@@ -93,7 +93,8 @@ void OdTrackingState::ReshapeTarget(const TKRect &roi)
     const int32_t h = mTargetRect.height;
     const int32_t cx = TkUtils::RectCenter(mTargetRect).x;
     const int32_t cy = TkUtils::RectCenter(mTargetRect).y;
-    const bool sameOrientation = (w > h && roi.width > roi.height) || (w < h && roi.width < roi.height);
+    // A square box has no orientation of its own: it takes the region's.
+    const bool sameOrientation = w == h || (w > h && roi.width > roi.height) || (w < h && roi.width < roi.height);
     const float r = sameOrientation ? static_cast<float>(roi.width) / static_cast<float>(roi.height)
                                     : static_cast<float>(roi.height) / static_cast<float>(roi.width);
     int32_t newWidth = w;

@@ -3,6 +3,7 @@
 #include "ai/saliency_tracker.h"
 #include "config/vo_tracking_config.h"
 #include "manager/state_singleton.h"
+#include "states/state_output.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -68,7 +69,8 @@ bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
         if (object.label != kSalientLabel) {
             continue;
         }
-        if (object.rect.width == 0 || object.rect.height == 0) {
+        // A negative size is as unusable as none.
+        if (object.rect.width <= 0 || object.rect.height <= 0) {
             mTrackerState = kIdle;
             return false;
         }
@@ -161,7 +163,10 @@ void SaliencyTrackingState::Run(TKParamOut &out)
             mTrackerState = kIdle;
             mTrackRect = TKRect{0, 0, 0, 0};
             mConfidence = 0.0F;
-        } else if (mUseAiodBuffer && mFrameBuffer != nullptr) {
+            WriteNoTarget(out);
+            return;
+        }
+        if (mUseAiodBuffer && mFrameBuffer != nullptr) {
             // Template from the detector's copy, first search on the frame itself.
             mTrackerInput.imageData = mFrameBuffer;
             mConfidence = mSaliencyTracker->InitThenUpdate(mTrackerInput, mTrackRect);

@@ -143,7 +143,10 @@ void TodTrackingState::Run(TKParamOut &out)
 {
     if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
-        mConfidence = mTracker->Init(mTrackerInput, mTrackRect);
+        // A touch off the frame has nothing under it to learn: refused as the
+        // tracker refuses a box it cannot hold, keeping its model untouched.
+        const bool onFrame = TkUtils::OverlapsFrame(mTrackRect, mTrackerInput.width, mTrackerInput.height);
+        mConfidence = onFrame ? mTracker->Init(mTrackerInput, mTrackRect) : 0.0F;
         if (InitRefused(mConfidence)) {
             VO_LOGW("Tod Tracking: touch roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
                     mTrackRect.width, mTrackRect.height);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -193,13 +194,48 @@ TEST(SaliencyTrackerBlockTest, FramesLargerThanTheBuffersAreRefused)
                               ", larger than the maximum preset width and height";
         LogCapture log;
         EXPECT_EQ(tracker.Init(input, box), 0.0F);
-        EXPECT_EQ(tracker.Update(input, box), 0.0F);
-        EXPECT_EQ(log.Count(LogLevel::Error, message), 2u);
+        EXPECT_EQ(log.Count(LogLevel::Error, message), 1u);
         EXPECT_FALSE(log.ContainsSubstring("memcopy")) << "nothing reaches the buffers";
-        EXPECT_EQ(tracker.AippTemp().srcImageWidth, 768) << "the blocks stay as they were";
-        EXPECT_EQ(tracker.AippCurr().srcImageWidth, 768);
+        EXPECT_EQ(tracker.AippTemp().srcImageWidth, 768) << "the template block stays as it was";
+
+        // Update, once a template is there, refuses the frame on its size too.
+        TrackerInput fitting = input;
+        fitting.width = 64;
+        fitting.height = 64;
+        EXPECT_EQ(tracker.Init(fitting, box), 3.1F);
+        const SaliencyAippPara curr = tracker.AippCurr();
+        log.Clear();
+        EXPECT_EQ(tracker.Update(input, box), 0.0F);
+        EXPECT_EQ(log.Count(LogLevel::Error, message), 1u);
+        EXPECT_FALSE(log.ContainsSubstring("memcopy"));
+        EXPECT_EQ(std::memcmp(&tracker.AippCurr(), &curr, sizeof(curr)), 0) << "the search block stays as it was";
         EXPECT_EQ(box.x, 10);
     }
+}
+
+TEST(SaliencyTrackerBlockTest, UpdateBeforeAnyInitIsRefused)
+{
+    std::vector<uint8_t> frame(64 * 64 * 3 / 2, 0);
+    SaliencyTracker tracker;
+    TrackerInput input;
+    input.width = 64;
+    input.height = 64;
+    input.imageData = frame.data();
+    TKRect box = {3, 4, 20, 30};
+    LogCapture log;
+    EXPECT_EQ(tracker.Update(input, box), 0.0F);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Tracker not inited."));
+    EXPECT_FALSE(log.ContainsSubstring("aippmodel")) << "the model is not run on an unset template";
+    EXPECT_EQ(box.x, 3);
+    EXPECT_EQ(box.width, 20);
+
+    // A refused Init stores no template either.
+    TrackerInput tooLarge = input;
+    tooLarge.width = 769;
+    EXPECT_EQ(tracker.Init(tooLarge, box), 0.0F);
+    log.Clear();
+    EXPECT_EQ(tracker.Update(input, box), 0.0F);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Tracker not inited."));
 }
 
 // Network outputs on a search crop mapped one to one onto the frame, offset
