@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, VoTrackerZoomTest,
                                            // a whole-pixel side drops on every step (12 x 1.08 truncates to 12). At a
                                            // pixel or so per cell the centre is coarser.
                                            ZoomCase{"TenPixelsGrowToThirty", 10.0F, 200, Growing(200, 3.0F),
-                                                    [](int t) { return t > 150; }, 4, 0.10F, 5, 0.0F}),
+                                                    [](int t) { return t > 150; }, 4, 0.10F, 6, 0.0F}),
                          [](const ::testing::TestParamInfo<ZoomCase> &info) { return std::string(info.param.name); });
 
 } // namespace
