@@ -52,19 +52,23 @@ void NormalizeAndTruncateWith(const FeatureKernels &kernels, int templateSize, c
         partOfNorm[c] = energy;
     }
 
+    // Every block's factor serves four cells, so each is worked out once and
+    // replaces the energy of its top-left cell: blocks are taken row by row,
+    // and block (r, c) is the last to read that energy.
+    for (int r = 0; r <= n; ++r) {
+        for (int c = 0; c <= n; ++c) {
+            partOfNorm[r * side + c] = BlockFactor(partOfNorm, side, r, c);
+        }
+    }
+
     for (int i = 1; i <= n; ++i) {
-        // A cell's right-hand blocks are the next cell's left-hand ones.
-        float left = BlockFactor(partOfNorm, side, i, 0);
-        float upperLeft = BlockFactor(partOfNorm, side, i - 1, 0);
+        const float *upper = partOfNorm + (i - 1) * side;
+        const float *lower = upper + side;
         for (int j = 1; j <= n; ++j) {
-            const float right = BlockFactor(partOfNorm, side, i, j);
-            const float upperRight = BlockFactor(partOfNorm, side, i - 1, j);
-            const float factors[kNormalisers] = {right, upperRight, left, upperLeft};
+            const float factors[kNormalisers] = {lower[j], upper[j], lower[j - 1], upper[j - 1]};
             const float *cell = hogMap + (i * side + j) * kBins;
             float *out = normMap + ((i - 1) * n + (j - 1)) * kNormValues;
             kernels.normaliseCell(cell, factors, out);
-            left = right;
-            upperLeft = upperRight;
         }
     }
 }
