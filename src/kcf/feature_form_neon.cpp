@@ -186,43 +186,60 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
     }
 }
 
-// The orientation features are sums down the four normalisers, four bins to a
-// vector. The texture features are sums along each normaliser's bins: a
-// transposed block of four bins puts bin b of all four normalisers in one
-// vector, so the four sums run side by side, each in the plain order.
+// Calls column(c) for bins b = 0 .. 17 in order, c holding bin b of the four
+// rows of 18 bins at rows, rows + 18, rows + 36 and rows + 54: blocks of four
+// bins are transposed, and of the last block, which starts at 14, only bins
+// 16 and 17 are new.
+template <typename Column> inline void ForEachColumn(const float *rows, Column column)
+{
+    for (int b : kBinStarts) {
+        const float32x4x2_t t01 = vtrnq_f32(vld1q_f32(rows + b), vld1q_f32(rows + kBins + b));
+        const float32x4x2_t t23 = vtrnq_f32(vld1q_f32(rows + 2 * kBins + b), vld1q_f32(rows + 3 * kBins + b));
+        if (b != kBinStarts[4]) {
+            column(vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0])));
+            column(vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1])));
+        }
+        column(vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0])));
+        column(vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1])));
+    }
+}
+
+// The orientation features are sums down the four normalisers, four bins to
+// a vector; the texture features, sums along each normaliser's bins, run side
+// by side on the transposed blocks, each in the plain order.
 void ReduceCell(const float *v, float *out)
 {
-    float32x4_t texture = vdupq_n_f32(0.0F);
     for (int b : kBinStarts) {
         const float32x4_t r0 = vld1q_f32(v + b);
         const float32x4_t r1 = vld1q_f32(v + kBins + b);
         const float32x4_t r2 = vld1q_f32(v + 2 * kBins + b);
         const float32x4_t r3 = vld1q_f32(v + 3 * kBins + b);
         vst1q_f32(out + b, vmulq_n_f32(vaddq_f32(vaddq_f32(vaddq_f32(r0, r1), r2), r3), 0.5F));
-        // Rows (r0 r1 r2 r3) to columns c0 .. c3, column j holding bin b + j of each normaliser.
-        const float32x4x2_t t01 = vtrnq_f32(r0, r1);
-        const float32x4x2_t t23 = vtrnq_f32(r2, r3);
-        const float32x4_t c0 = vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0]));
-        const float32x4_t c1 = vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1]));
-        const float32x4_t c2 = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
-        const float32x4_t c3 = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
-        // The last block starts at 14: bins 14 and 15 are already summed.
-        if (b != kBinStarts[4]) {
-            texture = vaddq_f32(texture, c0);
-            texture = vaddq_f32(texture, c1);
-        }
-        texture = vaddq_f32(texture, c2);
-        texture = vaddq_f32(texture, c3);
     }
+    float32x4_t texture = vdupq_n_f32(0.0F);
+    ForEachColumn(v, [&](float32x4_t column) { texture = vaddq_f32(texture, column); });
     vst1q_f32(out + kBins, vmulq_n_f32(texture, kTextureScale));
+}
+
+// Four cells at a time, one per lane; each square fused into its addition as
+// the compiler fuses the plain form's.
+void CellEnergies(const float *cells, int count, float *energy)
+{
+    int c = 0;
+    for (; c + 4 <= count; c += 4) {
+        float32x4_t sum = vdupq_n_f32(0.0F);
+        ForEachColumn(cells + c * kBins, [&](float32x4_t column) { sum = vfmaq_f32(sum, column, column); });
+        vst1q_f32(energy + c, sum);
+    }
+    ScalarFeatureKernels().cellEnergies(cells + c * kBins, count - c, energy + c);
 }
 
 } // namespace
 
 const FeatureKernels &NeonFeatureKernels()
 {
-    static const FeatureKernels kernels{"neon",       YuvToRgb,      YuvPairs,  GradientRow1,
-                                        GradientRow3, NormaliseCell, ReduceCell};
+    static const FeatureKernels kernels{"neon",       YuvToRgb,      YuvPairs,   GradientRow1,
+                                        GradientRow3, NormaliseCell, ReduceCell, CellEnergies};
     return kernels;
 }
 

@@ -59,12 +59,24 @@ void ReduceCell(const float *v, float *out)
     }
 }
 
+void CellEnergies(const float *cells, int count, float *energy)
+{
+    for (int c = 0; c < count; ++c) {
+        const float *cell = cells + c * kBins;
+        float sum = 0.0F;
+        for (int b = 0; b < kBins; ++b) {
+            sum += cell[b] * cell[b];
+        }
+        energy[c] = sum;
+    }
+}
+
 } // namespace
 
 const FeatureKernels &ScalarFeatureKernels()
 {
-    static const FeatureKernels kernels{"scalar",     YuvToRgb,      YuvPairs,  GradientRow1,
-                                        GradientRow3, NormaliseCell, ReduceCell};
+    static const FeatureKernels kernels{"scalar",     YuvToRgb,      YuvPairs,   GradientRow1,
+                                        GradientRow3, NormaliseCell, ReduceCell, CellEnergies};
     return kernels;
 }
 

@@ -239,38 +239,63 @@ void NormaliseCell(const float *cell, const float *factors, float *out)
     }
 }
 
-// The orientation features are sums down the four normalisers, four bins to a
-// vector. The texture features are sums along each normaliser's bins: a
-// transposed block of four bins puts bin b of all four normalisers in one
-// vector, so the four sums run side by side, each in the plain order.
+// Calls column(c) for bins b = 0 .. 17 in order, c holding bin b of the four
+// rows of 18 bins at rows, rows + 18, rows + 36 and rows + 54: blocks of four
+// bins are transposed, and of the last block, which starts at 14, only bins
+// 16 and 17 are new.
+template <typename Column> inline void ForEachColumn(const float *rows, Column column)
+{
+    for (int b : kBinStarts) {
+        __m128 r0 = _mm_loadu_ps(rows + b);
+        __m128 r1 = _mm_loadu_ps(rows + kBins + b);
+        __m128 r2 = _mm_loadu_ps(rows + 2 * kBins + b);
+        __m128 r3 = _mm_loadu_ps(rows + 3 * kBins + b);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        if (b != kBinStarts[4]) {
+            column(r0);
+            column(r1);
+        }
+        column(r2);
+        column(r3);
+    }
+}
+
+// The orientation features are sums down the four normalisers, four bins to
+// a vector; the texture features, sums along each normaliser's bins, run side
+// by side on the transposed blocks, each in the plain order.
 void ReduceCell(const float *v, float *out)
 {
     const __m128 half = _mm_set1_ps(0.5F);
-    __m128 texture = _mm_setzero_ps();
     for (int b : kBinStarts) {
-        __m128 r0 = _mm_loadu_ps(v + b);
-        __m128 r1 = _mm_loadu_ps(v + kBins + b);
-        __m128 r2 = _mm_loadu_ps(v + 2 * kBins + b);
-        __m128 r3 = _mm_loadu_ps(v + 3 * kBins + b);
+        const __m128 r0 = _mm_loadu_ps(v + b);
+        const __m128 r1 = _mm_loadu_ps(v + kBins + b);
+        const __m128 r2 = _mm_loadu_ps(v + 2 * kBins + b);
+        const __m128 r3 = _mm_loadu_ps(v + 3 * kBins + b);
         _mm_storeu_ps(out + b, _mm_mul_ps(half, _mm_add_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2), r3)));
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        // The last block starts at 14: bins 14 and 15 are already summed.
-        if (b != kBinStarts[4]) {
-            texture = _mm_add_ps(texture, r0);
-            texture = _mm_add_ps(texture, r1);
-        }
-        texture = _mm_add_ps(texture, r2);
-        texture = _mm_add_ps(texture, r3);
     }
+    __m128 texture = _mm_setzero_ps();
+    ForEachColumn(v, [&](__m128 column) { texture = _mm_add_ps(texture, column); });
     _mm_storeu_ps(out + kBins, _mm_mul_ps(_mm_set1_ps(kTextureScale), texture));
+}
+
+// Four cells at a time, one per lane.
+void CellEnergies(const float *cells, int count, float *energy)
+{
+    int c = 0;
+    for (; c + 4 <= count; c += 4) {
+        __m128 sum = _mm_setzero_ps();
+        ForEachColumn(cells + c * kBins, [&](__m128 column) { sum = _mm_add_ps(sum, _mm_mul_ps(column, column)); });
+        _mm_storeu_ps(energy + c, sum);
+    }
+    ScalarFeatureKernels().cellEnergies(cells + c * kBins, count - c, energy + c);
 }
 
 } // namespace
 
 const FeatureKernels &SseFeatureKernels()
 {
-    static const FeatureKernels kernels{"sse2",       YuvToRgb,      YuvPairs,  GradientRow1,
-                                        GradientRow3, NormaliseCell, ReduceCell};
+    static const FeatureKernels kernels{"sse2",       YuvToRgb,      YuvPairs,   GradientRow1,
+                                        GradientRow3, NormaliseCell, ReduceCell, CellEnergies};
     return kernels;
 }
 

@@ -36,6 +36,10 @@ struct FeatureKernels {
     // The 22 features of a cell from its 72 normalised values v[18 q + b]: out[b] = 0.5 (((v[b] + v[18 + b])
     // + v[36 + b]) + v[54 + b]) and out[18 + q] = kTextureScale times the sum of v[18 q .. 18 q + 17] in order.
     void (*reduceCell)(const float *normalised, float *out);
+    // energy[c] = the sum of the squares of the 18 bins of cell c (at cells + 18 c), in bin order, for
+    // count cells. On aarch64 the plain form's compiler fuses each square into its addition, and the
+    // NEON form does the same.
+    void (*cellEnergies)(const float *cells, int count, float *energy);
 };
 
 // The scale of the four texture features, 1 / sqrt(18).

@@ -43,14 +43,7 @@ void NormalizeAndTruncateWith(const FeatureKernels &kernels, int templateSize, c
     }
     const int side = n + 2;
 
-    for (int c = 0; c < side * side; ++c) {
-        const float *cell = hogMap + c * kBins;
-        float energy = 0.0F;
-        for (int b = 0; b < kBins; ++b) {
-            energy += cell[b] * cell[b];
-        }
-        partOfNorm[c] = energy;
-    }
+    kernels.cellEnergies(hogMap, side * side, partOfNorm);
 
     // Every block's factor serves four cells, so each is worked out once and
     // replaces the energy of its top-left cell: blocks are taken row by row,

@@ -246,5 +246,28 @@ TEST_F(FeatureFormsTest, ReductionMatchesThePlainFormBitForBit)
     }
 }
 
+// Runs of 1 to 13 cells, so every form's tail is met, with bins spread over
+// six orders of magnitude; the energy past the last cell must stay as it is.
+TEST_F(FeatureFormsTest, CellEnergiesMatchThePlainFormBitForBit)
+{
+    constexpr float kGuard = -7.0F;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> mantissa(0.0F, 50.0F);
+    std::uniform_int_distribution<int> exponent(0, 6);
+    for (int count = 1; count <= 13; ++count) {
+        std::vector<float> cells(static_cast<size_t>(count) * 18);
+        for (float &x : cells) {
+            x = mantissa(rng) / std::pow(10.0F, static_cast<float>(exponent(rng)));
+        }
+        std::vector<float> plain(count + 1, kGuard);
+        ScalarFeatureKernels().cellEnergies(cells.data(), count, plain.data());
+        for (const FeatureKernels *form : mForms) {
+            std::vector<float> energy(count + 1, kGuard);
+            form->cellEnergies(cells.data(), count, energy.data());
+            EXPECT_EQ(energy, plain) << form->name << ", " << count << " cells";
+        }
+    }
+}
+
 } // namespace
 } // namespace Tracking
