@@ -47,7 +47,10 @@ std::string GraphText(const DeclaredGraph &graph)
 }
 
 // The four ints the service reports: shorter shapes get leading ones, a
-// symbolic batch is 1. False for more than four axes or an unknown size.
+// symbolic batch is 1. False for more than four axes, an unknown size or
+// more than kMaxElements in all. The count is checked after every axis: each
+// factor is at most kMaxElements, so the running product of two stays far
+// inside int64, where four such axes at once would not.
 bool ToShape(const std::vector<int64_t> &dims, Shape &shape)
 {
     if (dims.empty() || dims.size() > 4) {
@@ -55,6 +58,7 @@ bool ToShape(const std::vector<int64_t> &dims, Shape &shape)
     }
     shape = {1, 1, 1, 1};
     size_t offset = 4 - dims.size();
+    int64_t count = 1;
     for (size_t i = 0; i < dims.size(); ++i) {
         int64_t dim = dims[i];
         if (dim <= 0 && i == 0) {
@@ -63,9 +67,13 @@ bool ToShape(const std::vector<int64_t> &dims, Shape &shape)
         if (dim <= 0 || dim > kMaxElements) {
             return false;
         }
+        count *= dim;
+        if (count > kMaxElements) {
+            return false;
+        }
         shape[offset + i] = static_cast<int32_t>(dim);
     }
-    return ElementCount(shape) <= kMaxElements;
+    return true;
 }
 
 bool Matches(const ModelLayout &layout, const std::vector<Shape> &inputs, const std::vector<Shape> &outputs)
@@ -151,7 +159,8 @@ std::unique_ptr<Model> Model::Load(const std::string &name, const std::string &p
         for (const DeclaredTensor &tensor : tensors) {
             Shape shape{};
             if (!ToShape(tensor.dims, shape)) {
-                error = "unsupported shapes, " + GraphText(graph);
+                error = "unsupported shapes (more than four axes, a size unknown or above " +
+                        std::to_string(kMaxElements) + " values in a tensor), " + GraphText(graph);
                 return false;
             }
             names.push_back(tensor.name);
