@@ -12,8 +12,15 @@
 
 namespace Standin {
 
+// The network with the blobs every run reuses: inputs of the declared shapes
+// that each run's data is copied into, the output names in the form
+// forward() takes and the result headers it assigns, so that after the first
+// run only OpenCV's own per-layer work allocates.
 struct Model::Network {
     cv::dnn::Net net;
+    std::vector<cv::Mat> inputs;
+    std::vector<cv::String> outputNames;
+    std::vector<cv::Mat> results;
 };
 
 namespace {
@@ -104,11 +111,6 @@ bool ReadFile(const std::string &path, std::vector<uint8_t> &bytes)
     }
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
-}
-
-cv::Mat Wrap(const Shape &shape, float *data)
-{
-    return cv::Mat(4, shape.data(), CV_32F, data);
 }
 
 } // namespace
@@ -207,6 +209,11 @@ std::unique_ptr<Model> Model::Load(const std::string &name, const std::string &p
         error = "the executor cannot load it";
         return nullptr;
     }
+    for (const Shape &shape : model->mInputShapes) {
+        model->mNet->inputs.emplace_back(4, shape.data(), CV_32F, cv::Scalar(0.0));
+    }
+    model->mNet->outputNames.assign(model->mOutputNames.begin(), model->mOutputNames.end());
+    model->mNet->results.resize(model->mOutputNames.size());
 
     // One run on zeros, so that a graph whose outputs are not what it
     // declares fails here rather than on every frame.
@@ -237,12 +244,14 @@ bool Model::Run(const std::vector<const float *> &inputs, const std::vector<floa
     }
     try {
         for (size_t i = 0; i < inputs.size(); ++i) {
-            // The network only reads its inputs.
-            mNet->net.setInput(Wrap(mInputShapes[i], const_cast<float *>(inputs[i])), mInputNames[i]);
+            // An input of the shape the network saw before is copied into
+            // the network's own blob, not reallocated.
+            cv::Mat &blob = mNet->inputs[i];
+            std::copy(inputs[i], inputs[i] + blob.total(), blob.ptr<float>());
+            mNet->net.setInput(blob, mInputNames[i]);
         }
-        std::vector<cv::Mat> results;
-        std::vector<cv::String> names(mOutputNames.begin(), mOutputNames.end());
-        mNet->net.forward(results, names);
+        std::vector<cv::Mat> &results = mNet->results;
+        mNet->net.forward(results, mNet->outputNames);
         if (results.size() != outputs.size()) {
             error = "the network gave the wrong number of outputs";
             return false;
