@@ -4,7 +4,8 @@
 // inputs is also timed alone. Every run counts the heap allocations it makes
 // (operator new, which OpenCV's DNN also uses for its per-layer containers)
 // and their bytes: the service is meant to reuse its blobs across frames.
-// OpenCV runs on one thread unless --threads N says otherwise.
+// OpenCV runs on one thread unless --threads N says otherwise; --models DIR
+// times the models of another folder.
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
 
@@ -21,9 +22,16 @@
 
 namespace {
 
+// --models DIR replaces the repository's models folder, to time a host's own.
+std::string &ModelsDir()
+{
+    static std::string dir = VOTRACKING_MODELS_DIR;
+    return dir;
+}
+
 std::string ModelPath(const char *file)
 {
-    return std::string(VOTRACKING_MODELS_DIR) + "/" + file;
+    return ModelsDir() + "/" + file;
 }
 
 // One model on a manager of its own, with a buffer per tensor.
@@ -223,15 +231,20 @@ void BM_SaliencyPreProcessing(benchmark::State &state)
 }
 BENCHMARK(BM_SaliencyPreProcessing)->Unit(benchmark::kMillisecond);
 
-// --threads N: OpenCV's thread count (default 1), taken out before the
-// benchmark library reads the rest.
-int TakeThreads(int &argc, char **argv)
+// --threads N (OpenCV's thread count, default 1) and --models DIR, taken out
+// before the benchmark library reads the rest.
+int TakeOptions(int &argc, char **argv)
 {
     int threads = 1;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--threads" && i + 1 < argc) {
+        std::string option = argv[i];
+        if (option == "--threads" && i + 1 < argc) {
             threads = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
+        if (option == "--models" && i + 1 < argc) {
+            ModelsDir() = argv[++i];
             continue;
         }
         argv[kept++] = argv[i];
@@ -244,7 +257,7 @@ int TakeThreads(int &argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    int threads = TakeThreads(argc, argv);
+    int threads = TakeOptions(argc, argv);
     cv::setNumThreads(threads);
     benchmark::AddCustomContext("opencv_threads", std::to_string(threads));
     benchmark::Initialize(&argc, argv);

@@ -1,18 +1,22 @@
 #!/usr/bin/python3
 """Writes the default models of the neural trackers as ONNX files.
 
-The networks have fixed weights chosen by hand, no training: a bank of colour
-and oriented-gradient filters pooled into cells (8 pixels for the Siamese
-models, 4 for the saliency model), compared with the template by normalised
-cross-correlation at three scales, the best scale chosen softly per cell. The
-same inputs always give the same bytes.
+The networks compare a template with the search region by normalised
+cross-correlation of feature cells (8 pixels for the Siamese models, 4 for the
+saliency model) at three scales, the best scale chosen softly per cell. The
+features are, for the Siamese models, a hand-set bank of colour and
+oriented-gradient filters; for the saliency model, filters learnt by
+train_features.py, taken at half the input's resolution, whose weights
+(feature_weights.npz) are committed beside this script. Making the models never trains, and the same
+inputs always give the same bytes.
 
-    make_models.py [--out DIR] [--variant default|alt|wrong-shapes]
+    make_models.py [--out DIR] [--variant default|hand-set|alt|wrong-shapes]
 
-default writes the files committed beside this script; alt writes a second
-conforming pair with other weights and another feature depth, to show that
-the trackers take any model of the same layout; wrong-shapes writes models
-whose inputs have other sides or order, which the service refuses.
+default writes the files committed beside this script; hand-set writes the
+earlier defaults (hand-set filters for the saliency model too); alt writes
+a second conforming pair with other weights and another feature depth, to
+show that the trackers take any model of the same layout; wrong-shapes writes
+models whose inputs have other sides or order, which the service refuses.
 """
 
 import argparse
@@ -79,7 +83,7 @@ class Graph:
 class Features:
     """Per-pixel feature channels and their weights in the correlation."""
 
-    def __init__(self, variant):
+    def __init__(self, variant, model):
         self.variant = variant
         self.template_side = TEMPLATE_SIDE
         self.search_side = SEARCH_SIDE
@@ -87,7 +91,14 @@ class Features:
             # Crops of other sides than the tracker makes: refused at load.
             self.template_side = 128
             self.search_side = 200
-        if variant == "default":
+        # The default saliency model's per-pixel filters are learnt
+        # (train_features.py), the rest of its graph is the hand-set one's;
+        # the default Siamese pair keeps the hand-set filters, which did
+        # better on the sequences the defaults are chosen on.
+        self.trained = None
+        if variant == "default" and model == "saliency":
+            self.trained = np.load(os.path.join(os.path.dirname(os.path.abspath(__file__)), "feature_weights.npz"))
+        if variant in ("default", "hand-set"):
             # |gx|, |gy|, two diagonals, red-green, yellow-blue, luminance
             self.orientation_weight = 0.25
             self.colour_weights = [1.0, 1.0]
@@ -98,6 +109,7 @@ class Features:
             self.saliency_bias = -1.0
             self.saliency_cell = 4
             self.saliency_template_cells = 13
+            self.saliency_stride = 1
             self.saliency_scales = [1.0 / 1.05, 1.0, 1.05]
             self.saliency_scale_preference = 0.9
             self.zooms = [1.0 / 1.07, 1.0, 1.07]
@@ -114,15 +126,31 @@ class Features:
             self.saliency_bias = -0.5
             self.saliency_cell = 8
             self.saliency_template_cells = 7
+            self.saliency_stride = 1
             self.saliency_scales = [1.0]
             self.saliency_scale_preference = 1.0
             self.zooms = [1.0]
             self.scale_sharpness = 100.0
             self.scale_preference = 1.0
+        # Features at half the input's resolution cost a quarter and still
+        # see finer than the saliency model's cells. The Siamese models keep
+        # full resolution: at half, a finely textured target no longer
+        # matches clearly enough.
+        self.half_resolution = self.trained is not None
         self.channels = 4 + len(self.colour_weights) + 1
+        if self.trained is not None:
+            self.channels = self.trained["mix_weight"].shape[0]
+
+    def step(self):
+        """Input pixels per feature pixel."""
+        return 2 if self.half_resolution else 1
 
     def build(self, g, image):
-        """image: (1, 3, H, W), 0..255 -> (1, C, H, W)."""
+        """image: (1, 3, H, W), 0..255 -> (1, C, H / step, W / step)."""
+        if self.half_resolution:
+            image = g.op("AveragePool", [image], kernel_shape=[2, 2], strides=[2, 2])
+        if self.trained is not None:
+            return self.build_trained(g, image)
         grey = np.full((3,), 1.0 / 3.0, np.float32)
         sobel_x = np.array([[-1, 0, 1], [-2, 0, 2], [-1, 0, 1]], np.float32)
         sobel_y = sobel_x.T.copy()
@@ -154,12 +182,26 @@ class Features:
         rest = g.op("Conv", [first, g.const(keep)], kernel_shape=[1, 1])
         return g.op("Concat", [oriented, rest], axis=1)
 
+    def build_trained(self, g, image):
+        """The learnt bank: |3 x 3 filters of (image - 128) / 64| mixed by a
+        1 x 1 convolution. The normalisation is folded into the filters."""
+        weight = self.trained["first_weight"].astype(np.float64)
+        bias = self.trained["first_bias"].astype(np.float64) - 2.0 * weight.sum(axis=(1, 2, 3))
+        first = g.op("Conv", [image, g.const((weight / 64.0).astype(np.float32)), g.const(bias.astype(np.float32))],
+                     kernel_shape=[3, 3], pads=[1, 1, 1, 1])
+        return g.op("Conv", [g.op("Abs", [first]), g.const(self.trained["mix_weight"])], kernel_shape=[1, 1])
+
     def cells(self, g, features, start, cells, cell=CELL, pool=POOL):
         # Cells of 8 pixels pooled over 16 (saliency: 4 over 8), so that the
         # correlation falls off gently when the target sits between two cells.
+        # Positions are in input pixels; learnt features have half as many.
         reach = (pool - cell) // 2
-        window = g.slice(features, start - reach, start + cells * cell + reach)
-        return g.op("AveragePool", [window], kernel_shape=[pool, pool], strides=[cell, cell])
+        step = self.step()
+        first = (start - reach) // step
+        last = (start + cells * cell + reach) // step
+        window = g.slice(features, first, last)
+        return g.op("AveragePool", [window], kernel_shape=[pool // step, pool // step],
+                    strides=[cell // step, cell // step])
 
 
 def normalised_template(g, cells, c, k, output):
@@ -174,18 +216,25 @@ def normalised_template(g, cells, c, k, output):
     return g.op("Div", [centred, norm], output=output)
 
 
-def correlation(g, cells, template, c, k):
+def correlation(g, cells, template, c, k, denominator=None, stride=1):
     """Normalised cross-correlation of a normalised k x k template with every
-    k x k window of cells (a Conv whose weights are the template)."""
-    numerator = g.op("Conv", [cells, template], kernel_shape=[k, k])
+    k x k window of cells (a Conv whose weights are the template). The
+    denominator depends on the cells alone: templates correlated with the
+    same cells share it. A stride keeps every stride-th window."""
+    numerator = g.op("Conv", [cells, template], kernel_shape=[k, k], strides=[stride, stride])
+    return g.op("Div", [numerator, denominator or window_norm(g, cells, c, k, stride)])
+
+
+def window_norm(g, cells, c, k, stride=1):
+    """The spread of every k x k window of cells, the denominator of the
+    normalised cross-correlation."""
     box = g.const(np.ones((c, 1, k, k), np.float32))
-    sums = g.op("Conv", [cells, box], kernel_shape=[k, k], group=c)
-    squares = g.op("Conv", [g.op("Mul", [cells, cells]), box], kernel_shape=[k, k], group=c)
+    sums = g.op("Conv", [cells, box], kernel_shape=[k, k], group=c, strides=[stride, stride])
+    squares = g.op("Conv", [g.op("Mul", [cells, cells]), box], kernel_shape=[k, k], group=c, strides=[stride, stride])
     spread = g.op("Sub", [squares, g.op("Mul", [g.op("Mul", [sums, sums]), g.const(1.0 / (k * k))])])
     total = g.op("Conv", [spread, g.const(np.ones((1, c, 1, 1), np.float32))], kernel_shape=[1, 1])
     # The constant keeps flat windows, whose spread is noise, near zero.
-    denominator = g.op("Sqrt", [g.op("Add", [g.op("Relu", [total]), g.const(100.0)])])
-    return g.op("Div", [numerator, denominator])
+    return g.op("Sqrt", [g.op("Add", [g.op("Relu", [total]), g.const(100.0)])])
 
 
 def init_model(features):
@@ -331,6 +380,7 @@ SALIENCY_SEARCH = 256
 SALIENCY_TEMPLATE = 128
 SALIENCY_GRID = 16  # output cells of 16 pixels
 SALIENCY_UNSCALE = 57.5  # back to about 0..255, the scale the features are tuned for
+SALIENCY_MEANS = [123.0, 117.0, 104.0]  # the service's channel means
 # Template pixels to search pixels: 128 / 1.4 and 256 / 5 pixels per box side.
 SALIENCY_RESCALED = 72  # 128 * (51.2 / 91.43) = 71.7
 SALIENCY_HALF_BOX = SALIENCY_SEARCH / 5.0 / 2.0
@@ -346,10 +396,16 @@ def saliency_model(features):
     k = features.saliency_template_cells
     map_side = SALIENCY_SEARCH // cell  # correlation map, window u centred at cell u + cell / 2
     reach = (pool - cell) // 2
-    per_cell = SALIENCY_GRID // cell
+    # Windows kept: every stride-th of the map, per output cell per_cell.
+    stride = features.saliency_stride
+    per_cell = SALIENCY_GRID // cell // stride
 
     def unscaled(name):
-        return g.op("Mul", [name, g.const(SALIENCY_UNSCALE)])
+        value = g.op("Mul", [name, g.const(SALIENCY_UNSCALE)])
+        if features.trained is None:
+            return value
+        # The learnt filters take RGB as it was, black 0.
+        return g.op("Add", [value, g.const(np.array(SALIENCY_MEANS, np.float32).reshape(1, 3, 1, 1))])
 
     # Search: window u of the map has its centre at cell u + cell / 2. Cell j
     # spans cell j + first - reach ... + pool of the padded features, its
@@ -357,17 +413,16 @@ def saliency_model(features):
     # centred on cell u + k // 2, which gives first = pad - cell (k // 2).
     search = features.build(g, unscaled("search"))
     pad = (k // 2) * cell + reach
-    padded = g.op("Pad", [search, g.const([0, 0, pad, pad, 0, 0, pad, pad], np.int64)], mode="constant")
+    fpad = pad // features.step()
+    padded = g.op("Pad", [search, g.const([0, 0, fpad, fpad, 0, 0, fpad, fpad], np.int64)], mode="constant")
     cells_needed = map_side + k - 1
     first = pad - (k // 2) * cell
     search_cells = features.cells(g, padded, first, cells_needed, cell, pool)
 
-    centres = np.arange(map_side, dtype=np.float32) * cell + cell / 2.0
-    grid_x = np.tile(centres, (map_side, 1)).reshape(1, 1, map_side, map_side)
+    kept = map_side // stride
+    centres = np.arange(kept, dtype=np.float32) * cell * stride + cell / 2.0
+    grid_x = np.tile(centres, (kept, 1)).reshape(1, 1, kept, kept)
     grid_y = grid_x.transpose(0, 1, 3, 2).copy()
-    # One copy of each for all scales.
-    grid_x = g.const(grid_x)
-    grid_y = g.const(grid_y)
 
     # Over the cell's windows and half a cell around them, so that a peak on
     # the border of two cells is placed the same from either.
@@ -378,10 +433,8 @@ def saliency_model(features):
 
     # The template at search scale (its box 51 pixels), and as if the target
     # had grown or shrunk: its centre k x k cells correlated with the search.
-    # Per output cell and scale: the best correlation and a soft arg-max of
-    # the window centres.
-    per_scale = []
     template_unscaled = unscaled("template")
+    templates = []
     for size in features.saliency_scales:
         zoom = SALIENCY_RESCALED / float(SALIENCY_TEMPLATE) * size
         rescaled = g.op("Resize", [template_unscaled, g.const(np.zeros((0,), np.float32)),
@@ -389,14 +442,32 @@ def saliency_model(features):
                         mode="linear", coordinate_transformation_mode="half_pixel")
         start = int(round(SALIENCY_TEMPLATE / 2.0 * zoom)) - (k * cell) // 2
         template_cells = features.cells(g, features.build(g, rescaled), start, k, cell, pool)
-        template = normalised_template(g, template_cells, c, k, g.name("template_features"))
-        ncc = correlation(g, search_cells, template, c, k)
-        best = g.op("MaxPool", [ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
-        weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [ncc, g.const(1.0)]), g.const(40.0)])])
-        total = spread(weight)
-        centre_x = g.op("Div", [spread(g.op("Mul", [weight, grid_x])), total])
-        centre_y = g.op("Div", [spread(g.op("Mul", [weight, grid_y])), total])
-        per_scale.append((size, best, centre_x, centre_y))
+        templates.append(normalised_template(g, template_cells, c, k, g.name("template_features")))
+    # All scales in one convolution, one output channel each: the search
+    # cells are read once instead of once per scale.
+    # OpenCV broadcasts over channels only for constants: the denominator is
+    # repeated per scale, the grids are constants with one plane per scale.
+    scales = len(templates)
+    stacked = templates[0] if scales == 1 else g.op("Concat", templates, axis=0)
+    denominator = window_norm(g, search_cells, c, k, stride)
+    if scales > 1:
+        denominator = g.op("Concat", [denominator] * scales, axis=1)
+    all_ncc = correlation(g, search_cells, stacked, c, k, denominator, stride)
+    grid_x = g.const(np.repeat(grid_x, scales, axis=1))
+    grid_y = g.const(np.repeat(grid_y, scales, axis=1))
+    # Per output cell and scale (still one channel each): the best
+    # correlation and a soft arg-max of the window centres.
+    all_best = g.op("MaxPool", [all_ncc], kernel_shape=[per_cell, per_cell], strides=[per_cell, per_cell])
+    weight = g.op("Exp", [g.op("Mul", [g.op("Sub", [all_ncc, g.const(1.0)]), g.const(40.0)])])
+    total = spread(weight)
+    all_x = g.op("Div", [spread(g.op("Mul", [weight, grid_x])), total])
+    all_y = g.op("Div", [spread(g.op("Mul", [weight, grid_y])), total])
+    per_scale = []
+    for index, size in enumerate(features.saliency_scales):
+        if len(templates) == 1:
+            per_scale.append((size, all_best, all_x, all_y))
+            continue
+        per_scale.append((size, *[g.slice(x, index, index + 1, axes=(1,)) for x in (all_best, all_x, all_y)]))
 
     choice = ScaleChoice(g, [p[1] for p in per_scale], [p[0] == 1.0 for p in per_scale], features.scale_sharpness,
                          features.saliency_scale_preference)
@@ -446,16 +517,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)),
                         help="folder to write the model files into (default: beside this script)")
-    parser.add_argument("--variant", choices=["default", "alt", "wrong-shapes"], default="default",
+    parser.add_argument("--variant", choices=["default", "hand-set", "alt", "wrong-shapes"], default="default",
                         help="weights to use (default: default)")
     args = parser.parse_args()
     if not os.path.isdir(args.out):
         print("make_models.py: %s: not a folder" % args.out, file=sys.stderr)
         return 1
-    features = Features(args.variant)
-    write(init_model(features), os.path.join(args.out, "SiamDW_127.om"))
-    write(update_model(features), os.path.join(args.out, "SiamDW_198.om"))
-    write(saliency_model(features), os.path.join(args.out, "fear_aipp.omc"))
+    siamese = Features(args.variant, "siamese")
+    write(init_model(siamese), os.path.join(args.out, "SiamDW_127.om"))
+    write(update_model(siamese), os.path.join(args.out, "SiamDW_198.om"))
+    write(saliency_model(Features(args.variant, "saliency")), os.path.join(args.out, "fear_aipp.omc"))
     return 0
 
 
