@@ -68,14 +68,16 @@ struct SequenceResult {
 
 struct Row {
     std::string tracker;
-    double auc;
-    double precision;
+    Spread auc;       // over starts
+    Spread precision; // over starts
     double tracked;
     double medianMs;
     double p99Ms;
 };
 
-std::string FormatTable(const std::string &title, const std::vector<Row> &rows)
+// With several starts every AUC and P@20 is followed by its standard
+// deviation over the starts.
+std::string FormatTable(const std::string &title, const std::vector<Row> &rows, bool spreads)
 {
     std::string text = title + "\n";
     int width = 16;
@@ -83,12 +85,23 @@ std::string FormatTable(const std::string &title, const std::vector<Row> &rows)
         width = std::max(width, static_cast<int>(r.tracker.size()));
     }
     char line[256];
-    std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %10s %9s\n", width, "tracker", "AUC", "P@20", "tracked",
-                  "median ms", "p99 ms");
+    if (spreads) {
+        std::snprintf(line, sizeof(line), "  %-*s %7s %6s %7s %6s %8s %10s %9s\n", width, "tracker", "AUC", "sd",
+                      "P@20", "sd", "tracked", "median ms", "p99 ms");
+    } else {
+        std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %10s %9s\n", width, "tracker", "AUC", "P@20", "tracked",
+                      "median ms", "p99 ms");
+    }
     text += line;
     for (const Row &r : rows) {
-        std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", width, r.tracker.c_str(), r.auc,
-                      r.precision, 100.0 * r.tracked, r.medianMs, r.p99Ms);
+        if (spreads) {
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %7.1f%% %10.2f %9.2f\n", width,
+                          r.tracker.c_str(), r.auc.mean, r.auc.sd, r.precision.mean, r.precision.sd, 100.0 * r.tracked,
+                          r.medianMs, r.p99Ms);
+        } else {
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", width, r.tracker.c_str(),
+                          r.auc.mean, r.precision.mean, 100.0 * r.tracked, r.medianMs, r.p99Ms);
+        }
         text += line;
     }
     return text;
@@ -145,6 +158,19 @@ std::string ProtocolLegend(const EvalOptions &options)
     return text;
 }
 
+std::string StartsLegend(const std::vector<StartShift> &shifts)
+{
+    if (shifts.size() < 2) {
+        return "";
+    }
+    std::string text =
+        "starts: " + std::to_string(shifts.size()) + " runs per sequence, the first box shifted by (dx,dy) pixels:";
+    for (const StartShift &s : shifts) {
+        text += " (" + std::to_string(s.dx) + "," + std::to_string(s.dy) + ")";
+    }
+    return text + "\n";
+}
+
 void StagePng(StagedOutputs &outputs, const std::string &name, const cv::Mat &image)
 {
     std::vector<uint8_t> png;
@@ -156,11 +182,21 @@ void StagePng(StagedOutputs &outputs, const std::string &name, const cv::Mat &im
 
 SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &truth, int frameCount,
                            std::vector<std::unique_ptr<EvalTracker>> &trackers, bool showProgress,
-                           const EvalOptions &options)
+                           const EvalOptions &options, StartShift shift, const std::string &label)
 {
-    const std::vector<DetectorFrame> schedule = options.protocol.enabled
-                                                    ? DetectionSchedule(options.protocol, info.name, truth, frameCount)
-                                                    : std::vector<DetectorFrame>{};
+    std::vector<DetectorFrame> schedule = options.protocol.enabled
+                                              ? DetectionSchedule(options.protocol, info.name, truth, frameCount)
+                                              : std::vector<DetectorFrame>{};
+    // Under the detection protocol the detector's boxes are the starts: every
+    // one is shifted, or the shift would be forgotten at the first re-start.
+    for (DetectorFrame &frame : schedule) {
+        if (frame.box) {
+            frame.box->x += shift.dx;
+            frame.box->y += shift.dy;
+        }
+    }
+    SequenceInfo shown = info;
+    shown.name = label;
     SequenceResult result;
     result.name = info.name;
     result.frames = frameCount;
@@ -169,7 +205,7 @@ SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &tru
         run.name = tracker->Name();
         result.runs.push_back(run);
     }
-    result.size = PlayFrames(info, frameCount, options.scale, showProgress,
+    result.size = PlayFrames(shown, frameCount, options.scale, showProgress,
                              [&](int frameNumber, const cv::Mat &even, std::vector<uint8_t> &nv21) {
                                  const Box &gt = truth[frameNumber - 1];
                                  for (size_t t = 0; t < trackers.size(); ++t) {
@@ -178,7 +214,7 @@ SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &tru
                                          tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
                                      }
                                      if (frameNumber == 1) {
-                                         tracker.Start(even, nv21, StartRect(gt));
+                                         tracker.Start(even, nv21, StartRect(gt, shift));
                                      } else {
                                          tracker.Step(even, nv21);
                                          if (tracker.Working()) {
@@ -198,11 +234,17 @@ SequenceResult RunSequence(const SequenceInfo &info, const std::vector<Box> &tru
 
 } // namespace
 
-cv::Rect StartRect(const Box &truth)
+cv::Rect StartRect(const Box &truth, StartShift shift)
 {
-    return cv::Rect(static_cast<int>(std::lround(truth.x)), static_cast<int>(std::lround(truth.y)),
+    return cv::Rect(static_cast<int>(std::lround(truth.x)) + shift.dx,
+                    static_cast<int>(std::lround(truth.y)) + shift.dy,
                     std::max(1, static_cast<int>(std::lround(truth.width))),
                     std::max(1, static_cast<int>(std::lround(truth.height))));
+}
+
+std::string StartLabel(const std::string &sequence, size_t start, size_t starts)
+{
+    return starts > 1 ? sequence + ", start " + std::to_string(start + 1) + "/" + std::to_string(starts) : sequence;
 }
 
 cv::Size PlayFrames(const SequenceInfo &info, int frameCount, double scale, bool showProgress, const FrameFn &onFrame)
@@ -299,67 +341,94 @@ void RunEval(const EvalOptions &options)
     }
 
     StagedOutputs outputs(options.outDir);
-    std::vector<SequenceResult> results;
+    const std::vector<StartShift> shifts = StartShifts(options.starts, options.protocol.seed);
+    const bool spreads = shifts.size() > 1;
+    // results[sequence][start]
+    std::vector<std::vector<SequenceResult>> results;
     std::string report;
     bool showProgress = options.progress && Progress::StderrIsTerminal();
     for (size_t i = 0; i < sequences.size(); ++i) {
-        SequenceResult result = RunSequence(sequences[i], truths[i], frameCounts[i], trackers, showProgress, options);
+        std::vector<SequenceResult> starts;
+        for (size_t s = 0; s < shifts.size(); ++s) {
+            starts.push_back(RunSequence(sequences[i], truths[i], frameCounts[i], trackers, showProgress, options,
+                                         shifts[s], StartLabel(sequences[i].name, s, shifts.size())));
+        }
+        const SequenceResult &first = starts.front();
         std::vector<Row> rows;
         std::vector<std::string> names;
         std::vector<std::vector<double>> successCurves, precisionCurves;
-        for (const TrackerRun &run : result.runs) {
-            std::vector<double> success = SuccessCurve(run.scores);
-            rows.push_back(Row{run.name, Auc(success), PrecisionAt(run.scores, kPrecisionThreshold),
-                               static_cast<double>(run.trackedFrames) / std::max(1, result.frames),
-                               Percentile(run.stepMs, 50), Percentile(run.stepMs, 99)});
-            names.push_back(run.name);
-            successCurves.push_back(success);
-            precisionCurves.push_back(PrecisionCurve(run.scores));
+        for (size_t t = 0; t < trackers.size(); ++t) {
+            std::vector<double> aucs, precisions, stepMs;
+            std::vector<std::vector<double>> success, precision;
+            int tracked = 0;
+            for (const SequenceResult &r : starts) {
+                success.push_back(SuccessCurve(r.runs[t].scores));
+                precision.push_back(PrecisionCurve(r.runs[t].scores));
+                aucs.push_back(Auc(success.back()));
+                precisions.push_back(PrecisionAt(r.runs[t].scores, kPrecisionThreshold));
+                stepMs.insert(stepMs.end(), r.runs[t].stepMs.begin(), r.runs[t].stepMs.end());
+                tracked += r.runs[t].trackedFrames;
+            }
+            rows.push_back(Row{first.runs[t].name, MeanAndSpread(aucs), MeanAndSpread(precisions),
+                               static_cast<double>(tracked) / std::max<size_t>(1, first.frames * starts.size()),
+                               Percentile(stepMs, 50), Percentile(stepMs, 99)});
+            names.push_back(first.runs[t].name);
+            successCurves.push_back(MeanCurve(success));
+            precisionCurves.push_back(MeanCurve(precision));
         }
-        std::string title = result.name + " (" + std::to_string(result.frames) + " frames, " +
-                            std::to_string(result.size.width) + "x" + std::to_string(result.size.height) + ")";
-        std::string table = FormatTable(title, rows);
+        std::string title = first.name + " (" + std::to_string(first.frames) + " frames, " +
+                            std::to_string(first.size.width) + "x" + std::to_string(first.size.height) +
+                            (spreads ? ", " + std::to_string(shifts.size()) + " starts" : "") + ")";
+        std::string table = FormatTable(title, rows, spreads);
         std::fputs(table.c_str(), stdout);
         std::fflush(stdout);
         report += table;
-        StagePng(outputs, result.name + "-success.png",
-                 CurvePlot("Success plot: " + result.name, true, names, successCurves));
-        StagePng(outputs, result.name + "-precision.png",
-                 CurvePlot("Precision plot: " + result.name, false, names, precisionCurves));
-        results.push_back(std::move(result));
+        StagePng(outputs, first.name + "-success.png",
+                 CurvePlot("Success plot: " + first.name, true, names, successCurves));
+        StagePng(outputs, first.name + "-precision.png",
+                 CurvePlot("Precision plot: " + first.name, false, names, precisionCurves));
+        results.push_back(std::move(starts));
     }
 
-    // Overall: every sequence weighs the same in the curves; times and the
-    // tracked share are pooled over all frames.
+    // Overall: every sequence weighs the same in the curves, the spread is
+    // that of the overall figure over starts; times and the tracked share are
+    // pooled over all frames.
     std::vector<Row> rows;
     std::vector<std::string> names;
     std::vector<std::vector<double>> successMeans, precisionMeans;
     int totalFrames = 0;
-    for (const SequenceResult &r : results) {
-        totalFrames += r.frames;
+    for (const std::vector<SequenceResult> &r : results) {
+        totalFrames += r.front().frames;
     }
     for (size_t t = 0; t < trackers.size(); ++t) {
-        std::vector<std::vector<double>> successCurves, precisionCurves;
-        std::vector<double> stepMs;
+        std::vector<std::vector<double>> successByStart, precisionByStart;
+        std::vector<double> aucs, precisions, stepMs;
         int tracked = 0;
-        for (const SequenceResult &r : results) {
-            successCurves.push_back(SuccessCurve(r.runs[t].scores));
-            precisionCurves.push_back(PrecisionCurve(r.runs[t].scores));
-            stepMs.insert(stepMs.end(), r.runs[t].stepMs.begin(), r.runs[t].stepMs.end());
-            tracked += r.runs[t].trackedFrames;
+        for (size_t s = 0; s < shifts.size(); ++s) {
+            std::vector<std::vector<double>> successCurves, precisionCurves;
+            for (const std::vector<SequenceResult> &starts : results) {
+                const TrackerRun &run = starts[s].runs[t];
+                successCurves.push_back(SuccessCurve(run.scores));
+                precisionCurves.push_back(PrecisionCurve(run.scores));
+                stepMs.insert(stepMs.end(), run.stepMs.begin(), run.stepMs.end());
+                tracked += run.trackedFrames;
+            }
+            successByStart.push_back(MeanCurve(successCurves));
+            precisionByStart.push_back(MeanCurve(precisionCurves));
+            aucs.push_back(Auc(successByStart.back()));
+            precisions.push_back(precisionByStart.back()[static_cast<size_t>(kPrecisionThreshold)]);
         }
-        std::vector<double> success = MeanCurve(successCurves);
-        std::vector<double> precision = MeanCurve(precisionCurves);
-        rows.push_back(Row{trackers[t]->Name(), Auc(success), precision[static_cast<size_t>(kPrecisionThreshold)],
-                           static_cast<double>(tracked) / std::max(1, totalFrames), Percentile(stepMs, 50),
-                           Percentile(stepMs, 99)});
+        rows.push_back(Row{trackers[t]->Name(), MeanAndSpread(aucs), MeanAndSpread(precisions),
+                           static_cast<double>(tracked) / std::max<size_t>(1, totalFrames * shifts.size()),
+                           Percentile(stepMs, 50), Percentile(stepMs, 99)});
         names.push_back(trackers[t]->Name());
-        successMeans.push_back(success);
-        precisionMeans.push_back(precision);
+        successMeans.push_back(MeanCurve(successByStart));
+        precisionMeans.push_back(MeanCurve(precisionByStart));
     }
     std::string title = "overall (" + std::to_string(results.size()) + " sequences, " + std::to_string(totalFrames) +
-                        " frames; AUC and P@20 averaged over sequences)";
-    std::string table = FormatTable(title, rows);
+                        " frames; AUC and P@20 averaged over sequences" +
+                        (spreads ? "; mean and sd over " + std::to_string(shifts.size()) + " starts" : "") + ")";
+    std::string table = FormatTable(title, rows, spreads);
     std::string legend =
         "\nAUC: area under the success plot (overlap thresholds 0, 0.05, ..., 1). P@20: share of frames whose\n"
         "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n"
@@ -367,7 +436,7 @@ void RunEval(const EvalOptions &options)
         "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
         "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
         "switches: " +
-        options.switches.Describe() + "\n" + ProtocolLegend(options);
+        options.switches.Describe() + "\n" + ProtocolLegend(options) + StartsLegend(shifts);
     std::fputs((table + legend).c_str(), stdout);
     report += table + legend;
     StagePng(outputs, "success.png", CurvePlot("Success plot: all sequences", true, names, successMeans));

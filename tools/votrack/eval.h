@@ -23,6 +23,7 @@ struct EvalOptions {
     DetectionProtocol protocol; // off: the touch protocol
     bool reset = false;         // the reset protocol (reset_protocol.h) instead of the touch protocol
     double scale = 1.0;         // frames and boxes resized by this factor
+    int starts = 1;             // runs per sequence, each from a shifted first box (protocols/start_shifts.h)
 };
 
 // A sequence folder: its name, frames and ground truth.

@@ -6,20 +6,26 @@
 #include "eval.h"
 #include "eval_trackers.h"
 #include "metrics.h"
+#include "protocols/start_shifts.h"
 
 #include <opencv2/core.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace votrack {
 
 using FrameFn = std::function<void(int frameNumber, const cv::Mat &bgr, std::vector<uint8_t> &nv21)>;
 
-// The box a tracker is started on: the ground truth rounded, at least 1 x 1.
-cv::Rect StartRect(const Box &truth);
+// The box a tracker is started on: the ground truth rounded, at least 1 x 1,
+// then moved by the start's shift.
+cv::Rect StartRect(const Box &truth, StartShift shift = {});
+
+// "David" for one start, "David, start 3/25" for the third of several.
+std::string StartLabel(const std::string &sequence, size_t start, size_t starts);
 
 // Calls onFrame for frames 1 .. frameCount and returns their size; throws
 // Error when the frames are too small or fewer can be read.

@@ -6,6 +6,7 @@
 #include "error.h"
 #include "eval.h"
 #include "eval_trackers.h"
+#include "protocols/start_shifts.h"
 #include "replay.h"
 #include "scenario.h"
 #include "switches.h"
@@ -128,6 +129,11 @@ const char *const kEvalHelp =
     "  --max-frames N       at most the first N frames of each sequence\n"
     "  --config KEY=VALUE   a switch of the control file (repeatable), as for replay\n"
     "  --scale F            resize frames and boxes by F (0.1 to 8)\n"
+    "  --starts N           N runs per sequence (1 to 25, default 1): the first is the plain run, the\n"
+    "                       others start from the first box shifted by up to 2 pixels in x and y, in\n"
+    "                       an order drawn from --seed; AUC and P@20 are the mean over the runs with\n"
+    "                       their standard deviation (under the detection protocol every detection is\n"
+    "                       shifted, under the reset protocol every start)\n"
     "  --no-progress        no progress bar on stderr\n"
     "\n"
     "Detection protocol (--protocol detection): instead of a touch, the ground-truth box, jittered and\n"
@@ -140,7 +146,7 @@ const char *const kEvalHelp =
     "  --jitter F           standard deviation of the centre shift and of the log size, relative to the\n"
     "                       box (default 0.05)\n"
     "  --miss-rate F        share of detector frames that find nothing, frame 1 excepted (default 0.1)\n"
-    "  --seed N             seed of the jitter and the misses (default 1)\n"
+    "  --seed N             seed of the jitter, the misses and the order of --starts (default 1)\n"
     "  --detect-label N     label of the detections (default 1, the class detection tracking follows)\n"
     "\n"
     "Reset protocol (--protocol reset): a tracker that loses the target (overlap with the ground truth\n"
@@ -400,6 +406,12 @@ int Eval(int argc, char **argv, bool alone = false)
             options.scale = ScaleFactor(value);
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
+        } else if (args.Option("--starts", value)) {
+            options.starts = PositiveInt("--starts", value);
+            if (options.starts > kMaxStarts) {
+                throw UsageError("--starts expects 1 to " + std::to_string(kMaxStarts) +
+                                 " (the whole-pixel shifts of up to 2 pixels), got '" + value + "'");
+            }
         } else if (args.Option("--config", value)) {
             options.switches.Apply(value);
         } else if (args.Flag("--no-progress")) {

@@ -322,6 +322,13 @@ TEST_F(VotrackCliTest, EvalWritesTableAndPlots)
         EXPECT_FALSE(cv::imread((out / name).string()).empty()) << name;
     }
     EXPECT_TRUE(fs::exists(out / "results.txt"));
+
+    // Several starts: the first unshifted, the spread beside each mean.
+    r = Run({"eval", (mDir / "seqs").string(), "--trackers", "mosse", "--starts", "3", "--out", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("square (8 frames, 160x120, 3 starts)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("AUC     sd    P@20     sd"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("first box shifted by (dx,dy) pixels: (0,0) ("), std::string::npos) << r.out;
 }
 
 // The detector runs on frames 1, 4, ... of the replay, as a host's slower
@@ -546,6 +553,8 @@ TEST_F(VotrackCliTest, BadInputGivesOneLineAndNonZeroExit)
         {{"eval", "--trackers", "ours,hold"}, "hold"}, // only under the detection protocol
         {{"eval", "--protocol", "radar"}, "--protocol"},
         {{"eval", "--protocol", "resets"}, "--protocol"},
+        {{"eval", "--starts", "0"}, "--starts"},
+        {{"alone", "--starts", "26"}, "--starts"},
         {{"replay", frames.string(), "--detector", "sonar"}, "--detector"},
         {{"replay", frames.string(), "--detector", "haar:no_such_cascade"}, "no_such_cascade"},
         {{"replay", frames.string(), "--scale", "0"}, "--scale"},
