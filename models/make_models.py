@@ -4,19 +4,21 @@
 The networks compare a template with the search region by normalised
 cross-correlation of feature cells (8 pixels for the Siamese models, 4 for the
 saliency model) at three scales, the best scale chosen softly per cell. The
-features are, for the Siamese models, a hand-set bank of colour and
-oriented-gradient filters; for the saliency model, filters learnt by
-train_features.py, taken at half the input's resolution, whose weights
-(feature_weights.npz) are committed beside this script. Making the models never trains, and the same
+features are a hand-set bank of colour and oriented-gradient filters; their
+weights and the gains were chosen on the design sequences alone (David,
+DragonBaby, bag, boat1), so that the other sequences judge them. The same
 inputs always give the same bytes.
 
-    make_models.py [--out DIR] [--variant default|hand-set|alt|wrong-shapes]
+    make_models.py [--out DIR] [--variant default|hand-set|learnt|alt|wrong-shapes]
 
 default writes the files committed beside this script; hand-set writes the
-earlier defaults (hand-set filters for the saliency model too); alt writes
-a second conforming pair with other weights and another feature depth, to
-show that the trackers take any model of the same layout; wrong-shapes writes
-models whose inputs have other sides or order, which the service refuses.
+earlier defaults (colour weighed as the gradients, a gentler Siamese logit);
+learnt writes the saliency model on filters learnt by train_features.py from
+feature_weights.npz, at half the input's resolution (on the design sequences
+it did worse than the default); alt writes a second conforming pair with
+other weights and another feature depth, to show that the trackers take any
+model of the same layout; wrong-shapes writes models whose inputs have other
+sides or order, which the service refuses.
 """
 
 import argparse
@@ -91,14 +93,12 @@ class Features:
             # Crops of other sides than the tracker makes: refused at load.
             self.template_side = 128
             self.search_side = 200
-        # The default saliency model's per-pixel filters are learnt
-        # (train_features.py), the rest of its graph is the hand-set one's;
-        # the default Siamese pair keeps the hand-set filters, which did
-        # better on the sequences the defaults are chosen on.
+        # learnt: the saliency model's per-pixel filters learnt by
+        # train_features.py, the rest of its graph as the default's.
         self.trained = None
-        if variant == "default" and model == "saliency":
+        if variant == "learnt" and model == "saliency":
             self.trained = np.load(os.path.join(os.path.dirname(os.path.abspath(__file__)), "feature_weights.npz"))
-        if variant in ("default", "hand-set"):
+        if variant != "alt":
             # |gx|, |gy|, two diagonals, red-green, yellow-blue, luminance
             self.orientation_weight = 0.25
             self.colour_weights = [1.0, 1.0]
@@ -109,12 +109,18 @@ class Features:
             self.saliency_bias = -1.0
             self.saliency_cell = 4
             self.saliency_template_cells = 13
-            self.saliency_stride = 1
             self.saliency_scales = [1.0 / 1.05, 1.0, 1.05]
             self.saliency_scale_preference = 0.9
             self.zooms = [1.0 / 1.07, 1.0, 1.07]
             self.scale_sharpness = 100.0
             self.scale_preference = 0.97
+            if variant != "hand-set":
+                # Chosen on the design sequences (David, DragonBaby, bag,
+                # boat1) over the hand-set values above: colour weighs twice
+                # the gradients, and the Siamese logit is steeper, which puts
+                # more of the choice of cell on the match than on the window.
+                self.colour_weights = [2.0, 2.0]
+                self.logit_gain = 15.0
         else:
             # Gradients and luminance only, other gains.
             self.orientation_weight = 0.3
@@ -126,7 +132,6 @@ class Features:
             self.saliency_bias = -0.5
             self.saliency_cell = 8
             self.saliency_template_cells = 7
-            self.saliency_stride = 1
             self.saliency_scales = [1.0]
             self.saliency_scale_preference = 1.0
             self.zooms = [1.0]
@@ -151,36 +156,23 @@ class Features:
             image = g.op("AveragePool", [image], kernel_shape=[2, 2], strides=[2, 2])
         if self.trained is not None:
             return self.build_trained(g, image)
-        grey = np.full((3,), 1.0 / 3.0, np.float32)
+        # Oriented gradient energies of the grey level, |gx|, |gy|,
+        # |gx + gy| / sqrt 2 and |gx - gy| / sqrt 2 as four 3 x 3 filters of
+        # one plane; colour and luminance are per pixel. Filtering the one
+        # grey plane costs a fraction of filtering all three.
+        grey = np.full((1, 3, 1, 1), 1.0 / 3.0, np.float32)
+        plane = g.op("Conv", [image, g.const(grey)], kernel_shape=[1, 1])
         sobel_x = np.array([[-1, 0, 1], [-2, 0, 2], [-1, 0, 1]], np.float32)
         sobel_y = sobel_x.T.copy()
-        linear = []
-        for kernel in (sobel_x, sobel_y):
-            linear.append(grey[:, None, None] * kernel[None, :, :])
-        colour = [np.array([0.5, -0.5, 0.0], np.float32), np.array([0.25, 0.25, -0.5], np.float32)]
-        for weight, mix in zip(self.colour_weights, colour):
-            kernel = np.zeros((3, 3, 3), np.float32)
-            kernel[:, 1, 1] = weight * mix
-            linear.append(kernel)
-        kernel = np.zeros((3, 3, 3), np.float32)
-        kernel[:, 1, 1] = self.luma_weight * grey
-        linear.append(kernel)
-        weights = np.stack(linear)
-        first = g.op("Conv", [image, g.const(weights)], kernel_shape=[3, 3], pads=[1, 1, 1, 1])
-
-        # Oriented gradient energies from gx, gy: |gx|, |gy|, |gx + gy| / sqrt 2, |gx - gy| / sqrt 2.
-        count = weights.shape[0]
         r = 1.0 / math.sqrt(2.0)
-        mix = np.zeros((4, count, 1, 1), np.float32)
-        for row, (a, b) in enumerate([(1, 0), (0, 1), (r, r), (r, -r)]):
-            mix[row, 0, 0, 0] = a * self.orientation_weight
-            mix[row, 1, 0, 0] = b * self.orientation_weight
-        oriented = g.op("Abs", [g.op("Conv", [first, g.const(mix)], kernel_shape=[1, 1])])
-        keep = np.zeros((count - 2, count, 1, 1), np.float32)
-        for row in range(count - 2):
-            keep[row, row + 2, 0, 0] = 1.0
-        rest = g.op("Conv", [first, g.const(keep)], kernel_shape=[1, 1])
-        return g.op("Concat", [oriented, rest], axis=1)
+        oriented = np.stack([(a * sobel_x + b * sobel_y) * self.orientation_weight
+                             for a, b in [(1, 0), (0, 1), (r, r), (r, -r)]])[:, None, :, :]
+        energy = g.op("Abs", [g.op("Conv", [plane, g.const(oriented)], kernel_shape=[3, 3], pads=[1, 1, 1, 1])])
+        colour = [np.array([0.5, -0.5, 0.0], np.float32), np.array([0.25, 0.25, -0.5], np.float32)]
+        pixel = [weight * mix for weight, mix in zip(self.colour_weights, colour)]
+        pixel.append(self.luma_weight * np.full((3,), 1.0 / 3.0, np.float32))
+        rest = g.op("Conv", [image, g.const(np.stack(pixel)[:, :, None, None])], kernel_shape=[1, 1])
+        return g.op("Concat", [energy, rest], axis=1)
 
     def build_trained(self, g, image):
         """The learnt bank: |3 x 3 filters of (image - 128) / 64| mixed by a
@@ -216,23 +208,30 @@ def normalised_template(g, cells, c, k, output):
     return g.op("Div", [centred, norm], output=output)
 
 
-def correlation(g, cells, template, c, k, denominator=None, stride=1):
+def correlation(g, cells, template, c, k, denominator=None):
     """Normalised cross-correlation of a normalised k x k template with every
     k x k window of cells (a Conv whose weights are the template). The
     denominator depends on the cells alone: templates correlated with the
-    same cells share it. A stride keeps every stride-th window."""
-    numerator = g.op("Conv", [cells, template], kernel_shape=[k, k], strides=[stride, stride])
-    return g.op("Div", [numerator, denominator or window_norm(g, cells, c, k, stride)])
+    same cells share it."""
+    numerator = g.op("Conv", [cells, template], kernel_shape=[k, k])
+    return g.op("Div", [numerator, denominator or window_norm(g, cells, c, k)])
 
 
-def window_norm(g, cells, c, k, stride=1):
+def window_norm(g, cells, c, k):
     """The spread of every k x k window of cells, the denominator of the
-    normalised cross-correlation."""
-    box = g.const(np.ones((c, 1, k, k), np.float32))
-    sums = g.op("Conv", [cells, box], kernel_shape=[k, k], group=c, strides=[stride, stride])
-    squares = g.op("Conv", [g.op("Mul", [cells, cells]), box], kernel_shape=[k, k], group=c, strides=[stride, stride])
-    spread = g.op("Sub", [squares, g.op("Mul", [g.op("Mul", [sums, sums]), g.const(1.0 / (k * k))])])
-    total = g.op("Conv", [spread, g.const(np.ones((1, c, 1, 1), np.float32))], kernel_shape=[1, 1])
+    normalised cross-correlation: k^2 (mean of the squares summed over the
+    channels - the squared means summed), the means by separable pooling,
+    which costs far less than a k x k filter per channel."""
+
+    def window_mean(x):
+        rows = g.op("AveragePool", [x], kernel_shape=[k, 1])
+        return g.op("AveragePool", [rows], kernel_shape=[1, k])
+
+    ones = g.const(np.ones((1, c, 1, 1), np.float32))
+    squares = g.op("Conv", [g.op("Mul", [cells, cells]), ones], kernel_shape=[1, 1])
+    means = window_mean(cells)
+    squared_means = g.op("Conv", [g.op("Mul", [means, means]), ones], kernel_shape=[1, 1])
+    total = g.op("Mul", [g.op("Sub", [window_mean(squares), squared_means]), g.const(float(k * k))])
     # The constant keeps flat windows, whose spread is noise, near zero.
     return g.op("Sqrt", [g.op("Add", [g.op("Relu", [total]), g.const(100.0)])])
 
@@ -396,9 +395,7 @@ def saliency_model(features):
     k = features.saliency_template_cells
     map_side = SALIENCY_SEARCH // cell  # correlation map, window u centred at cell u + cell / 2
     reach = (pool - cell) // 2
-    # Windows kept: every stride-th of the map, per output cell per_cell.
-    stride = features.saliency_stride
-    per_cell = SALIENCY_GRID // cell // stride
+    per_cell = SALIENCY_GRID // cell
 
     def unscaled(name):
         value = g.op("Mul", [name, g.const(SALIENCY_UNSCALE)])
@@ -419,9 +416,8 @@ def saliency_model(features):
     first = pad - (k // 2) * cell
     search_cells = features.cells(g, padded, first, cells_needed, cell, pool)
 
-    kept = map_side // stride
-    centres = np.arange(kept, dtype=np.float32) * cell * stride + cell / 2.0
-    grid_x = np.tile(centres, (kept, 1)).reshape(1, 1, kept, kept)
+    centres = np.arange(map_side, dtype=np.float32) * cell + cell / 2.0
+    grid_x = np.tile(centres, (map_side, 1)).reshape(1, 1, map_side, map_side)
     grid_y = grid_x.transpose(0, 1, 3, 2).copy()
 
     # Over the cell's windows and half a cell around them, so that a peak on
@@ -449,10 +445,10 @@ def saliency_model(features):
     # repeated per scale, the grids are constants with one plane per scale.
     scales = len(templates)
     stacked = templates[0] if scales == 1 else g.op("Concat", templates, axis=0)
-    denominator = window_norm(g, search_cells, c, k, stride)
+    denominator = window_norm(g, search_cells, c, k)
     if scales > 1:
         denominator = g.op("Concat", [denominator] * scales, axis=1)
-    all_ncc = correlation(g, search_cells, stacked, c, k, denominator, stride)
+    all_ncc = correlation(g, search_cells, stacked, c, k, denominator)
     grid_x = g.const(np.repeat(grid_x, scales, axis=1))
     grid_y = g.const(np.repeat(grid_y, scales, axis=1))
     # Per output cell and scale (still one channel each): the best
@@ -517,7 +513,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)),
                         help="folder to write the model files into (default: beside this script)")
-    parser.add_argument("--variant", choices=["default", "hand-set", "alt", "wrong-shapes"], default="default",
+    parser.add_argument("--variant", choices=["default", "hand-set", "learnt", "alt", "wrong-shapes"],
+                        default="default",
                         help="weights to use (default: default)")
     args = parser.parse_args()
     if not os.path.isdir(args.out):

@@ -450,6 +450,28 @@ TEST_F(StandinRunTest, AnUnloadedModelNoLongerRuns)
     EXPECT_EQ(mProxy->ZEPH_ModelManager_getModelTensorInfo(mInit.manager, "InitModel"), nullptr);
 }
 
+// Every variant the script writes is a graph OpenCV runs (its load ends in a
+// trial run), under the name of the tracker it is for.
+TEST(StandinServiceTest, EveryVariantOfTheModelScriptLoadsAndRuns)
+{
+    const char *variants[] = {"default", "hand-set", "learnt", "alt"};
+    const char *names[][2] = {
+        {"InitModel", "SiamDW_127.om"}, {"UpdateModel", "SiamDW_198.om"}, {"FearModel", "fear_aipp.omc"}};
+    for (const char *variant : variants) {
+        std::string dir = CurrentTestDir() + "/" + variant;
+        std::string reason;
+        if (!TestSupport::MakeModels(variant, dir, reason)) {
+            GTEST_SKIP() << "cannot write the models: " << reason;
+        }
+        for (const auto &name : names) {
+            SCOPED_TRACE(testing::Message() << variant << " " << name[1]);
+            StandinLog log;
+            LoadedModel model(name[0], dir + "/" + name[1]);
+            EXPECT_EQ(model.loadResult, 0) << (log.Lines().empty() ? "no line" : log.Lines().back());
+        }
+    }
+}
+
 TEST(StandinServiceTest, ASecondConformingModelRunsWithItsOwnShapes)
 {
     std::string dir = CurrentTestDir();
