@@ -183,6 +183,17 @@ class Features:
                      kernel_shape=[3, 3], pads=[1, 1, 1, 1])
         return g.op("Conv", [g.op("Abs", [first]), g.const(self.trained["mix_weight"])], kernel_shape=[1, 1])
 
+    def cells_of(self, g, image, start, cells):
+        """The Siamese cells of an image: the filters run only over the
+        pixels the cells pool and the one-pixel ring the 3 x 3 filters read,
+        which gives the same values for a fraction of the work."""
+        if self.half_resolution:
+            return self.cells(g, self.build(g, image), start, cells)
+        reach = (POOL - CELL) // 2
+        first = start - reach - 1
+        window = g.slice(image, first, start + cells * CELL + reach + 1)
+        return self.cells(g, self.build(g, window), start - first, cells)
+
     def cells(self, g, features, start, cells, cell=CELL, pool=POOL):
         # Cells of 8 pixels pooled over 16 (saliency: 4 over 8), so that the
         # correlation falls off gently when the target sits between two cells.
@@ -238,7 +249,7 @@ def window_norm(g, cells, c, k):
 
 def init_model(features):
     g = Graph("init")
-    cells = features.cells(g, features.build(g, "template"), TEMPLATE_START, TEMPLATE_CELLS)
+    cells = features.cells_of(g, "template", TEMPLATE_START, TEMPLATE_CELLS)
     normalised_template(g, cells, features.channels, TEMPLATE_CELLS, "template_features")
     shape = [1, features.channels, TEMPLATE_CELLS, TEMPLATE_CELLS]
     side = features.template_side
@@ -305,7 +316,7 @@ def search_response(g, features, zoom):
         # Keep the cells centred on where the crop centre went.
         centre = (SEARCH_SIDE - 1) / 2.0
         start += int(round((centre + 0.5) * zoom - 0.5 - centre))
-    cells = features.cells(g, features.build(g, search), start, SEARCH_CELLS)
+    cells = features.cells_of(g, search, start, SEARCH_CELLS)
     # An 11 x 11 map, one ring more than the response map.
     ncc = correlation(g, cells, "template_features", features.channels, k)
     inner = g.slice(ncc, 1, 1 + MAP_SIDE)
