@@ -272,42 +272,52 @@ def vertex(g, before, centre, after):
 
 
 class ScaleChoice:
-    """A soft choice per cell among responses at several scales: weights
-    exp(sharpness (match - 1)), a slight preference for the unchanged size,
-    and a floor so that cells that match at no scale do not divide 0 by 0."""
+    """A soft choice per cell among responses at several scales, one channel
+    per scale: weights exp(sharpness (match - 1)), a slight preference for
+    the unchanged size, and a floor so that cells that match at no scale do
+    not divide 0 by 0. The sums over the scales are 1 x 1 convolutions."""
 
-    def __init__(self, g, matches, unchanged, sharpness, preference):
+    def __init__(self, g, matches, unchanged, sharpness, preference, side):
         self.g = g
-        self.weights = []
-        for match, same in zip(matches, unchanged):
-            exponent = g.op("Mul", [g.op("Sub", [match, g.const(1.0)]), g.const(sharpness)])
-            weight = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
-            if not same:
-                weight = g.op("Mul", [weight, g.const(preference)])
-            self.weights.append(weight)
+        self.count = len(unchanged)
+        self.side = side
+        exponent = g.op("Mul", [g.op("Sub", [matches, g.const(1.0)]), g.const(sharpness)])
+        weights = g.op("Add", [g.op("Exp", [exponent]), g.const(1e-20)])
+        if not all(unchanged):
+            # Constants of the full shape: OpenCV's element-wise layers
+            # broadcast little.
+            preferences = [1.0 if same else preference for same in unchanged]
+            weights = g.op("Mul", [weights, g.const(self.planes(preferences))])
+        self.weights = weights
+        self.total = self.sum(weights, [1.0] * self.count)
+
+    def planes(self, values):
+        """A constant of one plane per scale, each filled with its value."""
+        return np.array(values, np.float32).reshape(1, self.count, 1, 1) * np.ones((1, 1, self.side, self.side),
+                                                                                  np.float32)
+
+    def sum(self, x, factors):
+        return self.g.op("Conv", [x, self.g.const(np.array(factors, np.float32).reshape(1, self.count, 1, 1))],
+                         kernel_shape=[1, 1])
 
     def blend(self, values):
-        g = self.g
-        if len(values) == 1:
-            return values[0]
-        total = self.weights[0]
-        weighted = g.op("Mul", [values[0], self.weights[0]])
-        for value, weight in zip(values[1:], self.weights[1:]):
-            total = g.op("Add", [total, weight])
-            weighted = g.op("Add", [weighted, g.op("Mul", [value, weight])])
-        return g.op("Div", [weighted, total])
+        if self.count == 1:
+            return values
+        return self.g.op("Div", [self.sum(self.g.op("Mul", [values, self.weights]), [1.0] * self.count), self.total])
 
-    def blend_constants(self, like, values):
-        """The blend of one constant per scale, as a tensor shaped like like."""
-        zero = self.g.op("Mul", [like, self.g.const(0.0)])
-        return self.blend([self.g.op("Add", [zero, self.g.const(value)]) for value in values])
+    def blend_constants(self, values):
+        """The blend of one constant per scale."""
+        return self.g.op("Div", [self.sum(self.weights, values), self.total])
+
+
+def stack(g, tensors):
+    return tensors[0] if len(tensors) == 1 else g.op("Concat", tensors, axis=1)
 
 
 def search_response(g, features, zoom):
-    """The response of the search crop zoomed by zoom about its centre (the
-    target's size divided by zoom): the correlation of every map cell and the
-    offset of the match from the cell's grid point, in crop pixels."""
-    k = TEMPLATE_CELLS
+    """The correlation of every cell of an 11 x 11 map, one ring more than
+    the response map, with the search crop zoomed by zoom about its centre
+    (the target's size divided by zoom)."""
     search = "search"
     start = SEARCH_START
     if zoom != 1.0:
@@ -317,22 +327,7 @@ def search_response(g, features, zoom):
         centre = (SEARCH_SIDE - 1) / 2.0
         start += int(round((centre + 0.5) * zoom - 0.5 - centre))
     cells = features.cells_of(g, search, start, SEARCH_CELLS)
-    # An 11 x 11 map, one ring more than the response map.
-    ncc = correlation(g, cells, "template_features", features.channels, k)
-    inner = g.slice(ncc, 1, 1 + MAP_SIDE)
-    rows = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(2,))
-    cols = g.slice(ncc, 1, 1 + MAP_SIDE, axes=(3,))
-    offset_x = vertex(g, g.slice(rows, 0, MAP_SIDE, axes=(3,)), inner, g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
-    offset_y = vertex(g, g.slice(cols, 0, MAP_SIDE, axes=(2,)), inner, g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
-    # In the zoomed crop the match lies at (grid + 8 offset); in the crop at
-    # that divided by zoom.
-    grid = (np.arange(MAP_SIDE, dtype=np.float32) * CELL - CELL * (MAP_SIDE // 2)) * (1.0 / zoom - 1.0)
-    grid_x = grid.reshape(1, 1, 1, MAP_SIDE)
-    grid_y = grid.reshape(1, 1, MAP_SIDE, 1)
-    ones = np.ones((1, 1, MAP_SIDE, MAP_SIDE), np.float32)
-    x = g.op("Add", [g.op("Mul", [offset_x, g.const(CELL / zoom)]), g.const(ones * grid_x)])
-    y = g.op("Add", [g.op("Mul", [offset_y, g.const(CELL / zoom)]), g.const(ones * grid_y)])
-    return inner, x, y
+    return correlation(g, cells, "template_features", features.channels, TEMPLATE_CELLS)
 
 
 def update_model(features):
@@ -340,15 +335,30 @@ def update_model(features):
     c = features.channels
     k = TEMPLATE_CELLS
 
-    # One response per scale of the target; each cell takes a soft choice of
-    # the best-matching scale.
-    responses = [search_response(g, features, zoom) for zoom in features.zooms]
-    choice = ScaleChoice(g, [r[0] for r in responses], [zoom == 1.0 for zoom in features.zooms],
-                         features.scale_sharpness, features.scale_preference)
-    ncc = choice.blend([r[0] for r in responses])
-    position_x = choice.blend([r[1] for r in responses])
-    position_y = choice.blend([r[2] for r in responses])
-    log_scale = choice.blend_constants(ncc, [-math.log(zoom) for zoom in features.zooms])
+    # One response per scale of the target, one channel each, so that what
+    # follows runs once for all of them; each cell takes a soft choice of the
+    # best-matching scale.
+    zooms = features.zooms
+    responses = stack(g, [search_response(g, features, zoom) for zoom in zooms])
+    inner = g.slice(responses, 1, 1 + MAP_SIDE)
+    rows = g.slice(responses, 1, 1 + MAP_SIDE, axes=(2,))
+    cols = g.slice(responses, 1, 1 + MAP_SIDE, axes=(3,))
+    offset_x = vertex(g, g.slice(rows, 0, MAP_SIDE, axes=(3,)), inner, g.slice(rows, 2, 2 + MAP_SIDE, axes=(3,)))
+    offset_y = vertex(g, g.slice(cols, 0, MAP_SIDE, axes=(2,)), inner, g.slice(cols, 2, 2 + MAP_SIDE, axes=(2,)))
+    choice = ScaleChoice(g, inner, [zoom == 1.0 for zoom in zooms], features.scale_sharpness,
+                         features.scale_preference, MAP_SIDE)
+    # In a zoomed crop the match lies at (grid + 8 offset); in the crop at
+    # that divided by zoom.
+    grid = np.arange(MAP_SIDE, dtype=np.float32) * CELL - CELL * (MAP_SIDE // 2)
+    shift = np.stack([grid * (1.0 / zoom - 1.0) for zoom in zooms]).reshape(1, len(zooms), 1, MAP_SIDE)
+    ones = np.ones((1, len(zooms), MAP_SIDE, MAP_SIDE), np.float32)
+    step = g.const(choice.planes([CELL / zoom for zoom in zooms]))
+    x = g.op("Add", [g.op("Mul", [offset_x, step]), g.const(ones * shift)])
+    y = g.op("Add", [g.op("Mul", [offset_y, step]), g.const(ones * shift.transpose(0, 1, 3, 2))])
+    ncc = choice.blend(inner)
+    position_x = choice.blend(x)
+    position_y = choice.blend(y)
+    log_scale = choice.blend_constants([-math.log(zoom) for zoom in zooms])
 
     logit = g.op("Mul", [g.op("Sub", [ncc, g.const(features.logit_offset)]), g.const(features.logit_gain)])
     sizes = anchors()
@@ -469,19 +479,14 @@ def saliency_model(features):
     total = spread(weight)
     all_x = g.op("Div", [spread(g.op("Mul", [weight, grid_x])), total])
     all_y = g.op("Div", [spread(g.op("Mul", [weight, grid_y])), total])
-    per_scale = []
-    for index, size in enumerate(features.saliency_scales):
-        if len(templates) == 1:
-            per_scale.append((size, all_best, all_x, all_y))
-            continue
-        per_scale.append((size, *[g.slice(x, index, index + 1, axes=(1,)) for x in (all_best, all_x, all_y)]))
 
-    choice = ScaleChoice(g, [p[1] for p in per_scale], [p[0] == 1.0 for p in per_scale], features.scale_sharpness,
-                         features.saliency_scale_preference)
-    best = choice.blend([p[1] for p in per_scale])
-    centre_x = choice.blend([p[2] for p in per_scale])
-    centre_y = choice.blend([p[3] for p in per_scale])
-    half = choice.blend_constants(best, [SALIENCY_HALF_BOX * p[0] for p in per_scale])
+    sizes = features.saliency_scales
+    choice = ScaleChoice(g, all_best, [size == 1.0 for size in sizes], features.scale_sharpness,
+                         features.saliency_scale_preference, SALIENCY_GRID)
+    best = choice.blend(all_best)
+    centre_x = choice.blend(all_x)
+    centre_y = choice.blend(all_y)
+    half = choice.blend_constants([SALIENCY_HALF_BOX * size for size in sizes])
     g.op("Add", [g.op("Mul", [best, g.const(features.saliency_gain)]), g.const(features.saliency_bias)],
          output="scores")
 
