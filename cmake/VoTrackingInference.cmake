@@ -10,6 +10,11 @@ set_property(CACHE VOTRACKING_INFERENCE PROPERTY STRINGS standin device none)
 set(VOTRACKING_INFERENCE_DEVICE_LIBRARY "" CACHE FILEPATH
     "The device's inference service library (VOTRACKING_INFERENCE=device)")
 
+# The interface version of the inference service library, apart from the
+# library's own: it changes only when the service's operations do.
+set(VOTRACKING_INFERENCE_VERSION 1.0.0)
+set(VOTRACKING_INFERENCE_SOVERSION 1)
+
 set(VOTRACKING_MODELS_DIR ${PROJECT_SOURCE_DIR}/models)
 set(VOTRACKING_MODEL_FILES
     ${VOTRACKING_MODELS_DIR}/SiamDW_127.om
@@ -43,8 +48,14 @@ endif()
 if(NOT VOTRACKING_INFERENCE STREQUAL "device")
   target_include_directories(votracking_inference PUBLIC ${PROJECT_SOURCE_DIR}/platform)
   target_compile_options(votracking_inference PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
-  set_target_properties(votracking_inference PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  install(TARGETS votracking_inference LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # A versioned soname of its own: libVoTracking.so records
+  # libvotracking_inference.so.1, which a device may fill with its own service
+  # of the same interface. The package installs it beside libVoTracking.so,
+  # where the library's RUNPATH ($ORIGIN) finds it; no host links it, so the
+  # development link is left out.
+  set_target_properties(votracking_inference PROPERTIES POSITION_INDEPENDENT_CODE ON
+    VERSION ${VOTRACKING_INFERENCE_VERSION} SOVERSION ${VOTRACKING_INFERENCE_SOVERSION})
+  install(TARGETS votracking_inference LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 else()
   target_include_directories(votracking_inference INTERFACE ${PROJECT_SOURCE_DIR}/platform)
 endif()

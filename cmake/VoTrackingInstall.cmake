@@ -1,6 +1,8 @@
 # `cmake --install` lays out a package a host builds against: the shared
 # object with its version links, the public header, a pkg-config file and a
-# CMake package with the imported target VoTracking::VoTracking.
+# CMake package with the imported target VoTracking::VoTracking; and a
+# default control file in the device folder, so that an installed library
+# tracks rather than staying switched off.
 include(CMakePackageConfigHelpers)
 include(GNUInstallDirs)
 
@@ -10,27 +12,17 @@ function(votracking_install_package)
 
   set_target_properties(VoTracking PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS VoTracking EXPORT VoTrackingTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  # Libraries of this build that libVoTracking.so needs at run time (the
-  # inference service library) go beside it, where its RUNPATH finds them. A
-  # host does not compile against them: their include folders stay in the
-  # build tree. One more joins the list here.
-  foreach(needed votracking_inference)
-    if(TARGET ${needed})
-      get_target_property(imported ${needed} IMPORTED)
-      if(NOT imported)
-        get_target_property(includes ${needed} INTERFACE_INCLUDE_DIRECTORIES)
-        if(includes)
-          set(build_only "")
-          foreach(dir IN LISTS includes)
-            list(APPEND build_only "$<BUILD_INTERFACE:${dir}>")
-          endforeach()
-          set_target_properties(${needed} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${build_only}")
-        endif()
-        install(TARGETS ${needed} EXPORT VoTrackingTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-      endif()
-    endif()
-  endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/include/vo_tracking.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+  # The device folder's control file is the device's own once it is there:
+  # the default goes in only where none is.
+  set(control_file ${VOTRACKING_ETC_DIR}/VoTrackingConfig.xml)
+  install(CODE "
+    if(EXISTS \"\$ENV{DESTDIR}${control_file}\")
+      message(STATUS \"Kept: \$ENV{DESTDIR}${control_file}\")
+    else()
+      file(INSTALL DESTINATION \"${VOTRACKING_ETC_DIR}\" TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/etc/VoTrackingConfig.xml\")
+    endif()")
 
   install(EXPORT VoTrackingTargets NAMESPACE VoTracking:: DESTINATION ${cmake_dir})
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VoTrackingConfig.cmake.in
@@ -41,7 +33,9 @@ function(votracking_install_package)
     DESTINATION ${cmake_dir})
 
   # The pkg-config file finds the prefix from its own place, so the package
-  # can be installed under any prefix.
+  # can be installed under any prefix. Its link flags record the library's
+  # folder in the program, which then starts without a loader path of its own
+  # wherever the package lies.
   file(RELATIVE_PATH VOTRACKING_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
   string(REGEX REPLACE "/$" "" VOTRACKING_PC_TO_PREFIX "${VOTRACKING_PC_TO_PREFIX}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/VoTracking.pc.in ${package_dir}/VoTracking.pc @ONLY)

@@ -32,7 +32,11 @@ function(votracking_add_shared target outdir etcdir)
   target_compile_options(${target} PRIVATE ${VOTRACKING_PRIVATE_FLAGS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${target} PRIVATE PkgConfig::SAFEC tinyxml2::tinyxml2 Threads::Threads)
-  target_link_libraries(${target} PRIVATE votracking_inference)
+  # The inference service is linked by its file, not as a target: a host
+  # never links it, it only has to lie beside the library at run time, so the
+  # package's CMake target does not carry it.
+  target_link_libraries(${target} PRIVATE $<TARGET_LINKER_FILE:votracking_inference>)
+  add_dependencies(${target} votracking_inference)
   # A device directory inside the build tree gets the model files.
   cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${etcdir}" NORMALIZE etcdir_in_build)
   if(etcdir_in_build)

@@ -1,19 +1,49 @@
 // Public interface of libVoTracking: the per-frame records shared with the
 // camera host and the six exported functions. A host compiles against this
-// header alone.
+// header alone, in C (C99 or later) or in C++ (C++17).
 #ifndef VO_TRACKING_H
 #define VO_TRACKING_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
 #include <memory>
 #include <type_traits>
 #include <vector>
+#else
+#include <assert.h>
+#endif
 
 #if defined(VOTRACKING_BUILDING_LIBRARY)
 #define VOTRACKING_EXPORT __attribute__((visibility("default")))
 #else
 #define VOTRACKING_EXPORT
+#endif
+
+// The layout checks below hold in both languages. C11's <assert.h> names its
+// keyword static_assert; C99 compilers take the keyword as an extension.
+#if !defined(__cplusplus) && !defined(static_assert)
+#define static_assert _Static_assert
+#endif
+
+#ifdef __cplusplus
+#define VOTRACKING_CONSTANT(name, value) constexpr int name = value;
+#else
+#define VOTRACKING_CONSTANT(name, value) enum { name = value };
+#endif
+
+#ifndef __cplusplus
+typedef struct TKRect TKRect;
+typedef struct TKPoint TKPoint;
+typedef struct TrackingPoint TrackingPoint;
+typedef struct TKObject TKObject;
+typedef struct TKAivBuffer TKAivBuffer;
+typedef struct AivParam AivParam;
+typedef struct TKAivContext TKAivContext;
+typedef struct TKAivContextHandle TKAivContextHandle;
+typedef struct TKParamIn TKParamIn;
+typedef struct TKParamOut TKParamOut;
 #endif
 
 struct TKRect {
@@ -40,7 +70,14 @@ struct TKObject {
     int32_t label;
 };
 
-// A memory block the host lends to the accelerator path.
+// A memory block the host lends to the accelerator path. The library reads
+// and writes the blocks of a TKParamIn only during the ProcessVoTrackingAlgo
+// call that hands them in. It compares every frame's blocks (address and
+// size) and aivContext with those it used last; when one differs, it takes
+// the new ones from that frame on and sends the constant blocks 0 to 3 to
+// the accelerator again. A host may free its old blocks as soon as it has
+// handed in new ones. A block handed in again at the same address and size is
+// taken to be the same block with the same constant content.
 struct TKAivBuffer {
     void *addr;
     int32_t size;
@@ -56,6 +93,7 @@ struct AivParam {
     int32_t refresh; // 1 when the accelerator must take the content anew
 };
 
+#ifdef __cplusplus
 // The host's accelerator. The library calls AivProcess only; it is the sixth
 // entry of the object's virtual table (the destructor takes the first two).
 class TKAivContext {
@@ -66,10 +104,21 @@ public:
     virtual int Reserved2() { return -1; }
     virtual int AivProcess(int requestCode, std::vector<AivParam> *params) = 0;
 };
+#else
+// The host's accelerator is a C++ object (see the class in the C++ view of
+// this header); C code sees its handle in TKParamIn.aivContext as the two
+// pointers of the standard shared pointer: the object, then the control block
+// that counts its owners. A C host without an accelerator leaves both null
+// and useAiv 0.
+struct TKAivContextHandle {
+    TKAivContext *object;
+    void *control;
+};
+#endif
 
-constexpr int TK_MAX_OBJECT_NUM = 10;
-constexpr int TK_AIV_BUFFER_NUM = 13;
-constexpr int TK_PREDICT_NUM = 3;
+VOTRACKING_CONSTANT(TK_MAX_OBJECT_NUM, 10)
+VOTRACKING_CONSTANT(TK_AIV_BUFFER_NUM, 13)
+VOTRACKING_CONSTANT(TK_PREDICT_NUM, 3)
 
 struct TKParamIn {
     int32_t width;
@@ -114,7 +163,11 @@ struct TKParamIn {
     uint8_t normalOdOff;
     uint8_t reserved1397[3];
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM];
+#ifdef __cplusplus
     std::shared_ptr<TKAivContext> aivContext;
+#else
+    TKAivContextHandle aivContext;
+#endif
     uint8_t reserved1624[248];
     uint8_t useAiv;
     uint8_t reserved1873[7];
@@ -140,14 +193,18 @@ struct TKParamOut {
 
 // The host calls these six functions from one thread, or serialises them: the
 // library takes no lock around its one process-wide instance.
+#ifdef __cplusplus
 extern "C" {
+#endif
 VOTRACKING_EXPORT int CreateVoTrackingAlgo(void);
 VOTRACKING_EXPORT int StartVoTrackingAlgo(void);
 VOTRACKING_EXPORT int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out);
 VOTRACKING_EXPORT void ClearUpVoTrackingAlgo(void);
 VOTRACKING_EXPORT void StopVoTrackingAlgo(void);
 VOTRACKING_EXPORT void DestroyVoTrackingAlgo(void);
+#ifdef __cplusplus
 }
+#endif
 
 // The host reads and writes these records at fixed byte positions.
 static_assert(sizeof(void *) == 8, "the records assume 8-byte pointers");
@@ -165,9 +222,13 @@ static_assert(sizeof(AivParam) == 24 && offsetof(AivParam, addr) == 0 && offseto
                   offsetof(AivParam, length) == 12 && offsetof(AivParam, kind) == 16 &&
                   offsetof(AivParam, refresh) == 20,
               "AivParam layout");
+#ifdef __cplusplus
 static_assert(sizeof(std::shared_ptr<TKAivContext>) == 16, "aivContext is a pointer and a control block");
 static_assert(std::is_standard_layout<TKParamIn>::value && std::is_standard_layout<TKParamOut>::value,
               "offsets of the records must be well defined");
+#else
+static_assert(sizeof(TKAivContextHandle) == 16, "aivContext is a pointer and a control block");
+#endif
 
 static_assert(offsetof(TKParamIn, width) == 0, "TKParamIn.width");
 static_assert(offsetof(TKParamIn, height) == 4, "TKParamIn.height");

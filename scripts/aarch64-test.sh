@@ -3,6 +3,13 @@
 # suite under qemu-user, so the NEON forms of the kernels are exercised on an
 # x86-64 machine. Installs the cross compiler, the emulator and the arm64
 # multiarch -dev packages it needs first. Extra arguments go to cmake.
+#
+# A green suite alone proves little here: a build that fell back to the plain
+# kernels passes it, and skipped tests count as passed. So the step also fails
+# unless the FFT and the feature kernels report the NEON form, and unless the
+# skipped tests are exactly those named below: the inference-service suites,
+# which this build (without an inference service) cannot run, and the tests
+# that only a sanitizer build runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +33,48 @@ JOBS="${JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DVOTRACKING_BUILD_TESTS=ON -DVOTRACKING_BUILD_TOOLS=OFF -DVOTRACKING_BUILD_BENCH=OFF -DVOTRACKING_INFERENCE=none "$@"
 cmake --build "$BUILD_DIR" -j"$JOBS"
-ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j"$JOBS"
+
+fail() {
+  echo "aarch64-test: $*" >&2
+  exit 1
+}
+
+# The forms the kernels run, as the build reports them under the emulator.
+QEMU="$(sed -n 's/^VOTRACKING_QEMU_AARCH64:FILEPATH=//p' "$BUILD_DIR/CMakeCache.txt")"
+[ -x "$QEMU" ] || fail "no qemu-user for aarch64 found (install qemu-user-static)"
+forms="$("$QEMU" -L /usr/aarch64-linux-gnu "$BUILD_DIR/tests/votracking_kernel_forms")" ||
+  fail "the kernel form report did not run under $QEMU"
+echo "kernel forms:"
+echo "$forms" | sed 's/^/  /'
+for kernel in fft features; do
+  form="$(echo "$forms" | sed -n "s/^$kernel: //p")"
+  [ "$form" = neon ] || fail "the $kernel kernels run the '${form:-unknown}' form, not neon"
+done
+
+# The suites that need an inference service: every test of theirs skips in
+# this build, and no other test may.
+INFERENCE_SUITES=(
+  AiTkModelManagerTest AiTkModelManagerAltTest AiVoTrackerTest SaliencyTrackerServiceTest
+  OdSmartZoomTrackingTest SaliencyTrackingTest ModelFilesTest SiameseTensorSizesTest
+)
+LOG="$BUILD_DIR/ctest.log"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j"$JOBS" | tee "$LOG"
+
+suite_pattern="^($(
+  IFS='|'
+  echo "${INFERENCE_SUITES[*]}"
+))\\."
+# Test names without the parameter note of value-parameterised tests.
+skipped="$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$LOG" | sed 's/[[:space:]]*# .*//' | sort)"
+all_tests="$(ctest --test-dir "$BUILD_DIR" -N | sed -n 's/^[[:space:]]*Test[[:space:]]*#[0-9]*: //p' |
+  sed 's/[[:space:]]*# .*//')"
+inference_tests="$(echo "$all_tests" | { grep -E "$suite_pattern" || true; })"
+[ -n "$inference_tests" ] || fail "the suite has no test of the inference-service suites ${INFERENCE_SUITES[*]}"
+expected="$(echo "$inference_tests" | sort)"
+echo "skipped tests ($(echo "$skipped" | grep -c . || true)):"
+echo "$skipped" | sed 's/^/  /'
+if [ "$skipped" != "$expected" ]; then
+  { diff <(echo "$expected") <(echo "$skipped") || true; } | sed -n 's/^< /  ran but should skip: /p; s/^> /  skipped unexpectedly: /p' >&2
+  fail "the skipped tests are not exactly the inference-service tests"
+fi
+echo "aarch64-test: neon forms; $(echo "$inference_tests" | grep -c .) inference-service tests skipped, as expected"

@@ -21,8 +21,12 @@ JOBS="${JOBS:-$(nproc)}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOTRACKING_BUILD_TESTS=OFF -DVOTRACKING_BUILD_TOOLS=OFF \
-  -DVOTRACKING_BUILD_BENCH=OFF -DVOTRACKING_INFERENCE=none "$@"
+# The library never creates the host's accelerator context, so by default the
+# compiler describes that class only where its virtual table is emitted, in
+# the host, and the dump would record it declaration-only: a slot moved in its
+# virtual table would go unseen. Full class descriptions everywhere pin it.
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-femit-class-debug-always \
+  -DVOTRACKING_BUILD_TESTS=OFF -DVOTRACKING_BUILD_TOOLS=OFF -DVOTRACKING_BUILD_BENCH=OFF -DVOTRACKING_INFERENCE=none "$@"
 cmake --build "$BUILD_DIR" -j"$JOBS" --target VoTracking
 
 # Only what the exported functions reach, without source locations, build

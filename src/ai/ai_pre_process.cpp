@@ -1,5 +1,6 @@
 #include "ai/ai_pre_process.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -13,6 +14,9 @@ namespace {
 // Context added around the template on each side of a search crop, in
 // template pixels: (198 - 127) / 2.
 constexpr float kSearchContext = 35.5F;
+
+// The value of every input sample that falls outside the frame.
+constexpr float kOutsideFrameSample = 128.0F;
 
 // Nearest integer, halves away from zero, kept within +-2^30 (NaN gives 0),
 // so that a box of any size a host may send yields a crop the resampler
@@ -69,7 +73,12 @@ void AiPreProcess::PreProcessCore(const TrackerInput &input, const TKRect &box, 
     CropRoi crop = {0, 0, 0, 0};
     CalcRoi(crop, trans);
     const AiTkUtils::SrcSize srcSize = {trans.width, trans.height};
-    AiTkUtils::BilinearResize(mRgb, out, srcSize, crop, trans.isTemplate ? kAiTemplateSide : kAiSearchSide);
+    const int side = trans.isTemplate ? kAiTemplateSide : kAiSearchSide;
+    // The resampler writes only the samples inside the frame; the rest must
+    // not keep the previous crop's pixels. Mid-grey, not black: the network
+    // correlates patterns, and a black border is a strong edge it would follow.
+    std::fill(out, out + static_cast<size_t>(3) * side * side, kOutsideFrameSample);
+    AiTkUtils::BilinearResize(mRgb, out, srcSize, crop, side);
 }
 
 void AiPreProcess::CalcRoi(CropRoi &crop, AiParamTrans &trans) const

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "ai/ai_model_load.h"
+#include "ai/ai_post_process.h"
+#include "ai/ai_pre_process.h"
 #include "safe_c.h"
 #include "vo_log.h"
 
@@ -13,10 +15,65 @@ namespace {
 constexpr int kInitTensors = 1;
 constexpr int kUpdateTensors = 2;
 constexpr int kRunTimeoutMs = 200;
+constexpr int64_t kFloatBytes = 4;
+
+// Values of each bound tensor as the tracker's buffers and decoding hold
+// them; 0 for the template features, whose size the init model chooses.
+constexpr int64_t kTemplateValues = 3 * kAiTemplateSide * kAiTemplateSide;
+constexpr int64_t kSearchValues = 3 * kAiSearchSide * kAiSearchSide;
+constexpr int64_t kInitInputValues[kInitTensors] = {kTemplateValues};
+constexpr int64_t kInitOutputValues[kInitTensors] = {0};
+constexpr int64_t kUpdateInputValues[kUpdateTensors] = {0, kSearchValues};
+constexpr int64_t kUpdateOutputValues[kUpdateTensors] = {kAiCellNum, kAiRegressionNum};
+// No tensor of either model comes near; keeps the byte size an int32.
+constexpr int64_t kMaxValues = int64_t{1} << 28;
 
 ZEPH_TensorBuffer **NewTensorArray(int count)
 {
     return new (std::nothrow) ZEPH_TensorBuffer *[count]();
+}
+
+// The number of values of a shape of four positive dimensions; 0 when a
+// dimension is not positive or the count is beyond any tensor of ours.
+int64_t ShapeValues(const int32_t *shape)
+{
+    int64_t values = 1;
+    for (int axis = 0; axis < 4; ++axis) {
+        if (shape[axis] <= 0) {
+            return 0;
+        }
+        values *= shape[axis];
+        if (values > kMaxValues) {
+            return 0;
+        }
+    }
+    return values;
+}
+
+// Whether the tensors that will be bound have the sizes the tracker binds;
+// logs the first one that does not.
+bool ShapesFit(const char *modelName, const ZEPH_ModelTensorInfo &info, const int64_t *inputValues,
+               const int64_t *outputValues, int count)
+{
+    for (int i = 0; i < 2 * count; ++i) {
+        const bool output = i >= count;
+        const int index = output ? i - count : i;
+        const int32_t *shape = (output ? info.outputShape : info.inputShape) + 4 * index;
+        const int64_t want = output ? outputValues[index] : inputValues[index];
+        const char *kind = output ? "output" : "input";
+        const int64_t values = ShapeValues(shape);
+        if (values == 0) {
+            VO_LOGE("%s %s %d has the unusable shape %d x %d x %d x %d", modelName, kind, index, shape[0], shape[1],
+                    shape[2], shape[3]);
+            return false;
+        }
+        if (want != 0 && values != want) {
+            VO_LOGE("%s %s %d holds %lld values, the tracker binds %lld", modelName, kind, index,
+                    static_cast<long long>(values), static_cast<long long>(want));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -39,6 +96,14 @@ int AiTkModelManager::Create()
         LoadUpdateModel(mUpdateModelName, mUpdateModelPath) != 0) {
         return -1;
     }
+    // The update model takes the init model's features as they come.
+    const int64_t features = ShapeValues(mInitTensorInfo->outputShape);
+    const int64_t taken = ShapeValues(mUpdateTensorInfo->inputShape);
+    if (features != taken) {
+        VO_LOGE("%s input 0 holds %lld values, %s output 0 gives %lld", mUpdateModelName, static_cast<long long>(taken),
+                mInitModelName, static_cast<long long>(features));
+        return -1;
+    }
     return 0;
 }
 
@@ -58,14 +123,15 @@ int AiTkModelManager::LoadModel(const char *modelName, const char *modelPath, ZE
         VO_LOGE("Create Init model manager failed");
         return -1;
     }
-    return LoadModelFile(*mProxy, manager, modelName, modelPath, "LoadModel");
+    return LoadModelFile(*mProxy, manager, modelName, modelPath, "LoadModel", "memset failed");
 }
 
 int AiTkModelManager::LoadInitModel(const char *modelName, const char *modelPath)
 {
     static const LoadMessages messages = {"load init model failed", "Create mInitInputTensor failed",
                                           "Create mInitOutputTensor failed"};
-    return LoadWithTensors(modelName, modelPath, messages, mInitModelManager, mInitTensorInfo, mInitInputTensor,
+    static const TensorValues values = {kInitInputValues, kInitOutputValues};
+    return LoadWithTensors(modelName, modelPath, messages, values, mInitModelManager, mInitTensorInfo, mInitInputTensor,
                            mInitOutputTensor, kInitTensors);
 }
 
@@ -73,13 +139,15 @@ int AiTkModelManager::LoadUpdateModel(const char *modelName, const char *modelPa
 {
     static const LoadMessages messages = {"load update model failed", "Create Update model input tensor failed",
                                           "Create Update model output tensor failed"};
-    return LoadWithTensors(modelName, modelPath, messages, mUpdateModelManager, mUpdateTensorInfo, mUpdateInputTensor,
-                           mUpdateOutputTensor, kUpdateTensors);
+    static const TensorValues values = {kUpdateInputValues, kUpdateOutputValues};
+    return LoadWithTensors(modelName, modelPath, messages, values, mUpdateModelManager, mUpdateTensorInfo,
+                           mUpdateInputTensor, mUpdateOutputTensor, kUpdateTensors);
 }
 
 int AiTkModelManager::LoadWithTensors(const char *modelName, const char *modelPath, const LoadMessages &messages,
-                                      ZEPH_ModelManager *&manager, ZEPH_ModelTensorInfo *&info,
-                                      ZEPH_TensorBuffer **&inputs, ZEPH_TensorBuffer **&outputs, int count)
+                                      const TensorValues &values, ZEPH_ModelManager *&manager,
+                                      ZEPH_ModelTensorInfo *&info, ZEPH_TensorBuffer **&inputs,
+                                      ZEPH_TensorBuffer **&outputs, int count)
 {
     if (LoadModel(modelName, modelPath, manager) != 0) {
         VO_LOGE("%s", messages.load);
@@ -89,6 +157,10 @@ int AiTkModelManager::LoadWithTensors(const char *modelName, const char *modelPa
     // The shapes read below must be there.
     if (info == nullptr || info->inputCount < count || info->outputCount < count) {
         VO_LOGE("ZEPH_ModelManager_getModelTensorInfo (%s) failed!", modelName);
+        return -1;
+    }
+    // Copies into the inputs and decoding of the outputs go by these sizes.
+    if (!ShapesFit(modelName, *info, values.inputs, values.outputs, count)) {
         return -1;
     }
     inputs = NewTensorArray(count);
@@ -108,13 +180,33 @@ int AiTkModelManager::LoadWithTensors(const char *modelName, const char *modelPa
         inputs[i] = mProxy->ZEPH_TensorBuffer_create(in[0], in[1], in[2], in[3]);
         outputs[i] = mProxy->ZEPH_TensorBuffer_create(out[0], out[1], out[2], out[3]);
     }
+    for (int i = 0; i < 2 * count; ++i) {
+        const bool output = i >= count;
+        const int index = output ? i - count : i;
+        ZEPH_TensorBuffer *tensor = output ? outputs[index] : inputs[index];
+        const int64_t want = ShapeValues((output ? info->outputShape : info->inputShape) + 4 * index) * kFloatBytes;
+        const int32_t size = tensor != nullptr ? mProxy->ZEPH_TensorBuffer_getBufferSize(tensor) : 0;
+        if (size != want) {
+            VO_LOGE("%s %s %d: the service made a buffer of %d bytes, not %lld", modelName, output ? "output" : "input",
+                    index, size, static_cast<long long>(want));
+            return -1;
+        }
+    }
     return 0;
 }
 
-int AiTkModelManager::CopyInput(ZEPH_TensorBuffer *tensor, void *data, const float *source, int line)
+int AiTkModelManager::CopyInput(ZEPH_TensorBuffer *tensor, void *data, const float *source, int64_t sourceBytes,
+                                int line)
 {
-    int32_t size = mProxy->ZEPH_TensorBuffer_getBufferSize(tensor);
-    if (size <= 0 || memcpy_s(data, size, source, size) != 0) {
+    // Never more than the smaller of the two: the source is one of the
+    // tracker's fixed arrays or the other model's tensor.
+    const int32_t size = mProxy->ZEPH_TensorBuffer_getBufferSize(tensor);
+    if (size <= 0) {
+        VO_LOGE("%s(%d), memcopy  error", "RunModel", line);
+        return -1;
+    }
+    const int64_t bytes = size < sourceBytes ? size : sourceBytes;
+    if (memcpy_s(data, static_cast<rsize_t>(size), source, static_cast<rsize_t>(bytes)) != 0 || sourceBytes != size) {
         VO_LOGE("%s(%d), memcopy  error", "RunModel", line);
         return -1;
     }
@@ -132,7 +224,7 @@ int AiTkModelManager::RunModel(const char *modelName, float *inputData)
             VO_LOGE("Init inputBuffer is nullptr");
             return -1;
         }
-        CopyInput(mInitInputTensor[0], input, inputData, __LINE__);
+        CopyInput(mInitInputTensor[0], input, inputData, kTemplateValues * kFloatBytes, __LINE__);
         if (mProxy->ZEPH_ModelManager_runModel(mInitModelManager, mInitInputTensor, kInitTensors, mInitOutputTensor,
                                                kInitTensors, kRunTimeoutMs, modelName) != 0) {
             VO_LOGE("Run init model failed");
@@ -152,15 +244,11 @@ int AiTkModelManager::RunModel(const char *modelName, float *inputData)
         VO_LOGE("Update inputBuffer is nullptr");
         return -1;
     }
-    // The template features are the init model's output; a pair of models
-    // that disagree on their size must not make the copy read past them.
-    const float *templateFeature = mTemplateFeature;
-    if (templateFeature != nullptr && mProxy->ZEPH_TensorBuffer_getBufferSize(mInitOutputTensor[0]) !=
-                                          mProxy->ZEPH_TensorBuffer_getBufferSize(mUpdateInputTensor[0])) {
-        templateFeature = nullptr;
-    }
-    CopyInput(mUpdateInputTensor[0], features, templateFeature, __LINE__);
-    CopyInput(mUpdateInputTensor[1], search, inputData, __LINE__);
+    // The template features live in the init model's output tensor.
+    const int64_t featureBytes =
+        mTemplateFeature != nullptr ? mProxy->ZEPH_TensorBuffer_getBufferSize(mInitOutputTensor[0]) : 0;
+    CopyInput(mUpdateInputTensor[0], features, mTemplateFeature, featureBytes, __LINE__);
+    CopyInput(mUpdateInputTensor[1], search, inputData, kSearchValues * kFloatBytes, __LINE__);
     if (mProxy->ZEPH_ModelManager_runModel(mUpdateModelManager, mUpdateInputTensor, kUpdateTensors, mUpdateOutputTensor,
                                            kUpdateTensors, kRunTimeoutMs, modelName) != 0) {
         VO_LOGE("Run Update model failed");

@@ -5,6 +5,8 @@
 #ifndef AI_AI_TK_MODEL_MANAGER_H
 #define AI_AI_TK_MODEL_MANAGER_H
 
+#include <cstdint>
+
 #include "inference/ai_model_manager_proxy.h"
 
 namespace Tracking {
@@ -37,10 +39,17 @@ private:
         const char *inputs;
         const char *outputs;
     };
+    // Values each input and output must hold, 0 for any.
+    struct TensorValues {
+        const int64_t *inputs;
+        const int64_t *outputs;
+    };
     int LoadWithTensors(const char *modelName, const char *modelPath, const LoadMessages &messages,
-                        ZEPH_ModelManager *&manager, ZEPH_ModelTensorInfo *&info, ZEPH_TensorBuffer **&inputs,
-                        ZEPH_TensorBuffer **&outputs, int count);
-    int CopyInput(ZEPH_TensorBuffer *tensor, void *data, const float *source, int line);
+                        const TensorValues &values, ZEPH_ModelManager *&manager, ZEPH_ModelTensorInfo *&info,
+                        ZEPH_TensorBuffer **&inputs, ZEPH_TensorBuffer **&outputs, int count);
+    // Copies sourceBytes into the tensor's data; when the tensor holds
+    // another size only the smaller is copied, and the copy fails.
+    int CopyInput(ZEPH_TensorBuffer *tensor, void *data, const float *source, int64_t sourceBytes, int line);
     void FreeModel(ZEPH_ModelManager *&manager, ZEPH_ModelTensorInfo *&info, ZEPH_TensorBuffer **&inputs,
                    ZEPH_TensorBuffer **&outputs, int count);
 

@@ -152,6 +152,11 @@ float AiVoTracker::Init(TrackerInput input, TKRect &box)
     if (FrameUnusable(input)) {
         return 0.0F;
     }
+    // A box without size has no template to learn; the previous one stays.
+    if (box.width <= 0 || box.height <= 0) {
+        VO_LOGE("AiVoTracker::Init, invalid box[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
+        return 0.0F;
+    }
     mParamTrans.isTemplate = true;
     mAiPreProcess->PreProcessCore(input, box, mParamTrans, mTemplateInput);
     if (mAiTkModelManager->RunModel(mInitModelName, mTemplateInput) != 0) {

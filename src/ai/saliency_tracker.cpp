@@ -9,6 +9,7 @@
 #include "safe_c.h"
 #include "tracker/tracker_singleton.h"
 #include "utils/ai_tk_utils.h"
+#include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -235,6 +236,7 @@ void SaliencyTracker::Destroy()
         mModelManager = nullptr;
     }
     mProxy = nullptr;
+    mInited = false;
     mOutputs[0] = nullptr;
     mOutputs[1] = nullptr;
     mOutputNum = 0;
@@ -280,6 +282,12 @@ float SaliencyTracker::Init(TrackerInput input, TKRect &box)
     if (!FrameFits(input)) {
         return 0.0F;
     }
+    // A template crop around a box without size, or off the frame, is one the
+    // service refuses on every later run: refused here, once.
+    if (!TkUtils::OverlapsFrame(box, input.width, input.height)) {
+        VO_LOGE("SaliencyTracker::Init, invalid box[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
+        return 0.0F;
+    }
     CopyFrame("Init", kTemplate, input);
     SaliencyBox templateBox;
     templateBox.x1 = static_cast<float>(box.x);
@@ -290,6 +298,7 @@ float SaliencyTracker::Init(TrackerInput input, TKRect &box)
     SetAippTemp(templateBox, static_cast<unsigned int>(input.width), static_cast<unsigned int>(input.height));
     CopyAippPara("Init", kTemplate, mAippTemp);
     mHasLast = false;
+    mInited = true;
     return kInitConfidence;
 }
 
@@ -300,9 +309,10 @@ float SaliencyTracker::InitThenUpdate(TrackerInput input, TKRect &box)
 
 float SaliencyTracker::Update(TrackerInput input, TKRect &box)
 {
-    if (mBox.score < 0.0F) {
+    // Until an Init has stored a template there is nothing to search for.
+    if (!mInited) {
         VO_LOGE("Tracker not inited.");
-        return -1.0F;
+        return 0.0F;
     }
     // The image buffers hold 768 x 768: a larger frame is refused as Init refuses it.
     if (!FrameFits(input)) {
@@ -320,8 +330,15 @@ float SaliencyTracker::Update(TrackerInput input, TKRect &box)
                                                      kOutputCount, 1000, mModelName);
     }
     if (ret != 0) {
-        VO_LOGE("aippmodel run failed, ret = %d", ret);
+        // A crop the service refuses is refused on every frame until the target moves.
+        if (mRunFailures.Failed(ret)) {
+            VO_LOGE("aippmodel run failed, ret = %d", ret);
+        }
         return 0.0F;
+    }
+    const int64_t failedRuns = mRunFailures.Cleared();
+    if (failedRuns > 1) {
+        VO_LOGW("aippmodel runs again after %lld failed runs", static_cast<long long>(failedRuns));
     }
 
     SaliencyResult result = {};
@@ -387,7 +404,8 @@ int SaliencyTracker::PostProcess(unsigned int frameWidth, unsigned int frameHeig
     SaliencyBox candidate = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
     for (int32_t i = 0; i < kCellCount; ++i) {
         float score = scores[i];
-        if (!(score > kScoreThreshold && score > best)) {
+        // An infinite score is no confidence a host can use, and would outbid every real match.
+        if (!(score > kScoreThreshold && score > best) || !std::isfinite(score)) {
             continue;
         }
         const float *d = distances + 4 * i;

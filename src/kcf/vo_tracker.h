@@ -49,7 +49,10 @@ private:
     // Training.
     void InitTrain(TrackerInput input);
     void UpdateTrain(TrackerInput input);
-    void GaussianCorrelation(float *a, float *b, float normA, float normB);
+    // With bSpectra, b is given by its plane spectra (see ModelSpectra).
+    void GaussianCorrelation(float *a, float *b, float normA, float normB, const float *bSpectra = nullptr);
+    // The model's plane spectra, transformed again only after the model changed.
+    const float *ModelSpectra();
     GaussianKernelGrid KernelGrid() const { return GaussianKernelGrid{mSizeX, mSizeY, mChannels, mFftSize, mSigma}; }
     // mAlphaFreq from mLabelFreq and the self-correlation in mKernelFreq.
     void SolveFilter();
@@ -96,8 +99,11 @@ private:
     // Whether a request can be made with this input's context and blocks;
     // logs why not.
     bool AivUsable(const TrackerInput &input, const char *operation) const;
-    // The list is built on the first request of a tracker life; later
-    // requests only stop the constant blocks from being sent again.
+    // Whether the input's context or blocks (address or size) differ from
+    // those of the list.
+    bool AivBlocksChanged(const TrackerInput &input) const;
+    // Builds the list on the first request of a tracker life and again
+    // whenever the host hands in other blocks.
     void PrepareAivParam(TrackerInput &input);
     void WriteAivCrop(const TrackerInput &input, int32_t trial);
     void CopyModelToAiv();
@@ -121,6 +127,9 @@ private:
     float *mModelFeatures = nullptr;
     float *mPatchFeatures = nullptr;
     float mModelNorm = 0.0F;
+    // Whoever writes mModelFeatures clears mModelSpectraFresh.
+    float *mModelSpectra = nullptr;
+    bool mModelSpectraFresh = false;
     float mPatchNorm = 0.0F;
     int32_t mTemplateSize = 96;
     int32_t mCellSize = 4;
@@ -167,6 +176,8 @@ private:
     int32_t mUpdateFlag = 0;
     int32_t mIsGray = 0;
     bool mAivParamInit = true;
+    // The context the list was built for; compared, never called through.
+    const TKAivContext *mAivListContext = nullptr;
     // The crop descriptors of the last request: staged here, copied into the
     // host blocks and quoted by the failure messages.
     int32_t mAivCrops[3][kAivCropValues] = {};

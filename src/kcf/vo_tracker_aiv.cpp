@@ -84,28 +84,44 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation) cons
                 kAivParamCount);
         return false;
     }
-    // Before the list is built its blocks come from this input; afterwards
-    // from the list, which the host must keep valid for the tracker's life.
+    // The request goes out with this input's blocks (the list follows them),
+    // so they are what must hold the request.
+    for (int32_t role = 0; role < kAivParamCount; ++role) {
+        const int32_t buffer = kRoles[role].buffer;
+        if (buffer == kNoBuffer) {
+            continue;
+        }
+        const TKAivBuffer &block = input.aivBuffers[buffer];
+        const int64_t need = role == kFrameRole ? FrameBytes(input) : int64_t{kRoles[role].length};
+        if (block.addr == nullptr) {
+            VO_LOGE("%s, aiv buffer %d is missing", operation, buffer);
+            return false;
+        }
+        if (int64_t{block.size} < need) {
+            VO_LOGE("%s, aiv buffer %d holds %d bytes, needs %lld", operation, buffer, block.size,
+                    static_cast<long long>(need));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VoTracker::AivBlocksChanged(const TrackerInput &input) const
+{
+    if (input.aivContext.get() != mAivListContext) {
+        return true;
+    }
     for (int32_t role = 0; role < kAivParamCount; ++role) {
         const int32_t buffer = kRoles[role].buffer;
         if (buffer == kNoBuffer) {
             continue;
         }
         const AivParam &entry = mAivParams[role];
-        const void *addr = mAivParamInit ? input.aivBuffers[buffer].addr : entry.addr;
-        const int32_t capacity = mAivParamInit ? input.aivBuffers[buffer].size : entry.capacity;
-        const int64_t need = role == kFrameRole ? FrameBytes(input) : int64_t{kRoles[role].length};
-        if (addr == nullptr) {
-            VO_LOGE("%s, aiv buffer %d is missing", operation, buffer);
-            return false;
-        }
-        if (int64_t{capacity} < need) {
-            VO_LOGE("%s, aiv buffer %d holds %d bytes, needs %lld", operation, buffer, capacity,
-                    static_cast<long long>(need));
-            return false;
+        if (entry.addr != input.aivBuffers[buffer].addr || entry.capacity != input.aivBuffers[buffer].size) {
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 void VoTracker::InitAivParam(TrackerInput &input)
@@ -135,13 +151,13 @@ void VoTracker::InitAivParam(TrackerInput &input)
 
 void VoTracker::PrepareAivParam(TrackerInput &input)
 {
-    if (mAivParamInit) {
+    // The host may free its blocks once it hands in others (a new resolution
+    // or camera): the list is built again from the blocks of this frame, and
+    // the new blocks' constant content is sent with its first request.
+    if (mAivParamInit || AivBlocksChanged(input)) {
         InitAivParam(input);
+        mAivListContext = input.aivContext.get();
         mAivParamInit = false;
-        return;
-    }
-    for (int32_t role = kFirstConstantRole; role <= kLastConstantRole; ++role) {
-        mAivParams[role].refresh = 0;
     }
 }
 
@@ -200,7 +216,18 @@ int VoTracker::CallAiv(const TrackerInput &input, int32_t updateFlag)
 {
     mUpdateFlag = updateFlag;
     mIsGray = input.streamType == kLumaOnlyStream ? 1 : 0;
-    return input.aivContext->AivProcess(kAivRequest, &mAivParams);
+    const int result = input.aivContext->AivProcess(kAivRequest, &mAivParams);
+    // The accelerator has taken the constant blocks; until they change they
+    // are not sent again. After a failed request they go with the next one.
+    if (result == 0) {
+        for (int32_t role = kFirstConstantRole; role <= kLastConstantRole; ++role) {
+            AivParam *entry = AivEntry(role);
+            if (entry != nullptr) {
+                entry->refresh = 0;
+            }
+        }
+    }
+    return result;
 }
 
 void VoTracker::LogAivCrops(int32_t trials, bool spaced) const
@@ -278,6 +305,7 @@ void VoTracker::InitTrainAiv(TrackerInput input)
     }
     ReadAivKernel(kAivKernel);
     mModelNorm = ReadAivFeatures(mModelFeatures);
+    mModelSpectraFresh = false;
     SolveFilter();
     VO_LOGI("fin InitTrainAiv");
 }
@@ -370,6 +398,7 @@ float VoTracker::InitThenUpdateAiv(TrackerInput input, TKRect &box)
     if (!AivUsable(input, "InitThenUpdateAiv")) {
         return 0.0F;
     }
+    PrepareAivParam(input);
     CopyModelToAiv();
     CopyFrameToAiv(input);
 

@@ -15,6 +15,7 @@ extern "C" {
 int CreateVoTrackingAlgo(void)
 {
     if (g_VoTrackingAlgo != nullptr) {
+        VO_LOGW("CreateVoTrackingAlgo: an instance exists already, refused");
         return -1;
     }
     Tracking::VoTrackingAlgo *algo = new (std::nothrow) Tracking::VoTrackingAlgo();

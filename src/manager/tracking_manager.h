@@ -2,7 +2,9 @@
 #ifndef MANAGER_TRACKING_MANAGER_H
 #define MANAGER_TRACKING_MANAGER_H
 
+#include "manager/state_table.h"
 #include "manager/tracking_state_base.h"
+#include "utils/failure_run.h"
 #include "vo_tracking.h"
 
 namespace Tracking {
@@ -25,8 +27,15 @@ public:
     const TrackingStateBase *CurrentState() const { return mCurrentState; }
 
 private:
+    void NoteObjectCount(const TKParamIn &in);
+    void RefuseUnusableResult(const TKParamIn &in, TKParamOut &out);
+
     VoTrackingConfig *mConfig;
     TrackingStateBase *mCurrentState;
+    // Failures that repeat on every frame are logged once per run.
+    FailureRun mMissingState[kTrackingStateNum];
+    FailureRun mObjectCountRun;
+    FailureRun mResultRun;
 };
 
 } // namespace Tracking

@@ -9,6 +9,7 @@
 
 #include "manager/tracking_state_base.h"
 #include "tracker/tracker_common.h"
+#include "utils/failure_run.h"
 
 namespace Tracking {
 
@@ -64,6 +65,7 @@ private:
     void PostProcessTrackingReult(TKParamOut &out) const;
     float CallTracker(TrackerBase *tracker, float (TrackerBase::*operation)(TrackerInput, TKRect &));
     void EndRefusedTracking();
+    bool TargetOffFrame() const;
 
     // Box smoother and the neural tracker, present only when AI tracking is configured.
     int CreateAiTracking();
@@ -72,7 +74,7 @@ private:
     void KalmanUpdate();
     void KalmanPredict();
     TrackingPoint TrackCentre() const;
-    TrackingPoint GlobalMotion(TrackingPoint centre) const;
+    TrackingPoint GlobalMotion(TrackingPoint centre);
 
     TKRect mTargetRect = {0, 0, 0, 0};
     AiDetectionLabel mTargetLabel = 0;
@@ -101,6 +103,7 @@ private:
     int32_t mGlobalState = 0;
     int32_t mSceneChangeState = 0;
     float mHomography[9] = {};
+    FailureRun mHomographyRun;
     KalmanFilterTracker *mKalman = nullptr;
     int32_t mAiTrackingFrameCnt = 0;
     float mAiConfidenceCnt = 0.0F;
@@ -109,6 +112,7 @@ private:
     bool mIsAiTracking = false;
     int32_t mStreamType = 0;
     bool mIsUseAiv = false;
+    bool mAiHasTemplate = false;
     // No input selects the Dce variants; the branch is kept for a device that offers them.
     bool mIsUseDce = false;
 };

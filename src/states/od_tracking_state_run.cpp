@@ -26,6 +26,14 @@ constexpr float kSteadyIou = 0.85F;
 
 } // namespace
 
+// A target off the frame (a lock on a detection there, a reshape that moved
+// it out) has nothing to learn: refused as a tracker refuses a box it cannot
+// hold, without touching the trackers' models.
+bool OdTrackingState::TargetOffFrame() const
+{
+    return !TkUtils::OverlapsFrame(mTrackRect, mFrameWidth, mFrameHeight);
+}
+
 float OdTrackingState::CallTracker(TrackerBase *tracker, TrackerOperation operation)
 {
     mConfidence = (tracker->*operation)(mTrackerInput, mTrackRect);
@@ -34,6 +42,9 @@ float OdTrackingState::CallTracker(TrackerBase *tracker, TrackerOperation operat
 
 void OdTrackingState::EndRefusedTracking()
 {
+    VO_LOGI("Od Tracking ends by the refused-box rule: roi[%d, %d, %d, %d] %s the %dx%d frame", mTrackRect.x,
+            mTrackRect.y, mTrackRect.width, mTrackRect.height, TargetOffFrame() ? "off" : "refused by the tracker on",
+            mFrameWidth, mFrameHeight);
     VO_LOGW("Od Tracking: target roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
             mTrackRect.width, mTrackRect.height);
     mConfidence = 0.0F;
@@ -49,7 +60,7 @@ void OdTrackingState::ProcessKcfTrackingMode()
     const KcfVariant &variant = mIsUseAiv ? kAiv : (mIsUseDce ? kDce : kPlain);
     if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
-        if (InitRefused(CallTracker(mKcfTracker, variant.init))) {
+        if (TargetOffFrame() || InitRefused(CallTracker(mKcfTracker, variant.init))) {
             EndRefusedTracking();
             return;
         }
@@ -71,7 +82,12 @@ void OdTrackingState::ProcessAitrackingMode()
     if (mTrackerState == kInitialise) {
         mTrackCnt = 1;
         mModelRunState = kModelKcf;
-        CallTracker(mAiTracker, &TrackerBase::Init);
+        if (TargetOffFrame()) {
+            EndRefusedTracking();
+            return;
+        }
+        // Without a template the neural tracker has nothing to take over with.
+        mAiHasTemplate = !InitRefused(CallTracker(mAiTracker, &TrackerBase::Init));
         if (InitRefused(CallTracker(mKcfTracker, &TrackerBase::Init))) {
             EndRefusedTracking();
             return;
@@ -100,12 +116,18 @@ void OdTrackingState::DecideModel()
 {
     const bool aiLabel = mTrackLabel >= 1 && mTrackLabel <= 4;
     const bool unsteady = mSceneChangeState == 1 || mGlobalState == 0;
-    if (mModelRunState == kModelKcf && mConfidence < kAiTakeOverConfidence && aiLabel && unsteady) {
+    if (mModelRunState == kModelKcf && mConfidence < kAiTakeOverConfidence && aiLabel && unsteady && mAiHasTemplate) {
+        VO_LOGI("Od Tracking: the neural tracker takes over by the takeover rule: conf=%f < %f, label=%d, "
+                "sceneChangeState=%d, globalState=%d",
+                mConfidence, kAiTakeOverConfidence, mTrackLabel, mSceneChangeState, mGlobalState);
         mModelRunState = kModelAi;
         mAiTrackingFrameCnt = 0;
         mAiConfidenceCnt = 0.0F;
     } else if (mModelRunState == kModelAi &&
                (mAiTrackingFrameCnt > kAiMaxFrames || mAiConfidenceCnt > kAiMaxConfidenceSum)) {
+        VO_LOGI("Od Tracking: the correlation filter takes back by the handback rule: frames=%d (limit %d), "
+                "confidence sum=%f (limit %f)",
+                mAiTrackingFrameCnt, kAiMaxFrames, mAiConfidenceCnt, kAiMaxConfidenceSum);
         mModelRunState = kModelKcf;
     }
 }

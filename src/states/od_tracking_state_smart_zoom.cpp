@@ -8,6 +8,7 @@
 #include "states/od_tracking_state.h"
 #include "states/od_tracking_state_geometry.h"
 #include "utils/tk_utils.h"
+#include "vo_log.h"
 
 namespace Tracking {
 namespace {
@@ -69,6 +70,9 @@ void OdTrackingState::SzTrackerUpdateProcess(const TKParamIn &in)
     if (!SzRoiTrackingProcess(in, found)) {
         if (!found) {
             if (mSzLostCnt > kSzLostLimit) {
+                VO_LOGI("Od Tracking ends by the smart-zoom lost rule: %d checked frames without a detection of "
+                        "szRoiLabel %d",
+                        mSzLostCnt + 1, in.szRoiLabel);
                 StopTracking();
             } else {
                 ++mSzLostCnt;
@@ -93,7 +97,8 @@ void OdTrackingState::ReshapeTarget(const TKRect &roi)
     const int32_t h = mTargetRect.height;
     const int32_t cx = TkUtils::RectCenter(mTargetRect).x;
     const int32_t cy = TkUtils::RectCenter(mTargetRect).y;
-    const bool sameOrientation = (w > h && roi.width > roi.height) || (w < h && roi.width < roi.height);
+    // A square box has no orientation of its own: it takes the region's.
+    const bool sameOrientation = w == h || (w > h && roi.width > roi.height) || (w < h && roi.width < roi.height);
     const float r = sameOrientation ? static_cast<float>(roi.width) / static_cast<float>(roi.height)
                                     : static_cast<float>(roi.height) / static_cast<float>(roi.width);
     int32_t newWidth = w;

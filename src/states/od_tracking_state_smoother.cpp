@@ -1,11 +1,14 @@
 // Object-detection state: the Kalman box smoother of the AI-configured way of
 // running. The box centre is filtered together with the displacement that the
 // host's global-motion transform gives it, and three boxes are predicted.
+#include <cfloat>
+#include <cmath>
+
 #include "kcf/vo_tracker_geometry.h"
 #include "states/od_tracking_state.h"
-#include "utils/ai_tk_utils.h"
 #include "utils/kalman_filter_tracker.h"
 #include "utils/tk_utils.h"
+#include "vo_log.h"
 
 namespace Tracking {
 
@@ -45,7 +48,28 @@ void OdTrackingState::KalmanPredict()
     }
 }
 
-TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint centre) const
+namespace {
+
+// A transform the host left unset (all zero, as a zeroed record sends),
+// singular, or with an element that is no number describes no camera motion.
+bool HomographyUsable(const float (&h)[9])
+{
+    for (float v : h) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    const double det = double{h[0]} * (double{h[4]} * h[8] - double{h[5]} * h[7]) -
+                       double{h[1]} * (double{h[3]} * h[8] - double{h[5]} * h[6]) +
+                       double{h[2]} * (double{h[3]} * h[7] - double{h[4]} * h[6]);
+    return std::isfinite(det) && det != 0.0;
+}
+
+} // namespace
+
+// The displacement the global motion gives the box centre; (0, 0), as the
+// identity gives, when the transform cannot say.
+TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint centre)
 {
     const float *h = mHomography;
     const float cx = centre.x;
@@ -53,10 +77,26 @@ TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint centre) const
     const float x = h[2] + (h[0] * cx + h[1] * cy);
     const float y = h[5] + (h[3] * cx + h[4] * cy);
     const float w = h[8] + (h[6] * cx + h[7] * cy);
-    const double d = AiTkUtils::ProtectDoubleDivision(w);
-    const double px = x / d;
-    const double py = y / d;
-    return TrackingPoint{static_cast<float>(px - cx), static_cast<float>(py - cy)};
+    bool usable = HomographyUsable(mHomography) && std::isfinite(w) && std::fabs(double{w}) > DBL_EPSILON;
+    double mx = 0.0;
+    double my = 0.0;
+    if (usable) {
+        mx = x / double{w} - cx;
+        my = y / double{w} - cy;
+        // The smoother takes the motion as floats: one beyond their range is none it can use.
+        usable = std::fabs(mx) <= FLT_MAX && std::fabs(my) <= FLT_MAX;
+    }
+    if (!usable) {
+        if (mHomographyRun.Failed(0)) {
+            VO_LOGE("%s(%d), division error!", "GlobalMotion", __LINE__);
+        }
+        return TrackingPoint{0.0F, 0.0F};
+    }
+    const int64_t run = mHomographyRun.Cleared();
+    if (run > 0) {
+        VO_LOGW("homography usable again after %lld frames", static_cast<long long>(run));
+    }
+    return TrackingPoint{static_cast<float>(mx), static_cast<float>(my)};
 }
 
 } // namespace Tracking

@@ -44,6 +44,13 @@ inline TKPoint RectCenter(const TKRect &rect)
     return TKPoint{saturate(int64_t{rect.x} + rect.width / 2), saturate(int64_t{rect.y} + rect.height / 2)};
 }
 
+// Whether a box of positive size covers at least one pixel of a width x height frame.
+inline bool OverlapsFrame(const TKRect &rect, int32_t width, int32_t height)
+{
+    return rect.width > 0 && rect.height > 0 && rect.x < width && rect.y < height && int64_t{rect.x} + rect.width > 0 &&
+           int64_t{rect.y} + rect.height > 0;
+}
+
 // Number of detector entries a state may read: objectNum bounded to the
 // capacity of the record, so a host count out of range never reads past it.
 inline int ValidObjectCount(const TKParamIn &in)

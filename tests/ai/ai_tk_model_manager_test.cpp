@@ -1,16 +1,23 @@
 // The Siamese model manager on the inference service with the default
 // models, and its failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ai/ai_model_load.h"
 #include "ai/ai_tk_model_manager.h"
 #include "support/log_capture.h"
 #include "support/model_files.h"
 #include "support/test_dir.h"
+
+// The stand-in's hook, absent from builds with another service.
+extern "C" __attribute__((weak)) void VoInferenceStandinReportTensorShape(const char *modelName, int output, int index,
+                                                                          const int32_t *shape);
 
 namespace {
 
@@ -188,6 +195,59 @@ TEST_F(AiTkModelManagerTest, UnusableModelFilesFailCreateWithTheirMessages)
     }
 }
 
+// Only a regular file of at most the stated size reaches the service: a FIFO
+// would keep it waiting for a writer, a device or a huge file reading on.
+TEST_F(AiTkModelManagerTest, ModelPathsOtherThanAModelSizedRegularFileAreRefusedBeforeTheService)
+{
+    const std::string dir = CurrentTestDir();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/fifo.om";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string toZero = dir + "/zero.om";
+    std::filesystem::create_symlink("/dev/zero", toZero);
+    const std::string toModel = dir + "/linked.om";
+    std::filesystem::create_symlink(mInitPath, toModel);
+    const std::string atLimit = dir + "/at-limit.om";
+    const std::string overLimit = dir + "/over-limit.om";
+    std::ofstream(atLimit, std::ios::binary).close();
+    std::ofstream(overLimit, std::ios::binary).close();
+    std::filesystem::resize_file(atLimit, static_cast<uintmax_t>(Tracking::kMaxModelFileBytes));
+    std::filesystem::resize_file(overLimit, static_cast<uintmax_t>(Tracking::kMaxModelFileBytes) + 1);
+
+    struct Case {
+        const char *what;
+        std::string path;
+        int created;
+        std::string message; // empty: the service is asked
+    };
+    const std::string notRegular = " is not a regular file";
+    const Case cases[] = {
+        {"a FIFO", fifo, -1, "LoadModel model file " + fifo + notRegular},
+        {"a directory", dir, -1, "LoadModel model file " + dir + notRegular},
+        {"a device", "/dev/null", -1, "LoadModel model file /dev/null" + notRegular},
+        {"a link to a device", toZero, -1, "LoadModel model file " + toZero + notRegular},
+        {"one byte over the limit", overLimit, -1,
+         "LoadModel model file " + overLimit + " holds 67108865 bytes, more than the 67108864 a model may have"},
+        {"at the limit", atLimit, -1, ""},
+        {"a link to a model", toModel, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AiTkModelManager manager(kInitName, c.path.c_str(), kUpdateName, mUpdatePath.c_str());
+        LogCapture log;
+        EXPECT_EQ(manager.Create(), c.created);
+        if (!c.message.empty()) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, c.message));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "load init model failed"));
+            EXPECT_EQ(log.Count(LogLevel::Error, LoadFailed(-1)), 0U) << "the service was asked";
+        } else if (c.created != 0) {
+            EXPECT_EQ(log.Count(LogLevel::Error, LoadFailed(-1)), 1U) << "the service was not asked";
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 class AiTkModelManagerAltTest : public AiTkModelManagerTest {
 protected:
     void SetUp() override
@@ -221,15 +281,98 @@ TEST_F(AiTkModelManagerAltTest, ASecondConformingModelPairRuns)
 }
 
 // An init model whose features do not fit the update model's first input:
-// the copy is refused instead of reading past the features.
-TEST_F(AiTkModelManagerAltTest, FeaturesOfAnotherSizeAreNotCopied)
+// the pair is refused, and models loaded one by one past that check copy no
+// more than the smaller of the two.
+TEST_F(AiTkModelManagerAltTest, FeaturesOfAnotherSizeRefuseThePairAndAreNotCopiedPastTheirEnd)
 {
-    AiTkModelManager manager(kInitName, mInitPath.c_str(), kUpdateName, mAltUpdatePath.c_str());
-    ASSERT_EQ(manager.Create(), 0);
-    ASSERT_EQ(manager.RunModel(kInitName, mTemplate.data()), 0);
-    LogCapture log;
-    EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), 0);
-    EXPECT_TRUE(log.ContainsSubstring("), memcopy  error"));
+    {
+        AiTkModelManager manager(kInitName, mInitPath.c_str(), kUpdateName, mAltUpdatePath.c_str());
+        LogCapture log;
+        EXPECT_EQ(manager.Create(), -1);
+        EXPECT_TRUE(log.ContainsSubstring("UpdateModel input 0 holds "));
+        EXPECT_TRUE(log.ContainsSubstring(" values, InitModel output 0 gives "));
+    }
+    for (const bool altInit : {false, true}) {
+        SCOPED_TRACE(altInit ? "fewer features than taken" : "more features than taken");
+        AiTkModelManager manager(kInitName, mInitPath.c_str(), kUpdateName, mAltUpdatePath.c_str());
+        ASSERT_EQ(manager.LoadInitModel(kInitName, (altInit ? mAltInitPath : mInitPath).c_str()), 0);
+        ASSERT_EQ(manager.LoadUpdateModel(kUpdateName, (altInit ? mUpdatePath : mAltUpdatePath).c_str()), 0);
+        ASSERT_EQ(manager.RunModel(kInitName, mTemplate.data()), 0);
+        LogCapture log;
+        EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), 0);
+        EXPECT_TRUE(log.ContainsSubstring("), memcopy  error"));
+    }
+}
+
+struct ReportedShape {
+    const char *model;
+    int output; // 0 input, 1 output
+    int index;
+    int32_t shape[4];
+};
+
+struct ShapeCase {
+    const char *what;
+    std::vector<ReportedShape> shapes;
+    const char *message;
+};
+
+// A service may report other shapes than the tracker's layout, which the
+// stand-in refuses to load: its tensor information is made to say so.
+TEST_F(AiTkModelManagerTest, TensorsOfAnotherSizeThanTheTrackerBindsFailCreate)
+{
+    if (VoInferenceStandinReportTensorShape == nullptr) {
+        GTEST_SKIP() << "only the stand-in service reports shapes on request";
+    }
+    const ShapeCase cases[] = {
+        {"template crop one value long",
+         {{kInitName, 0, 0, {1, 1, 1, 48388}}},
+         "InitModel input 0 holds 48388 values, the tracker binds 48387"},
+        {"template crop one value short",
+         {{kInitName, 0, 0, {1, 1, 1, 48386}}},
+         "InitModel input 0 holds 48386 values, the tracker binds 48387"},
+        {"search crop one value long",
+         {{kUpdateName, 0, 1, {1, 1, 1, 117613}}},
+         "UpdateModel input 1 holds 117613 values, the tracker binds 117612"},
+        {"search crop one value short",
+         {{kUpdateName, 0, 1, {1, 3, 198, 197}}},
+         "UpdateModel input 1 holds 117018 values, the tracker binds 117612"},
+        {"classification one value short",
+         {{kUpdateName, 1, 0, {1, 1, 1, 404}}},
+         "UpdateModel output 0 holds 404 values, the tracker binds 405"},
+        {"classification one value long",
+         {{kUpdateName, 1, 0, {1, 1, 1, 406}}},
+         "UpdateModel output 0 holds 406 values, the tracker binds 405"},
+        {"regression one value short",
+         {{kUpdateName, 1, 1, {1, 1, 1, 1619}}},
+         "UpdateModel output 1 holds 1619 values, the tracker binds 1620"},
+        {"regression one value long",
+         {{kUpdateName, 1, 1, {1, 4, 1, 406}}},
+         "UpdateModel output 1 holds 1624 values, the tracker binds 1620"},
+        {"features one value longer than the init model gives",
+         {{kInitName, 1, 0, {1, 1, 1, 1000}}, {kUpdateName, 0, 0, {1, 1, 1, 1001}}},
+         "UpdateModel input 0 holds 1001 values, InitModel output 0 gives 1000"},
+        {"a dimension of zero",
+         {{kUpdateName, 1, 1, {1, 4, 0, 405}}},
+         "UpdateModel output 1 has the unusable shape 1 x 4 x 0 x 405"},
+        {"a negative dimension",
+         {{kInitName, 0, 0, {1, 3, -127, 127}}},
+         "InitModel input 0 has the unusable shape 1 x 3 x -127 x 127"},
+        {"more values than any tensor holds",
+         {{kInitName, 1, 0, {65536, 65536, 1, 1}}},
+         "InitModel output 0 has the unusable shape 65536 x 65536 x 1 x 1"},
+    };
+    for (const ShapeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const ReportedShape &shape : c.shapes) {
+            VoInferenceStandinReportTensorShape(shape.model, shape.output, shape.index, shape.shape);
+        }
+        AiTkModelManager manager(kInitName, mInitPath.c_str(), kUpdateName, mUpdatePath.c_str());
+        LogCapture log;
+        EXPECT_EQ(manager.Create(), -1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.message));
+        VoInferenceStandinReportTensorShape(nullptr, 0, 0, nullptr);
+    }
 }
 
 } // namespace

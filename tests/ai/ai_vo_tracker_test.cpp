@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -179,6 +181,33 @@ TEST_F(AiVoTrackerTest, AnglesOtherThanQuarterTurnsAreRefused)
     EXPECT_EQ(tracker->Update(Input(frame, -90), box), 0.0F);
     EXPECT_TRUE(log.Contains(Platform::LogLevel::Error, "input rotate angle = 45, not a multiple of 90 degrees"));
     EXPECT_EQ(box.x, 60);
+}
+
+TEST_F(AiVoTrackerTest, BoxesWithoutSizeAreRefusedAndTheTemplateKept)
+{
+    AiVoTracker *tracker = Take(TestSupport::DeviceDirWithModels());
+    ASSERT_NE(tracker, nullptr);
+    Nv21Frame frame = SceneFrame(320, 240, kStart);
+    TKRect expected = kStart;
+    ASSERT_EQ(tracker->Init(Input(frame), expected), 1.0F);
+    const float expectedScore = tracker->Update(Input(frame), expected);
+
+    const TKRect refused[] = {{60, 50, 0, 0}, {60, 50, -40, 30}, {60, 50, 40, -30}, {60, 50, INT_MIN, INT_MIN}};
+    for (const TKRect &r : refused) {
+        SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
+        TKRect box = kStart;
+        ASSERT_EQ(tracker->Init(Input(frame), box), 1.0F);
+        TKRect bad = r;
+        LogCapture log;
+        EXPECT_EQ(tracker->Init(Input(frame), bad), 0.0F);
+        EXPECT_TRUE(log.Contains(Platform::LogLevel::Error, "AiVoTracker::Init, invalid box[60, 50, " +
+                                                                std::to_string(r.width) + ", " +
+                                                                std::to_string(r.height) + "]"));
+        // The template of the last good Init is the one searched for.
+        EXPECT_EQ(tracker->Update(Input(frame), box), expectedScore);
+        EXPECT_EQ(box.x, expected.x);
+        EXPECT_EQ(box.width, expected.width);
+    }
 }
 
 TEST_F(AiVoTrackerTest, InitThenUpdateKeepsTheLastGoodScore)

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "support/log_capture.h"
+#include "utils/ai_tk_utils.h"
 
 using Platform::LogLevel;
 using TestSupport::LogCapture;
@@ -148,6 +151,9 @@ TEST(SaliencyTrackerBlockTest, TemplateAndSearchCrops)
 TEST(SaliencyTrackerBlockTest, ABoxWithoutWidthGoesThroughTheDivisionGuard)
 {
     SaliencyTracker tracker;
+    // A clean frame first: the guard's line is logged once per run of frames.
+    AiTkUtils::EndFrame();
+    AiTkUtils::EndFrame();
     LogCapture log;
     EXPECT_EQ(tracker.SetAippTemp({100, 100, 99, 139, 1.0F}, 640, 480), 0);
     EXPECT_TRUE(log.ContainsSubstring("ProtectFloatDivision"));
@@ -171,6 +177,10 @@ TEST(SaliencyTrackerBlockTest, UpdateAfterInitSearchesFiveTimesTheBox)
     EXPECT_EQ(tracker.Update(input, box), 0.0F);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "aippmodel run failed, ret = -1"));
     ExpectCrop(tracker.AippCurr(), {0, 0, 308, 158, 160, 164, 92, 0, 96, 0});
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tracker.Update(input, box), 0.0F);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error, "aippmodel run failed, ret = -1"), 1u) << "once for the run of failures";
 }
 
 TEST(SaliencyTrackerBlockTest, FramesLargerThanTheBuffersAreRefused)
@@ -193,13 +203,48 @@ TEST(SaliencyTrackerBlockTest, FramesLargerThanTheBuffersAreRefused)
                               ", larger than the maximum preset width and height";
         LogCapture log;
         EXPECT_EQ(tracker.Init(input, box), 0.0F);
-        EXPECT_EQ(tracker.Update(input, box), 0.0F);
-        EXPECT_EQ(log.Count(LogLevel::Error, message), 2u);
+        EXPECT_EQ(log.Count(LogLevel::Error, message), 1u);
         EXPECT_FALSE(log.ContainsSubstring("memcopy")) << "nothing reaches the buffers";
-        EXPECT_EQ(tracker.AippTemp().srcImageWidth, 768) << "the blocks stay as they were";
-        EXPECT_EQ(tracker.AippCurr().srcImageWidth, 768);
+        EXPECT_EQ(tracker.AippTemp().srcImageWidth, 768) << "the template block stays as it was";
+
+        // Update, once a template is there, refuses the frame on its size too.
+        TrackerInput fitting = input;
+        fitting.width = 64;
+        fitting.height = 64;
+        EXPECT_EQ(tracker.Init(fitting, box), 3.1F);
+        const SaliencyAippPara curr = tracker.AippCurr();
+        log.Clear();
+        EXPECT_EQ(tracker.Update(input, box), 0.0F);
+        EXPECT_EQ(log.Count(LogLevel::Error, message), 1u);
+        EXPECT_FALSE(log.ContainsSubstring("memcopy"));
+        EXPECT_EQ(std::memcmp(&tracker.AippCurr(), &curr, sizeof(curr)), 0) << "the search block stays as it was";
         EXPECT_EQ(box.x, 10);
     }
+}
+
+TEST(SaliencyTrackerBlockTest, UpdateBeforeAnyInitIsRefused)
+{
+    std::vector<uint8_t> frame(64 * 64 * 3 / 2, 0);
+    SaliencyTracker tracker;
+    TrackerInput input;
+    input.width = 64;
+    input.height = 64;
+    input.imageData = frame.data();
+    TKRect box = {3, 4, 20, 30};
+    LogCapture log;
+    EXPECT_EQ(tracker.Update(input, box), 0.0F);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Tracker not inited."));
+    EXPECT_FALSE(log.ContainsSubstring("aippmodel")) << "the model is not run on an unset template";
+    EXPECT_EQ(box.x, 3);
+    EXPECT_EQ(box.width, 20);
+
+    // A refused Init stores no template either.
+    TrackerInput tooLarge = input;
+    tooLarge.width = 769;
+    EXPECT_EQ(tracker.Init(tooLarge, box), 0.0F);
+    log.Clear();
+    EXPECT_EQ(tracker.Update(input, box), 0.0F);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Tracker not inited."));
 }
 
 // Network outputs on a search crop mapped one to one onto the frame, offset
@@ -268,6 +313,17 @@ TEST_F(SaliencyPostProcessTest, ScoresAtOrBelowTheThresholdFindNothing)
     EXPECT_EQ(result.found, 0);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "no tracking result! maxRow -1"));
     EXPECT_FALSE(Access::HasLast(tracker));
+}
+
+TEST_F(SaliencyPostProcessTest, ScoresThatAreNoNumberNeverWin)
+{
+    Cell(3, 2, std::numeric_limits<float>::infinity());
+    Cell(4, 2, std::numeric_limits<float>::quiet_NaN());
+    Cell(5, 4, 4.5F, 4, 6, 20, 30);
+    SaliencyResult result = Run();
+    ASSERT_EQ(result.found, 1);
+    EXPECT_FLOAT_EQ(result.score, 4.5F);
+    EXPECT_FLOAT_EQ(result.x1, 100 + 80 - 4);
 }
 
 TEST_F(SaliencyPostProcessTest, ScalesPaddingAndCropIntoTheFrame)

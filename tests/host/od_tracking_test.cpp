@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/control_file.h"
@@ -204,6 +206,39 @@ TEST_F(OdTrackingTest, UnusableSmartZoomTargetEndsTracking)
     }
 }
 
+TEST_F(OdTrackingTest, SmartZoomLockOffTheFrameIsRefused)
+{
+    // Boxes of a usable size that cover no pixel of the frame; label 5 is a
+    // smart-zoom class under the default label table.
+    const TKRect offFrame[] = {
+        {5000, 5000, 60, 60}, {kWidth, 100, 60, 60},      {-60, 100, 60, 60},
+        {100, -500, 60, 60},  {INT_MIN, INT_MIN, 60, 60},
+    };
+    TestSupport::Nv21Frame frame = MakeFrame(0);
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.zoomRatio = 1.0F;
+    in.imageData = frame.Data();
+    in.odInfoValid = 1;
+    in.objectNum = 1;
+    in.objects[0].label = 5;
+    in.objects[0].score = 0.9F;
+    for (const TKRect &box : offFrame) {
+        SCOPED_TRACE(std::to_string(box.x) + "," + std::to_string(box.y));
+        in.smartZoomRect = box;
+        in.objects[0].rect = box;
+        for (int i = 0; i < 4; ++i) {
+            in.smartZoomState = i == 0 ? 1 : 0;
+            TKParamOut out{};
+            ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+            EXPECT_EQ(out.trackingValid, 0) << "frame " << i;
+            EXPECT_EQ(out.trackingType, 0) << "frame " << i;
+            EXPECT_EQ(out.confidence, 0.0F) << "frame " << i;
+        }
+    }
+}
+
 // AI tracking is configured only where the build has an inference service for the neural tracker.
 class OdSmartZoomTrackingTest : public OdTrackingTest {
 protected:
@@ -215,24 +250,49 @@ protected:
         OdTrackingTest::SetUp();
     }
     ControlItems Control() const override { return {{"algoEnable", "1"}, {"aiTracking", "1"}}; }
+
+    // Label 5: a smart-zoom class the neural tracker never takes over, so the
+    // correlation filter tracks throughout and the result does not depend on
+    // the weights of the stand-in models.
+    static constexpr int kZoomLabel = 5;
+
+    // The host's record; its region is trusted (no re-choice of the target).
+    static TKParamIn SmartZoomInput()
+    {
+        TKParamIn in{};
+        in.width = kWidth;
+        in.height = kHeight;
+        in.zoomRatio = 1.0F;
+        in.szRoiLabel = kZoomLabel;
+        in.szRoiConfidence = 0.9F;
+        in.objectNum = 1;
+        in.objects[0].label = kZoomLabel;
+        return in;
+    }
+
+    // Runs frame i: the object where it is (truth), its detection every fifth
+    // frame, the lock asked on the first frame and the region on it throughout.
+    TKParamOut RunFrame(TKParamIn &in, int i, TKRect &truth) const
+    {
+        TestSupport::Nv21Frame frame = MakeFrame(i);
+        truth = ObjectBox(i);
+        in.imageData = frame.Data();
+        in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
+        in.objects[0].rect = truth;
+        in.smartZoomState = i == 0 ? 1 : 0;
+        in.smartZoomRect = truth;
+        in.szRoiRect = truth;
+        TKParamOut out{};
+        EXPECT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        return out;
+    }
 };
 
 TEST_F(OdSmartZoomTrackingTest, LockedObjectIsReportedWithThreePredictions)
 {
-    // Label 5: a smart-zoom class the neural tracker never takes over, so the
-    // correlation filter tracks throughout and the result does not depend on
-    // the weights of the stand-in models.
-    constexpr int kZoomLabel = 5;
-    TKParamIn in{};
-    in.width = kWidth;
-    in.height = kHeight;
-    in.zoomRatio = 1.0F;
+    TKParamIn in = SmartZoomInput();
     const float identity[9] = {1.0F, 0.0F, 0.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 1.0F};
     std::copy(identity, identity + 9, in.homography);
-    in.szRoiLabel = kZoomLabel;
-    in.szRoiConfidence = 0.9F; // the host's region is trusted: no re-choice
-    in.objectNum = 1;
-    in.objects[0].label = kZoomLabel;
 
     double errorSum = 0.0;
     double predictionErrorSum = 0.0;
@@ -241,17 +301,8 @@ TEST_F(OdSmartZoomTrackingTest, LockedObjectIsReportedWithThreePredictions)
     TKPoint predicted = {0, 0};
     TKPoint current = {0, 0};
     for (int i = 0; i < kFrames; ++i) {
-        TestSupport::Nv21Frame frame = MakeFrame(i);
-        in.imageData = frame.Data();
-        const TKRect truth = ObjectBox(i);
-        in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
-        in.objects[0].rect = truth;
-        in.smartZoomState = i == 0 ? 1 : 0;
-        in.smartZoomRect = truth;
-        in.szRoiRect = truth;
-
-        TKParamOut out{};
-        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        TKRect truth;
+        const TKParamOut out = RunFrame(in, i, truth);
         ASSERT_EQ(out.trackingType, 1) << "frame " << i;
         EXPECT_EQ(out.label, kZoomLabel);
         EXPECT_EQ(out.trackCnt, i + 1);
@@ -282,6 +333,29 @@ TEST_F(OdSmartZoomTrackingTest, LockedObjectIsReportedWithThreePredictions)
     std::printf("smart zoom: centre error mean %.2f px; one-step prediction error mean %.2f px (current box as "
                 "the next: %.2f px) over %d frames\n",
                 errorSum / kFrames, predictionMean, stayErrorSum / predictions, predictions);
+}
+
+TEST_F(OdSmartZoomTrackingTest, HomographyNeverFilledMeansAStillCamera)
+{
+    // A host that leaves the transform zeroed, in a steady scene: the
+    // smoother's prediction stands in for the filter on every other frame, and
+    // must stay on the object rather than be carried to the frame's corner.
+    TKParamIn in = SmartZoomInput();
+    in.globalState = 1;
+    in.sceneChangeState = 1;
+
+    double worst = 0.0;
+    for (int i = 0; i < kFrames; ++i) {
+        TKRect truth;
+        const TKParamOut out = RunFrame(in, i, truth);
+        ASSERT_EQ(out.trackingType, 1) << "frame " << i;
+        ASSERT_EQ(out.trackingValid, 1) << "frame " << i;
+        const double error = std::hypot(out.rect.x + out.rect.width / 2 - (truth.x + kSide / 2),
+                                        out.rect.y + out.rect.height / 2 - (truth.y + kSide / 2));
+        EXPECT_LE(error, 7.0) << "frame " << i << " box " << out.rect.x << "," << out.rect.y;
+        worst = std::max(worst, error);
+    }
+    RecordProperty("worst_centre_error_px", std::to_string(worst));
 }
 
 } // namespace

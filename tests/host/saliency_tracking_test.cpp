@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -121,6 +122,63 @@ TEST_F(SaliencyTrackingTest, FollowsAReportedSalientRegion)
         EXPECT_NEAR(out.rect.height, kSide, kSide / 3) << "frame " << i;
     }
     RecordProperty("worst_centre_error_px", std::to_string(worstError));
+}
+
+// Detector boxes without size, and frames the tracker refuses, give the
+// no-target record, never a valid result.
+TEST_F(SaliencyTrackingTest, DetectorBoxesWithoutSizeAreRefused)
+{
+    struct Case {
+        const char *name;
+        TKRect box;
+    };
+    const Case cases[] = {
+        {"negative size", {300, 150, -50, -40}},
+        {"negative width", {300, 150, -50, 40}},
+        {"negative height", {300, 150, 50, -40}},
+        {"INT_MIN size", {300, 150, INT_MIN, INT_MIN}},
+    };
+    TestSupport::Nv21Frame frame = MakeFrame(0);
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.imageData = frame.Data();
+    in.odInfoValid = 1;
+    in.objectNum = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        in.objects[0] = TKObject{c.box, 0.9F, 25};
+        for (int i = 0; i < 3; ++i) {
+            TKParamOut out{};
+            ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+            EXPECT_EQ(out.trackingValid, 0) << "frame " << i;
+            EXPECT_EQ(out.trackingType, 0) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(SaliencyTrackingTest, RefusedInitWritesTheNoTargetRecord)
+{
+    // The tracker's buffers hold frames of at most 768 x 768.
+    TestSupport::Nv21Frame frame(
+        800, 480, [](int x, int y) { return BackgroundLuma(x, y); }, [](int, int) { return uint8_t{128}; },
+        [](int, int) { return uint8_t{128}; });
+    TKParamIn in{};
+    in.width = 800;
+    in.height = 480;
+    in.imageData = frame.Data();
+    in.odInfoValid = 1;
+    in.objectNum = 1;
+    in.objects[0] = TKObject{{300, 150, 80, 60}, 0.9F, 25};
+    for (int i = 0; i < 3; ++i) {
+        TKParamOut out{};
+        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        EXPECT_EQ(out.trackingValid, 0) << "frame " << i;
+        EXPECT_EQ(out.trackingType, 0) << "frame " << i;
+        EXPECT_EQ(out.label, 0);
+        EXPECT_EQ(out.rect.width, 0);
+        EXPECT_EQ(out.confidence, 0.0F);
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // Driven through the six functions alone.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "support/control_file.h"
@@ -23,14 +25,7 @@ protected:
     {
         WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText({{"algoEnable", "1"}, {"touchTracking", "1"}}));
         ASSERT_EQ(CreateVoTrackingAlgo(), 0);
-        // A still scene textured everywhere, so any touched box tracks with a
-        // high confidence.
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                frame.pixels[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(
-                    128.0 + 60.0 * std::sin(x * 0.31) * std::cos(y * 0.23) + 30.0 * std::sin((x + 2 * y) * 0.07));
-            }
-        }
+        FillTexture(frame);
     }
     void TearDown() override
     {
@@ -84,6 +79,31 @@ TEST_F(TouchEndingTest, RefusedTouchEndsTrackingOfThePreviousTarget)
     EXPECT_EQ(out.trackingType, 4);
     EXPECT_EQ(out.trackCnt, 2);
     EXPECT_GT(out.confidence, 0.236F);
+}
+
+TEST_F(TouchEndingTest, TouchOffTheFrameIsRefused)
+{
+    // Boxes of a usable size that cover no pixel of the frame.
+    const TKRect offFrame[] = {
+        {5000, 5000, 60, 60}, {kWidth, 100, 60, 60},      {-60, 100, 60, 60},
+        {100, -500, 60, 60},  {INT_MIN, INT_MIN, 60, 60},
+    };
+    int32_t touchId = 0;
+    for (const TKRect &box : offFrame) {
+        SCOPED_TRACE(std::to_string(box.x) + "," + std::to_string(box.y));
+        Touch(++touchId, box);
+        for (int i = 0; i < 3; ++i) {
+            const TKParamOut out = Process();
+            EXPECT_EQ(out.trackingValid, 0) << "frame " << i;
+            EXPECT_EQ(out.trackingType, 0) << "frame " << i;
+            EXPECT_EQ(out.confidence, 0.0F) << "frame " << i;
+        }
+    }
+    // The same session still takes a touch on the frame.
+    Touch(++touchId, kTarget);
+    const TKParamOut out = Process();
+    EXPECT_EQ(out.trackingType, 4);
+    EXPECT_EQ(out.trackingValid, 1);
 }
 
 struct ZoomCase {

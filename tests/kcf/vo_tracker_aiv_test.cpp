@@ -30,6 +30,9 @@ constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
 constexpr int32_t kFrameBytes = kWidth * kHeight * 3 / 2;
 constexpr int32_t kNoBuffer = -1;
+// The host block behind each entry of the request list.
+constexpr int32_t kBufferOfEntry[19] = {5, 0,         1, 2,         3, kNoBuffer, kNoBuffer, 4,  6,        kNoBuffer,
+                                        7, kNoBuffer, 8, kNoBuffer, 9, 10,        11,        12, kNoBuffer};
 
 // What the accelerator saw in one request.
 struct Request {
@@ -282,6 +285,94 @@ TEST_F(VoTrackerAivTest, DestroyMakesTheNextLifeBuildTheListFromItsOwnBlocks)
     EXPECT_EQ(request.list[17].addr, others.bytes[12].data());
     for (int entry = 1; entry <= 4; ++entry) {
         EXPECT_EQ(request.list[entry].refresh, 1) << "entry " << entry;
+    }
+}
+
+TEST_F(VoTrackerAivTest, ConstantBlocksGoWithTheFirstRequestOnly)
+{
+    // Init learns (one request), InitThenUpdate detects and learns, Update
+    // detects and learns: only the very first request carries the constants.
+    TKRect box = target;
+    ASSERT_EQ(tracker.InitAiv(MakeInput(), box), 1.0F);
+    tracker.InitThenUpdateAiv(MakeInput(), box);
+    tracker.UpdateAiv(MakeInput(), box);
+    ASSERT_GE(context->requests.size(), 4U);
+    for (size_t r = 0; r < context->requests.size(); ++r) {
+        for (int entry = 1; entry <= 4; ++entry) {
+            EXPECT_EQ(context->requests[r].list[entry].refresh, r == 0 ? 1 : 0)
+                << "request " << r << ", entry " << entry;
+        }
+    }
+}
+
+TEST_F(VoTrackerAivTest, ConstantBlocksGoAgainAfterAFailedRequest)
+{
+    TKRect box = target;
+    context->result = -1;
+    ASSERT_EQ(tracker.InitAiv(MakeInput(), box), 1.0F);
+    context->result = 0;
+    tracker.UpdateAiv(MakeInput(), box);
+    tracker.UpdateAiv(MakeInput(), box);
+    ASSERT_GE(context->requests.size(), 3U);
+    const int32_t expected[3] = {1, 1, 0}; // the failed one, its repeat, the next frame
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(context->requests[r].list[1].refresh, expected[r]) << "request " << r;
+    }
+}
+
+struct BlockChangeCase {
+    const char *name;
+    bool newBlocks; // the host frees the old blocks and hands in new ones
+    int32_t width;  // of the frames from the change on
+    int32_t height;
+    bool newContext;
+};
+
+TEST_F(VoTrackerAivTest, OtherBlocksFromTheHostRebuildTheListAndAreSentAnew)
+{
+    const BlockChangeCase cases[] = {
+        {"every block at a new address, same sizes", true, kWidth, kHeight, false},
+        {"a larger frame in a larger frame block", true, 1280, 720, false},
+        {"a new accelerator with the same blocks", false, kWidth, kHeight, true},
+    };
+    for (const BlockChangeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        VoTracker fresh;
+        ASSERT_EQ(fresh.Create(), 0);
+        auto old = std::make_unique<HostBlocks>();
+        TrackerInput input = MakeInput();
+        old->HandTo(input);
+        TKRect box = target;
+        ASSERT_EQ(fresh.InitAiv(input, box), 1.0F);
+
+        Nv21Frame larger = Nv21Frame::Uniform(c.width, c.height, 90, 128, 128);
+        input = TrackerTestFrames::Input(larger, 2.5F);
+        std::shared_ptr<RecordingContext> accelerator = c.newContext ? std::make_shared<RecordingContext>() : context;
+        input.aivContext = accelerator;
+        HostBlocks next(c.width * c.height * 3 / 2);
+        if (c.newBlocks) {
+            next.HandTo(input);
+            old.reset();
+        } else {
+            old->HandTo(input);
+        }
+        const size_t before = accelerator->requests.size();
+        fresh.UpdateAiv(input, box);
+        fresh.UpdateAiv(input, box);
+        ASSERT_GE(accelerator->requests.size(), before + 2);
+        const Request &rebuilt = accelerator->requests[before];
+        for (int entry = 0; entry < 19; ++entry) {
+            const int32_t buffer = kBufferOfEntry[entry];
+            if (buffer != kNoBuffer) {
+                EXPECT_EQ(rebuilt.list[entry].addr, input.aivBuffers[buffer].addr) << "entry " << entry;
+                EXPECT_EQ(rebuilt.list[entry].capacity, input.aivBuffers[buffer].size) << "entry " << entry;
+            }
+        }
+        EXPECT_EQ(rebuilt.list[7].length, c.width * c.height * 3 / 2);
+        for (int entry = 1; entry <= 4; ++entry) {
+            EXPECT_EQ(rebuilt.list[entry].refresh, 1) << "entry " << entry;
+            EXPECT_EQ(accelerator->requests.back().list[entry].refresh, 0) << "entry " << entry;
+        }
     }
 }
 

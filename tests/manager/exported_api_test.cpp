@@ -38,7 +38,8 @@ TEST_F(ExportedApiTest, CreateLogsTheVersionAndRefusesASecondInstance)
     EXPECT_EQ(log.Count(Platform::LogLevel::Info, "ret= 0, Create TKAlgo Version is: 2.0.0"), 1u);
     log.Clear();
     EXPECT_EQ(CreateVoTrackingAlgo(), -1);
-    EXPECT_TRUE(log.Lines().empty());
+    ASSERT_EQ(log.Lines().size(), 1u) << "a refused second instance is told in one line";
+    EXPECT_TRUE(log.Contains(Platform::LogLevel::Warn, "CreateVoTrackingAlgo: an instance exists already, refused"));
 
     HostFrame frame(64, 48);
     frame.in.motionRect = {1, 2, 3, 4};

@@ -122,11 +122,12 @@ TEST_F(TrackingManagerTest, AFailedStateIsLeftOutAndReported)
     frame.in.motionRect = {5, 6, 7, 8};
     TKParamOut out = MarkedOutput();
     LogCapture log;
-    manager.Process(frame.in, out);
-    manager.Process(frame.in, out);
-    EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "state is null TodTrackingState"), 2u);
+    for (int i = 0; i < 5; ++i) {
+        manager.Process(frame.in, out);
+    }
+    EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "state is null TodTrackingState"), 1u) << "once, not every frame";
     EXPECT_EQ(out.trackingType, 3) << "the other states still run";
-    EXPECT_EQ(out.trackCnt, 2);
+    EXPECT_EQ(out.trackCnt, 5);
 
     log.Clear();
     manager.ClearUp();

@@ -1,10 +1,14 @@
 // Object-detection state, AI-configured way of running: both trackers learn
 // the target, the model state machine hands the frames between them, and the
 // box smoother predicts three boxes.
+#include <algorithm>
+#include <limits>
+
 #include "states/od_tracking_state_test_support.h"
 #include "support/log_capture.h"
 #include "utils/kalman_filter_tracker.h"
 
+using Platform::LogLevel;
 using TestSupport::LogCapture;
 namespace Tracking {
 namespace {
@@ -225,17 +229,74 @@ TEST_F(OdAiModeTest, SkippedFrameNeitherCorrectsNorPredicts)
     }
 }
 
-TEST_F(OdAiModeTest, DegenerateTransformIsGuarded)
+TEST_F(OdAiModeTest, TransformThatCannotSayMeansNoCameraMotion)
 {
-    HostFrame frame(640, 480); // homography all zero: the projective divisor is 0
-    LogCapture log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char *name;
+        float h[9];
+    };
+    // The box centre is (320, 240).
+    const Case cases[] = {
+        {"all zero, as a host that never fills it", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a NaN", {1, 0, nan, 0, 1, 0, 0, 0, 1}},
+        {"an infinity", {1, 0, 0, 0, inf, 0, 0, 0, 1}},
+        {"singular", {1, 2, 3, 2, 4, 6, 0, 0, 1}},
+        {"divisor zero at the centre", {1, 0, 0, 0, 1, 0, 1, 0, -320}},
+        {"divisor overflows at the centre", {1, 0, 0, 0, 1, 0, 3e38F, 3e38F, 1}},
+        {"motion beyond the float range", {1e30F, 0, 0, 0, 1, 0, 0, 0, 1e-8F}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        state.ClearUp();
+        kcf.Forget();
+        HostFrame frame(640, 480);
+        std::copy(c.h, c.h + 9, frame.in.homography);
+        frame.in.globalState = 1;
+        frame.in.sceneChangeState = 1;
+        kcf.moveBox = false;
+        LogCapture log;
+        TKParamOut out = MarkedOutput();
+        ASSERT_TRUE(Start(frame, kCentred));
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(Frame(frame, out));
+            // Even frames report the smoother's prediction: it stays on the still box.
+            EXPECT_TRUE(SameRect(out.rect, kCentred)) << "frame " << i << ": " << out.rect.x << "," << out.rect.y;
+            ASSERT_EQ(out.predictNum, 3);
+            for (const TKRect &p : out.predictRects) {
+                EXPECT_TRUE(SameRect(p, kCentred)) << p.x << "," << p.y;
+            }
+        }
+        const auto guardLines = std::count_if(log.Lines().begin(), log.Lines().end(), [](const auto &line) {
+            return line.level == LogLevel::Error && line.message.find("GlobalMotion(") == 0 &&
+                   line.message.find("), division error!") != std::string::npos;
+        });
+        EXPECT_EQ(guardLines, 1) << "once for the run of such frames";
+        EXPECT_FALSE(log.ContainsSubstring("ProtectDoubleDivision"));
+
+        // A usable transform ends the run, and the count is told.
+        SetHomography(frame, 0.0F, 0.0F);
+        frame.in.sceneChangeState = 1;
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_TRUE(log.Contains(LogLevel::Warn, "homography usable again after 7 frames"));
+    }
+}
+
+TEST_F(OdAiModeTest, RefusedNeuralInitNeverTakesOver)
+{
+    HostFrame frame(640, 480);
+    SetHomography(frame, 0.0F, 0.0F);
+    ai.initConfidence = 0.0F; // no template learnt
+    Lock(frame, 1, 0.1F);
     TKParamOut out = MarkedOutput();
-    ASSERT_TRUE(Start(frame, kCentred));
-    EXPECT_TRUE(log.ContainsSubstring("ProtectDoubleDivision"));
-    // The guard divides by 1: the centre is carried to (0, 0) by the zero transform.
-    OdTrackingStateTestAccess::PostProcess(state, out);
-    EXPECT_EQ(out.predictNum, 3);
-    EXPECT_TRUE(SameRect(out.predictRects[0], TKRect{-50, -50, 100, 100}));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_EQ(out.modelRunState, 1) << "frame " << i;
+    }
+    EXPECT_EQ(ai.Count("Update"), 0);
+    EXPECT_EQ(kcf.Count("Update"), 5) << "the correlation filter keeps the target";
+    EXPECT_EQ(out.trackingType, 1);
 }
 
 } // namespace

@@ -399,7 +399,10 @@ TEST_F(SaliencyTrackingStateTest, ARefusedInitEndsTrackingOnThatFrame)
     tracker.initConfidence = 0.0F;
     TKParamOut out = MarkedOutput();
     ASSERT_TRUE(Frame(frame, out));
-    EXPECT_EQ(out.trackingType, 5);
+    // Nothing is tracked: the no-target record, as the other states write it.
+    EXPECT_EQ(out.trackingType, 0);
+    EXPECT_EQ(out.trackingValid, 0);
+    EXPECT_EQ(out.label, 0);
     EXPECT_EQ(out.rect.width, 0);
     EXPECT_FLOAT_EQ(out.confidence, 0.0F);
     EXPECT_EQ(Access::TrackerState(state), 0);

@@ -3,6 +3,7 @@
 #ifndef TESTS_SUPPORT_HOST_RECORDS_H
 #define TESTS_SUPPORT_HOST_RECORDS_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,18 @@ struct HostFrame {
     std::vector<uint8_t> pixels;
     TKParamIn in{};
 };
+
+// Fills the frame's luma with a texture that has detail everywhere, so a box
+// touched anywhere on a still scene tracks with a high confidence.
+inline void FillTexture(HostFrame &frame)
+{
+    for (int y = 0; y < frame.in.height; ++y) {
+        for (int x = 0; x < frame.in.width; ++x) {
+            frame.pixels[static_cast<size_t>(y) * frame.in.width + x] = static_cast<uint8_t>(
+                128.0 + 60.0 * std::sin(x * 0.31) * std::cos(y * 0.23) + 30.0 * std::sin((x + 2 * y) * 0.07));
+        }
+    }
+}
 
 // An output record whose every byte holds a marker, to see which fields a frame wrote.
 inline TKParamOut MarkedOutput(uint8_t marker = 0xA5)

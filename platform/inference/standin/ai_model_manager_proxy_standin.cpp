@@ -1,14 +1,17 @@
 // The host stand-in of the device's inference service: models are ONNX files
 // run by OpenCV's DNN module. Every operation refuses null, stale and foreign
 // handles and keeps every exception inside.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "inference/ai_model_manager_proxy.h"
 #include "standin_aipp.h"
 #include "standin_handles.h"
 #include "standin_log_hooks.h"
+#include "standin_tensor_info_hooks.h"
 #include "vo_log.h"
 
 namespace Standin {
@@ -125,6 +128,46 @@ bool TensorsFit(const char *operation, const Model &model, ZEPH_TensorBuffer *bu
     return true;
 }
 
+// Shapes the tensor information reports in place of a model's own.
+struct ReportedShape {
+    std::string modelName;
+    bool output;
+    size_t index;
+    Shape shape;
+};
+
+class ReportedShapes {
+public:
+    static ReportedShapes &Get()
+    {
+        static ReportedShapes shapes;
+        return shapes;
+    }
+    void Add(ReportedShape shape)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mShapes.push_back(std::move(shape));
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mShapes.clear();
+    }
+    void ApplyTo(const std::string &modelName, bool output, std::vector<int32_t> &shapes) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const ReportedShape &reported : mShapes) {
+            if (reported.modelName == modelName && reported.output == output && 4 * reported.index < shapes.size()) {
+                std::copy(reported.shape.begin(), reported.shape.end(), shapes.begin() + 4 * reported.index);
+            }
+        }
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<ReportedShape> mShapes;
+};
+
 } // namespace
 
 int RunPrepared(const char *operation, Model &model, const std::vector<const float *> &inputs,
@@ -224,6 +267,8 @@ ZEPH_ModelTensorInfo *AiModelManagerProxy::ZEPH_ModelManager_getModelTensorInfo(
         for (const Standin::Shape &shape : model->OutputShapes()) {
             holder->outputShapes.insert(holder->outputShapes.end(), shape.begin(), shape.end());
         }
+        Standin::ReportedShapes::Get().ApplyTo(model->Name(), false, holder->inputShapes);
+        Standin::ReportedShapes::Get().ApplyTo(model->Name(), true, holder->outputShapes);
     } catch (const std::exception &e) {
         VO_LOGE("%s: %s", operation, e.what());
         return nullptr;
@@ -388,6 +433,24 @@ int AiModelManagerProxy::ZEPH_ModelManager_runAippModel(ZEPH_ModelManager *manag
     } catch (const std::exception &e) {
         VO_LOGE("%s: %s", operation, e.what());
         return -1;
+    }
+}
+
+extern "C" void VoInferenceStandinReportTensorShape(const char *modelName, int output, int index, const int32_t *shape)
+{
+    try {
+        if (modelName == nullptr) {
+            Standin::ReportedShapes::Get().Clear();
+            return;
+        }
+        if (index < 0 || shape == nullptr) {
+            return;
+        }
+        Standin::ReportedShapes::Get().Add(
+            Standin::ReportedShape{modelName, output != 0, static_cast<size_t>(index),
+                                   Standin::Shape{shape[0], shape[1], shape[2], shape[3]}});
+    } catch (const std::exception &e) {
+        VO_LOGE("VoInferenceStandinReportTensorShape: %s", e.what());
     }
 }
 

@@ -1,0 +1,38 @@
+// Keeps a failure that repeats frame after frame to one log line: the first
+// frame of a run of identical failures is told, the repeats only counted, and
+// the count is told when the run ends.
+#ifndef UTILS_FAILURE_RUN_H
+#define UTILS_FAILURE_RUN_H
+
+#include <cstdint>
+
+namespace Tracking {
+
+class FailureRun {
+public:
+    // A failure of this kind now: true when it starts a run and is to be logged.
+    bool Failed(int kind)
+    {
+        const bool starts = mCount == 0 || kind != mKind;
+        mKind = kind;
+        ++mCount;
+        return starts;
+    }
+
+    // No failure now: the failures since the last success, of whatever kind;
+    // 0 when there were none.
+    int64_t Cleared()
+    {
+        const int64_t ended = mCount;
+        mCount = 0;
+        return ended;
+    }
+
+private:
+    int mKind = 0;
+    int64_t mCount = 0;
+};
+
+} // namespace Tracking
+
+#endif // UTILS_FAILURE_RUN_H

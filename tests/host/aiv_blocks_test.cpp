@@ -1,0 +1,146 @@
+// A host with an accelerator replaces its blocks in the middle of tracking, as
+// on a change of resolution or camera, and frees the old ones at once. The
+// library must track on through the new blocks and never touch the old ones:
+// the sanitizer build reports any access to the freed blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "soft_aiv_context.h"
+#include "support/control_file.h"
+#include "support/nv21_frame.h"
+#include "vo_tracking.h"
+
+namespace {
+
+using SoftAiv::SoftAivContext;
+
+constexpr int kSide = 96; // label 1 needs a side of 90 before tracking starts
+constexpr int kLabel = 1;
+constexpr int kDetectionEvery = 5;
+constexpr int kFrames = 30;
+constexpr int kSwapFrame = 12; // between two detections: the tracker's own update runs
+
+// The accelerator and the 13 blocks of a host, the blocks in memory the host
+// owns: copies of the accelerator's prepared ones.
+struct HostAccelerator {
+    explicit HostAccelerator(std::shared_ptr<SoftAivContext> ctx) : context(std::move(ctx))
+    {
+        for (int b = 0; b < TK_AIV_BUFFER_NUM; ++b) {
+            const TKAivBuffer block = context->Buffer(b);
+            const uint8_t *from = static_cast<const uint8_t *>(block.addr);
+            blocks[b].assign(from, from + block.size);
+        }
+    }
+    void HandTo(TKParamIn &in)
+    {
+        in.aivContext = context;
+        for (int b = 0; b < TK_AIV_BUFFER_NUM; ++b) {
+            in.aivBuffers[b] = TKAivBuffer{blocks[b].data(), static_cast<int32_t>(blocks[b].size()), {}};
+        }
+    }
+    std::shared_ptr<SoftAivContext> context;
+    std::vector<uint8_t> blocks[TK_AIV_BUFFER_NUM];
+};
+
+TKRect ObjectBox(int i)
+{
+    return TKRect{60 + 2 * i, 50 + i, kSide, kSide};
+}
+
+uint8_t Texture(int x, int y)
+{
+    const uint32_t h = (static_cast<uint32_t>(x / 3) * 73856093U) ^ (static_cast<uint32_t>(y / 3) * 19349663U);
+    return static_cast<uint8_t>(40 + (h >> 7) % 180);
+}
+
+TestSupport::Nv21Frame Scene(int width, int height, const TKRect &object)
+{
+    auto inside = [object](int x, int y) {
+        return x >= object.x && x < object.x + object.width && y >= object.y && y < object.y + object.height;
+    };
+    auto luma = [&](int x, int y) {
+        return inside(x, y) ? Texture(x - object.x, y - object.y) : static_cast<uint8_t>(90 + (x / 16 + y / 16) % 3);
+    };
+    auto v = [&](int cx, int cy) { return static_cast<uint8_t>(inside(2 * cx, 2 * cy) ? 160 : 128); };
+    auto u = [&](int cx, int cy) { return static_cast<uint8_t>(inside(2 * cx, 2 * cy) ? 100 : 128); };
+    return TestSupport::Nv21Frame(width, height, luma, v, u);
+}
+
+struct SwapCase {
+    const char *name;
+    bool newAccelerator; // false: the same accelerator, its blocks moved to new memory
+    int width;           // frame size from the swap on
+    int height;
+};
+
+class AivBlocksTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText({{"algoEnable", "1"}})); }
+    void TearDown() override { RemoveControlFile(VOTRACKING_HOST_ETC_DIR); }
+};
+
+TEST_F(AivBlocksTest, ReplacedBlocksAreTakenFromTheFrameThatHandsThemIn)
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    const SwapCase cases[] = {
+        {"the same accelerator, its blocks moved", false, kWidth, kHeight},
+        {"a new accelerator at the same size", true, kWidth, kHeight},
+        {"a new accelerator with larger blocks for larger frames", true, 640, 480},
+    };
+    for (const SwapCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CreateVoTrackingAlgo(), 0);
+        auto first = std::make_unique<HostAccelerator>(SoftAivContext::Create(kWidth, kHeight));
+        std::unique_ptr<HostAccelerator> host;
+        TKParamIn in{};
+        in.zoomRatio = 1.0F;
+        in.useAiv = 1;
+        in.objectNum = 1;
+        in.objects[0].label = kLabel;
+        in.objects[0].score = 0.9F;
+        first->HandTo(in);
+        int64_t firstRequests = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            if (i == kSwapFrame) {
+                std::shared_ptr<SoftAivContext> context =
+                    c.newAccelerator ? SoftAivContext::Create(c.width, c.height) : first->context;
+                host = std::make_unique<HostAccelerator>(context);
+                host->HandTo(in);
+                firstRequests = first->context->Requests();
+                first.reset(); // the old blocks go back to the heap now
+            }
+            in.width = i < kSwapFrame ? kWidth : c.width;
+            in.height = i < kSwapFrame ? kHeight : c.height;
+            const TKRect truth = ObjectBox(i);
+            TestSupport::Nv21Frame frame = Scene(in.width, in.height, truth);
+            in.imageData = frame.Data();
+            in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
+            in.objects[0].rect = truth;
+
+            TKParamOut out{};
+            ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+            if (i < kDetectionEvery) {
+                continue; // the first detection only counts
+            }
+            ASSERT_EQ(out.trackingType, 2) << "frame " << i;
+            const double error = std::hypot(out.rect.x + out.rect.width / 2 - (truth.x + kSide / 2),
+                                            out.rect.y + out.rect.height / 2 - (truth.y + kSide / 2));
+            EXPECT_LE(error, 6.0) << "frame " << i;
+        }
+        ASSERT_NE(host, nullptr);
+        EXPECT_GT(firstRequests, 0);
+        const int64_t servedAfterSwap = host->context->Requests() - (c.newAccelerator ? 0 : firstRequests);
+        EXPECT_GE(servedAfterSwap, kFrames - kSwapFrame) << "every frame after the swap goes through the new blocks";
+        EXPECT_EQ(host->context->Failures(), 0) << host->context->LastError();
+        DestroyVoTrackingAlgo();
+    }
+}
+
+} // namespace
