@@ -2,8 +2,9 @@
 // its own on a 1920 x 1080 NV21 frame with a 96-pixel target (padding 2.5, a
 // 240-pixel window), then a table of the per-frame cost of each stage at the
 // number of calls a regular frame makes: four window extractions (the window,
-// the smaller and the larger trial window, the model update), four Gaussian
-// correlations, three detections and one training solve. The extraction is
+// the smaller and the larger trial window, the model update), three
+// correlations with the model and one transform of the learnt model, one
+// self-correlation, three detections and one training solve. The extraction is
 // also split into its own stages, and run once more with the plain form of
 // the pixel kernels to show what the vector forms give.
 #include <benchmark/benchmark.h>
@@ -167,48 +168,78 @@ struct TrackerRig {
     bool created = false;
 };
 
-void BM_GaussianCorrelation(benchmark::State &state)
+#define REQUIRE_TRACKER(rig)                                                                                           \
+    if (!(rig).created) {                                                                                              \
+        state.SkipWithError("Create failed");                                                                          \
+        return;                                                                                                        \
+    }
+
+// The window's correlation with itself, as a training makes it.
+void SelfCorrelate(VoTracker &t)
+{
+    float *patch = VoTrackerTestAccess::PatchFeatures(t);
+    const float norm = VoTrackerTestAccess::PatchNorm(t);
+    VoTrackerTestAccess::GaussianCorrelation(t, patch, patch, norm, norm);
+}
+
+void BM_SelfCorrelation(benchmark::State &state)
 {
     TrackerRig rig;
-    if (!rig.created) {
-        state.SkipWithError("Create failed");
-        return;
-    }
-    VoTracker &t = rig.tracker;
+    REQUIRE_TRACKER(rig);
     for (auto _ : state) {
-        VoTrackerTestAccess::GaussianCorrelation(t, VoTrackerTestAccess::PatchFeatures(t),
-                                                 VoTrackerTestAccess::ModelFeatures(t),
-                                                 VoTrackerTestAccess::PatchNorm(t), VoTrackerTestAccess::ModelNorm(t));
+        SelfCorrelate(rig.tracker);
         benchmark::ClobberMemory();
     }
 }
 
-// Correlation, filter product, inverse transform, peak, APCE and sub-cell peak.
-void BM_Detect(benchmark::State &state)
+// A trial window's correlation with the model, whose spectra are kept.
+void BM_ModelCorrelation(benchmark::State &state)
 {
     TrackerRig rig;
-    if (!rig.created) {
-        state.SkipWithError("Create failed");
-        return;
-    }
-    float apce = 0.0F;
-    TrackingPoint offset{};
+    REQUIRE_TRACKER(rig);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(VoTrackerTestAccess::Detect(rig.tracker, apce, offset));
+        VoTrackerTestAccess::GaussianCorrelationWithModel(rig.tracker);
+        benchmark::ClobberMemory();
     }
 }
 
-// The quality gate passes and the model learns: extraction, correlation and solve.
-void BM_Train(benchmark::State &state)
+// The model's plane spectra, made once after each training.
+void BM_ModelTransform(benchmark::State &state)
 {
     TrackerRig rig;
-    if (!rig.created) {
-        state.SkipWithError("Create failed");
-        return;
-    }
-    VoTrackerTestAccess::LowQuality(rig.tracker) = false;
+    REQUIRE_TRACKER(rig);
     for (auto _ : state) {
-        VoTrackerTestAccess::UpdateTrackingModel(rig.tracker, kTarget, Input());
+        VoTrackerTestAccess::TransformModel(rig.tracker);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Filter product, inverse transform, peak, APCE and sub-cell peak. The
+// product overwrites the kernel spectrum, so every run starts from a copy of
+// it; the copy (about 4.6 kB) is part of the figure.
+void BM_DetectFromKernel(benchmark::State &state)
+{
+    TrackerRig rig;
+    REQUIRE_TRACKER(rig);
+    VoTrackerTestAccess::GaussianCorrelationWithModel(rig.tracker);
+    float *kernel = VoTrackerTestAccess::KernelFreq(rig.tracker);
+    const std::vector<float> saved(kernel, kernel + 2 * VoTrackerTestAccess::kCells);
+    float apce = 0.0F;
+    TrackingPoint offset{};
+    for (auto _ : state) {
+        std::copy(saved.begin(), saved.end(), kernel);
+        benchmark::DoNotOptimize(VoTrackerTestAccess::DetectFromKernel(rig.tracker, apce, offset));
+    }
+}
+
+// The filter solve and the blend of window and filter into the model.
+void BM_Learn(benchmark::State &state)
+{
+    TrackerRig rig;
+    REQUIRE_TRACKER(rig);
+    SelfCorrelate(rig.tracker);
+    for (auto _ : state) {
+        VoTrackerTestAccess::LearnFromKernel(rig.tracker);
         benchmark::ClobberMemory();
     }
 }
@@ -216,10 +247,7 @@ void BM_Train(benchmark::State &state)
 void BM_Update(benchmark::State &state)
 {
     TrackerRig rig;
-    if (!rig.created) {
-        state.SkipWithError("Create failed");
-        return;
-    }
+    REQUIRE_TRACKER(rig);
     for (auto _ : state) {
         TKRect box = kTarget;
         benchmark::DoNotOptimize(rig.tracker.Update(Input(), box));
@@ -236,9 +264,11 @@ BENCHMARK(BM_Crop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GradientsAndHistogram)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Normalise)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reduce)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GaussianCorrelation)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Detect)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Train)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelfCorrelation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelCorrelation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModelTransform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetectFromKernel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Learn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
 
 // Keeps the time of every run for the breakdown printed after the run.
@@ -263,9 +293,6 @@ public:
             const auto found = mTimes.find(name);
             return found == mTimes.end() ? 0.0 : found->second;
         };
-        const double correlation = time("BM_GaussianCorrelation");
-        const double detectRest = std::max(0.0, time("BM_Detect") - correlation);
-        const double trainRest = std::max(0.0, time("BM_Train") - time("Extraction/same") - correlation);
         struct Row {
             const char *stage;
             double perCall;
@@ -276,9 +303,11 @@ public:
             {"extraction, smaller window", time("Extraction/smaller"), 1},
             {"extraction, larger window", time("Extraction/larger"), 1},
             {"extraction, model update", time("Extraction/same"), 1},
-            {"correlation and transforms", correlation, 4},
-            {"detection (product, inverse, peak)", detectRest, 3},
-            {"training (solve, blend)", trainRest, 1},
+            {"correlation with the model", time("BM_ModelCorrelation"), 3},
+            {"transform of the learnt model", time("BM_ModelTransform"), 1},
+            {"self-correlation for training", time("BM_SelfCorrelation"), 1},
+            {"detection (product, inverse, peak)", time("BM_DetectFromKernel"), 3},
+            {"training (solve, blend)", time("BM_Learn"), 1},
         };
         double total = 0.0;
         for (const Row &row : rows) {

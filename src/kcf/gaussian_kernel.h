@@ -32,6 +32,18 @@ struct GaussianKernelScratch {
 void GaussianKernelSpectrum(const float *a, const float *b, float normA, float normB, const GaussianKernelGrid &grid,
                             const GaussianKernelScratch &scratch, float *kernelFreq);
 
+// The forward transforms GaussianKernelSpectrum makes of a set, one grid
+// (interleaved pairs) per two channels, for a set that is correlated with
+// many others before it changes: the tracker's model, once per training
+// instead of once per trial window.
+int32_t GaussianKernelPlaneGrids(const GaussianKernelGrid &grid);
+void GaussianKernelPlaneSpectra(const float *set, const GaussianKernelGrid &grid, float *work, float *spectra);
+
+// GaussianKernelSpectrum with b given by its plane spectra; the same bits.
+void GaussianKernelSpectrumOfSpectra(const float *a, const float *bSpectra, float normA, float normB,
+                                     const GaussianKernelGrid &grid, const GaussianKernelScratch &scratch,
+                                     float *kernelFreq);
+
 } // namespace Tracking
 
 #endif // KCF_GAUSSIAN_KERNEL_H

@@ -69,14 +69,16 @@ int VoTracker::Create()
     mKernelFreq = NewZeroedFloats(map);
     mModelFeatures = NewZeroedFloats(mChannels * map);
     mPatchFeatures = NewZeroedFloats(mChannels * map);
+    mModelSpectra = NewZeroedFloats(GaussianKernelPlaneGrids(KernelGrid()) * map);
+    mModelSpectraFresh = false;
     mSpecA = NewZeroedFloats(map);
     mSpecB = NewZeroedFloats(map);
     mWork = NewZeroedFloats(map);
     mCorrSum = NewZeroedFloats(cells);
     mResponse = NewZeroedFloats(cells);
     if (mLabelFreq == nullptr || mAlphaFreq == nullptr || mKernelFreq == nullptr || mModelFeatures == nullptr ||
-        mPatchFeatures == nullptr || mSpecA == nullptr || mSpecB == nullptr || mWork == nullptr ||
-        mCorrSum == nullptr || mResponse == nullptr) {
+        mPatchFeatures == nullptr || mModelSpectra == nullptr || mSpecA == nullptr || mSpecB == nullptr ||
+        mWork == nullptr || mCorrSum == nullptr || mResponse == nullptr) {
         Destroy();
         return -1;
     }
@@ -97,6 +99,7 @@ void VoTracker::FreeMemory()
     DeleteFloats(mKernelFreq);
     DeleteFloats(mModelFeatures);
     DeleteFloats(mPatchFeatures);
+    DeleteFloats(mModelSpectra);
     DeleteFloats(mSpecA);
     DeleteFloats(mSpecB);
     DeleteFloats(mWork);

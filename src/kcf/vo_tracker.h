@@ -49,7 +49,10 @@ private:
     // Training.
     void InitTrain(TrackerInput input);
     void UpdateTrain(TrackerInput input);
-    void GaussianCorrelation(float *a, float *b, float normA, float normB);
+    // With bSpectra, b is given by its plane spectra (see ModelSpectra).
+    void GaussianCorrelation(float *a, float *b, float normA, float normB, const float *bSpectra = nullptr);
+    // The model's plane spectra, transformed again only after the model changed.
+    const float *ModelSpectra();
     GaussianKernelGrid KernelGrid() const { return GaussianKernelGrid{mSizeX, mSizeY, mChannels, mFftSize, mSigma}; }
     // mAlphaFreq from mLabelFreq and the self-correlation in mKernelFreq.
     void SolveFilter();
@@ -124,6 +127,9 @@ private:
     float *mModelFeatures = nullptr;
     float *mPatchFeatures = nullptr;
     float mModelNorm = 0.0F;
+    // Whoever writes mModelFeatures clears mModelSpectraFresh.
+    float *mModelSpectra = nullptr;
+    bool mModelSpectraFresh = false;
     float mPatchNorm = 0.0F;
     int32_t mTemplateSize = 96;
     int32_t mCellSize = 4;

@@ -305,6 +305,7 @@ void VoTracker::InitTrainAiv(TrackerInput input)
     }
     ReadAivKernel(kAivKernel);
     mModelNorm = ReadAivFeatures(mModelFeatures);
+    mModelSpectraFresh = false;
     SolveFilter();
     VO_LOGI("fin InitTrainAiv");
 }

@@ -38,7 +38,7 @@ void VoTracker::ObjectDetect(TrackerInput input, TrackingResult &result)
 
 float VoTracker::Detect(float &apce, TrackingPoint &offset)
 {
-    GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm);
+    GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm, ModelSpectra());
     return DetectAiv(apce, offset);
 }
 

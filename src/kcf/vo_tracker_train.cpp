@@ -102,6 +102,7 @@ void VoTracker::InitTrain(TrackerInput input)
 {
     SetPaddedRoi(input.padding);
     mModelNorm = mFeature->GetFeatures(input, mPaddedRoi, mModelFeatures);
+    mModelSpectraFresh = false;
     GaussianCorrelation(mModelFeatures, mModelFeatures, mModelNorm, mModelNorm);
     SolveFilter();
 }
@@ -129,7 +130,7 @@ bool VoTracker::SolveBin(int32_t bin, float &re, float &im) const
     return true;
 }
 
-void VoTracker::GaussianCorrelation(float *a, float *b, float normA, float normB)
+void VoTracker::GaussianCorrelation(float *a, float *b, float normA, float normB, const float *bSpectra)
 {
     // Only read the clock when the timing line will be written.
     const bool timed = Platform::LogEnabled(Platform::LogLevel::Debug);
@@ -138,8 +139,12 @@ void VoTracker::GaussianCorrelation(float *a, float *b, float normA, float normB
         start = std::chrono::steady_clock::now();
     }
 
-    GaussianKernelSpectrum(a, b, normA, normB, KernelGrid(), GaussianKernelScratch{mSpecA, mSpecB, mWork, mCorrSum},
-                           mKernelFreq);
+    const GaussianKernelScratch scratch{mSpecA, mSpecB, mWork, mCorrSum};
+    if (bSpectra != nullptr) {
+        GaussianKernelSpectrumOfSpectra(a, bSpectra, normA, normB, KernelGrid(), scratch, mKernelFreq);
+    } else {
+        GaussianKernelSpectrum(a, b, normA, normB, KernelGrid(), scratch, mKernelFreq);
+    }
 
     if (timed) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -147,6 +152,15 @@ void VoTracker::GaussianCorrelation(float *a, float *b, float normA, float normB
             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1000;
         VO_LOGD("gaussianCorrelation:Time_Cost(%lld)us.\n", us);
     }
+}
+
+const float *VoTracker::ModelSpectra()
+{
+    if (!mModelSpectraFresh) {
+        GaussianKernelPlaneSpectra(mModelFeatures, KernelGrid(), mWork, mModelSpectra);
+        mModelSpectraFresh = true;
+    }
+    return mModelSpectra;
 }
 
 void VoTracker::UpdateTrain(TrackerInput input)
@@ -179,6 +193,7 @@ void VoTracker::LearnFromKernel()
         norm += re * re;
     }
     mModelNorm = norm;
+    mModelSpectraFresh = false;
 
     for (int32_t i = 0; i < 2 * cells; ++i) {
         mAlphaFreq[i] = keep * mAlphaFreq[i] + eta * mWork[i];

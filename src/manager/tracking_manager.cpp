@@ -12,6 +12,20 @@
 #include "vo_log.h"
 
 namespace Tracking {
+namespace {
+
+const char *CurrentStateName(const TrackingStateBase *state)
+{
+    const TrackingStateInfo *table = TrackingStateTable();
+    for (size_t i = 0; i < kTrackingStateNum; ++i) {
+        if (table[i].state == state && table[i].name != nullptr) {
+            return table[i].name;
+        }
+    }
+    return "no state";
+}
+
+} // namespace
 
 TrackingManager::TrackingManager() : mConfig(nullptr), mCurrentState(nullptr)
 {
@@ -71,6 +85,9 @@ void TrackingManager::Process(const TKParamIn &in, TKParamOut &out)
         }
     }
     if (previous != nullptr && previous != mCurrentState) {
+        // The state that now takes the frames; the line of the state that
+        // let go, when a rule of it ended its mode, comes before this one.
+        VO_LOGI("TrackingManager: %s takes over", CurrentStateName(mCurrentState));
         previous->ClearUp();
     }
     if (mCurrentState != nullptr) {

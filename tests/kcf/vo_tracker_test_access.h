@@ -30,7 +30,12 @@ public:
     static float *LabelFreq(VoTracker &t) { return t.mLabelFreq; }
     static float *AlphaFreq(VoTracker &t) { return t.mAlphaFreq; }
     static float *KernelFreq(VoTracker &t) { return t.mKernelFreq; }
-    static float *ModelFeatures(VoTracker &t) { return t.mModelFeatures; }
+    // Callers may write the model through it, so its cached spectra go stale.
+    static float *ModelFeatures(VoTracker &t)
+    {
+        t.mModelSpectraFresh = false;
+        return t.mModelFeatures;
+    }
     static float *PatchFeatures(VoTracker &t) { return t.mPatchFeatures; }
     static const float *Response(VoTracker &t) { return t.mResponse; }
 
@@ -38,7 +43,23 @@ public:
     {
         t.GaussianCorrelation(a, b, normA, normB);
     }
+    static void GaussianCorrelationWithModel(VoTracker &t)
+    {
+        t.GaussianCorrelation(t.mPatchFeatures, t.mModelFeatures, t.mPatchNorm, t.mModelNorm, t.ModelSpectra());
+    }
+    // The model's plane spectra made again, as after a training.
+    static void TransformModel(VoTracker &t)
+    {
+        t.mModelSpectraFresh = false;
+        t.ModelSpectra();
+    }
     static float Detect(VoTracker &t, float &apce, TrackingPoint &offset) { return t.Detect(apce, offset); }
+    // The steps of Detect after the correlation: filter product, inverse transform, peak.
+    static float DetectFromKernel(VoTracker &t, float &apce, TrackingPoint &offset)
+    {
+        return t.DetectAiv(apce, offset);
+    }
+    static void LearnFromKernel(VoTracker &t) { t.LearnFromKernel(); }
     static void ObjectDetect(VoTracker &t, const TrackerInput &input, TrackingResult &result)
     {
         t.ObjectDetect(input, result);
@@ -63,6 +84,7 @@ public:
     {
         std::memset(t.mPatchFeatures, 0, sizeof(float) * kSetFloats);
         std::memset(t.mModelFeatures, 0, sizeof(float) * kSetFloats);
+        t.mModelSpectraFresh = false;
         t.mPatchNorm = 0.0F;
         t.mModelNorm = 0.0F;
         std::memset(t.mAlphaFreq, 0, sizeof(float) * 2 * kCells);

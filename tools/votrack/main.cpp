@@ -6,6 +6,9 @@
 #include "error.h"
 #include "eval.h"
 #include "eval_trackers.h"
+#include "ground_truth.h"
+#include "host_session_log.h"
+#include "live.h"
 #include "protocols/start_shifts.h"
 #include "replay.h"
 #include "scenario.h"
@@ -37,6 +40,7 @@ const char *const kUsage =
     "usage: votrack replay [INPUT] [options]   replay a video or image folder with a touch scenario\n"
     "       votrack eval [FOLDER...] [options]  compare with OpenCV's trackers on benchmark sequences\n"
     "       votrack alone [FOLDER...] [options] the same with the library's trackers run directly\n"
+    "       votrack live [VIDEO|FOLDER]         a window to play a clip and touch a target with the mouse\n"
     "       votrack <command> --help            options of a command\n";
 
 const char *const kReplayHelp =
@@ -44,32 +48,54 @@ const char *const kReplayHelp =
     "\n"
     "Feeds every frame of INPUT (a video file or a folder of images, taken in natural name order) to\n"
     "libVoTracking as NV21, with the host inputs of a scenario, and writes into the output folder:\n"
-    "  frames.csv     one row per frame: every TKParamOut field, the call's result and time\n"
-    "  annotated.avi  the frames with the box, the mode and the confidence drawn (MJPEG)\n"
-    "  summary.png    a strip of frames with their boxes above the confidence per frame\n"
+    "  frames.csv     one row per frame: every TKParamOut field, the call's result and time, and\n"
+    "                 stopReason: the rule of the library that ended a mode on that frame, with the\n"
+    "                 values it compared ('-' on the others); with a ground truth also iou and\n"
+    "                 centreError\n"
+    "  annotated.avi  the frames with the box, the mode, the confidence and the reason drawn (MJPEG)\n"
+    "  summary.png    a strip of frames with their boxes above the confidence per frame, a marker\n"
+    "                 where a rule ended a mode and the limit of a rule that compared the confidence\n"
+    "  library.log    every line the library logged, by frame\n"
+    "The folder holds only this run's outputs: those of an earlier replay that this run does not\n"
+    "write are removed, a folder with another command's outputs is refused, and one that cannot be\n"
+    "written is refused before the run.\n"
     "Frame numbers count from 1. Frames of odd width or height lose their last column or row (NV21\n"
     "needs an even size; boxes keep their coordinates).\n"
     "\n"
     "Without INPUT it replays the built-in demo: frames 620-725 of opencv-doc's vtest.avi with a touch\n"
-    "on a woman crossing the lawn (needs Debian's opencv-doc package).\n"
+    "on a woman crossing the lawn (needs Debian's opencv-doc package). INPUT may be a benchmark sequence\n"
+    "folder (img/ and groundtruth_rect.txt): its frames, its ground truth and its name are used.\n"
     "\n"
     "options:\n"
     "  --out DIR               output folder (default ./votrack-out)\n"
-    "  --touch FRAME:X,Y,W,H   a touch at FRAME on the box X,Y,W,H (repeatable; each is a new touchId)\n"
+    "  --touch FRAME:X,Y,W,H   a touch at FRAME on the box X,Y,W,H (repeatable; each is a new touchId;\n"
+    "                          decimals are rounded to whole pixels, as a host hands them over). The box\n"
+    "                          must lie inside the frame\n"
+    "  --touch FRAME:gt, --touch gt\n"
+    "                          a touch on the ground-truth box of FRAME (gt: of the first replayed frame)\n"
+    "  --groundtruth FILE      the true box of every frame (x,y,w,h per line, 1-based, as in eval):\n"
+    "                          drawn in red in every output, scored per frame in frames.csv and\n"
+    "                          summed up in the report\n"
     "  --scenario FILE.json    per-frame host fields (see below)\n"
     "  --config KEY=VALUE      a switch of the control file (repeatable); defaults algoEnable=1,\n"
     "                          touchTracking=1, motionTracking=1, all others 0. Keys: algoEnable,\n"
     "                          multiScale, moonTracking, touchTracking, saliencyTracking,\n"
     "                          motionTracking, aiTracking\n"
     "  --first N, --last N     replay frames N.. / ..N only (1-based, inclusive)\n"
-    "  --max-frames N          replay at most N frames\n"
+    "  --max-frames N          replay at most N frames (a range of one frame is refused: the library\n"
+    "                          tracks nothing on a single frame)\n"
     "  --scale F               resize every frame by F first (0.1 to 8; boxes of the scenario are in\n"
-    "                          the scaled frame's pixels)\n"
+    "                          the scaled frame's pixels; the ground truth is scaled with the frames)\n"
+    "  --scale fit             scale frames down to the 768 x 768 the saliency and neural trackers take\n"
+    "                          (--saliency, saliencyTracking=1, aiTracking=1); without it such a run on\n"
+    "                          larger frames is refused before it starts. The host's boxes (touches,\n"
+    "                          scenario, ground truth) stay in the input's pixels and are scaled too\n"
     "  --detector D            a real detector as the host's: hog (OpenCV's HOG people detector) or\n"
     "                          haar:NAME (a cascade of Debian's opencv-data, e.g. haar:frontalface_default)\n"
     "                          or haar:FILE.xml. Its boxes replace the scenario's objects; odInfoValid is\n"
     "                          1 on the frames it runs on and 0 (no objects) on the others\n"
-    "  --detect-every N        run the detector on every Nth replayed frame (default 1)\n"
+    "  --detect-every N        run the detector on every Nth replayed frame (default 1; like\n"
+    "                          --detect-label and --detect-min-score, a warning without --detector)\n"
     "  --detect-label N        label the detections are reported with (default 1, the class the\n"
     "                          library tracks in detection mode)\n"
     "  --detect-min-score S    drop detections scoring below S, scores in 0..1 (default 0.5)\n"
@@ -254,6 +280,8 @@ int Replay(int argc, char **argv)
     std::vector<std::string> configs;
     std::vector<std::string> touches;
     std::string scenarioPath;
+    std::string groundTruthPath;
+    std::vector<std::string> detectorOnly; // options that only matter with --detector
     bool firstGiven = false, lastGiven = false;
     Args args(argc, argv, 2);
     while (!args.Done()) {
@@ -281,17 +309,26 @@ int Replay(int argc, char **argv)
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
         } else if (args.Option("--scale", value)) {
-            options.scale = ScaleFactor(value);
+            if (value == "fit") {
+                options.scaleFit = true;
+            } else {
+                options.scale = ScaleFactor(value);
+            }
+        } else if (args.Option("--groundtruth", value)) {
+            groundTruthPath = value;
         } else if (args.Option("--detector", value)) {
             options.detector.kind = value;
         } else if (args.Option("--detect-every", value)) {
             options.detector.every = PositiveInt("--detect-every", value);
+            detectorOnly.push_back("--detect-every");
         } else if (args.Option("--detect-label", value)) {
             if (!ParseInt(value, options.detector.label)) {
                 throw UsageError("--detect-label expects a whole number, got '" + value + "'");
             }
+            detectorOnly.push_back("--detect-label");
         } else if (args.Option("--detect-min-score", value)) {
             options.detector.minScore = UnitFraction("--detect-min-score", value);
+            detectorOnly.push_back("--detect-min-score");
         } else if (args.Flag("--roi-follows-output")) {
             options.roiFollowsOutput = true;
         } else if (args.Flag("--no-video")) {
@@ -316,8 +353,55 @@ int Replay(int argc, char **argv)
     if (!scenarioPath.empty()) {
         options.scenario = Scenario::FromFile(scenarioPath);
     }
+    if (options.scaleFit && options.scale != 1.0) {
+        throw UsageError("--scale fit and --scale F exclude each other");
+    }
+    // A benchmark sequence: its frames and its ground truth.
+    if (!options.input.empty()) {
+        std::error_code ec;
+        const fs::path folder(options.input);
+        if (fs::is_directory(folder / "img", ec)) {
+            options.title = fs::absolute(folder).lexically_normal().filename().string();
+            if (options.title.empty()) {
+                options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
+            }
+            options.input = (folder / "img").string();
+            if (groundTruthPath.empty() && fs::is_regular_file(folder / "groundtruth_rect.txt", ec)) {
+                groundTruthPath = (folder / "groundtruth_rect.txt").string();
+            }
+        } else if (folder.filename() == "img" ||
+                   (folder.filename().empty() && folder.parent_path().filename() == "img")) {
+            options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
+        }
+    }
+    if (!groundTruthPath.empty()) {
+        options.groundTruth = LoadGroundTruth(groundTruthPath);
+        options.groundTruthPath = groundTruthPath;
+    }
     for (const std::string &touch : touches) {
-        options.scenario.AddTouchOption(touch);
+        const size_t colon = touch.find(':');
+        const std::string box = colon == std::string::npos ? touch : touch.substr(colon + 1);
+        if (box != "gt") {
+            options.scenario.AddTouchOption(touch);
+            continue;
+        }
+        if (options.groundTruth.empty()) {
+            throw UsageError("--touch " + touch +
+                             " takes the box from the ground truth: give --groundtruth FILE or a "
+                             "sequence folder");
+        }
+        int frame = 0;
+        if (colon == std::string::npos) {
+            frame = firstGiven ? options.firstFrame : 1;
+        } else if (!ParseInt(touch.substr(0, colon), frame) || frame < 1) {
+            throw UsageError("--touch expects FRAME:gt with a frame from 1, got '" + touch + "'");
+        }
+        options.truthTouches.push_back(frame);
+    }
+    if (!options.detector.Enabled()) {
+        for (const std::string &option : detectorOnly) {
+            std::fprintf(stderr, "votrack: warning: %s has no effect without --detector\n", option.c_str());
+        }
     }
     if (options.input.empty()) {
         DefaultReplay demo = BuiltInReplay();
@@ -333,7 +417,8 @@ int Replay(int argc, char **argv)
         if (!lastGiven) {
             options.lastFrame = demo.lastFrame;
         }
-        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0) {
+        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0 &&
+            options.groundTruth.empty()) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
@@ -363,6 +448,7 @@ int Eval(int argc, char **argv, bool alone = false)
     }
     std::string sequencesDir;
     std::vector<std::string> trackerNames;
+    std::vector<std::string> detectionOnly; // options of the detection protocol alone
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
@@ -390,8 +476,10 @@ int Eval(int argc, char **argv, bool alone = false)
             options.protocol.every = PositiveInt("--detect-every", value);
         } else if (args.Option("--jitter", value)) {
             options.protocol.jitter = Number("--jitter", value, 0.0, 1.0);
+            detectionOnly.push_back("--jitter");
         } else if (args.Option("--miss-rate", value)) {
             options.protocol.missRate = UnitFraction("--miss-rate", value);
+            detectionOnly.push_back("--miss-rate");
         } else if (args.Option("--seed", value)) {
             int seed = 0;
             if (!ParseInt(value, seed) || seed < 0) {
@@ -420,6 +508,11 @@ int Eval(int argc, char **argv, bool alone = false)
             UnknownOption("eval", args.Peek());
         } else {
             options.folders.push_back(args.Take());
+        }
+    }
+    if (!options.protocol.enabled) {
+        for (const std::string &option : detectionOnly) {
+            std::fprintf(stderr, "votrack: warning: %s has no effect outside --protocol detection\n", option.c_str());
         }
     }
     if (alone && options.protocol.enabled) {
@@ -490,8 +583,16 @@ int main(int argc, char **argv)
 
     std::string command = argc > 1 ? argv[1] : "";
     try {
+        if (command == "replay" || command == "live") {
+            // The library's Info lines say why a mode ended; they are read,
+            // never shown.
+            EnsureLibraryInfoLines(argv);
+        }
         if (command == "replay") {
             return Replay(argc, argv);
+        }
+        if (command == "live") {
+            return Live(argc, argv, VOTRACK_DEVICE_DIR);
         }
         if (command == "eval") {
             return Eval(argc, argv);
@@ -506,7 +607,9 @@ int main(int argc, char **argv)
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
         std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-                     (command == "replay" || command == "eval" || command == "alone") ? (command + " ").c_str() : "");
+                     (command == "replay" || command == "eval" || command == "alone" || command == "live")
+                         ? (command + " ").c_str()
+                         : "");
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());

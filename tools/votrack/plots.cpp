@@ -123,6 +123,15 @@ cv::Mat DrawLinePlot(const PlotLayout &layout)
     // Markers, then the series, clipped to the area.
     cv::Mat plot = image(area);
     cv::Point offset(area.x, area.y);
+    for (const PlotShade &shade : layout.shades) {
+        int x0 = std::clamp(px(shade.x0) - area.x, 0, area.width);
+        int x1 = std::clamp(px(shade.x1) - area.x, 0, area.width);
+        if (x1 > x0) {
+            cv::Mat span = plot(cv::Rect(x0, 0, x1 - x0, area.height));
+            cv::Mat tint(span.size(), span.type(), shade.colour);
+            cv::addWeighted(span, 0.75, tint, 0.25, 0, span);
+        }
+    }
     for (const PlotMarker &marker : layout.markers) {
         int x = px(marker.x) - area.x;
         for (int y = 0; y < area.height; y += 8) {

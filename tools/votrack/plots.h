@@ -26,6 +26,14 @@ struct PlotBand {
     cv::Scalar colour;
 };
 
+// A tinted span of x behind the curves (e.g. the frames a second tracker
+// was in charge).
+struct PlotShade {
+    double x0;
+    double x1;
+    cv::Scalar colour;
+};
+
 // A labelled vertical line (e.g. a touch).
 struct PlotMarker {
     double x;
@@ -46,6 +54,7 @@ struct PlotLayout {
     std::vector<PlotBand> bands;
     std::vector<std::pair<std::string, cv::Scalar>> bandLegend;
     std::vector<PlotMarker> markers;
+    std::vector<PlotShade> shades;
 };
 
 cv::Mat DrawLinePlot(const PlotLayout &layout);
