@@ -360,7 +360,9 @@ int main(int argc, char **argv)
         // tracking gives way to the others after it.
         in.touchTrackingOn = hostile.Chance(0.05) ? hostile.Extreme() : (scenario == 0 ? 1 : 0);
         if (scenario == 0 && frame % 150 == 0) {
-            touchId = hostile.Chance(0.1) ? hostile.Extreme() : touchId + 1;
+            // A host counter that wraps, as one kept in 32 bits does.
+            touchId =
+                hostile.Chance(0.1) ? hostile.Extreme() : static_cast<int32_t>(static_cast<uint32_t>(touchId) + 1U);
             in.touchId = touchId;
             in.touchRect = hostile.Box(object, f.width, f.height);
         }
