@@ -16,6 +16,7 @@ PACKAGES=(
   libopencv-dnn-dev python3-onnx python3-numpy
   clang-14 libclang-rt-14-dev
   xvfb xdotool x11-apps netpbm
+  chromium
 )
 
 missing=()

@@ -326,7 +326,7 @@ void RunReplay(const ReplayOptions &options)
     logBook.Add(0, session.TakeLines());
     ScenarioCursor cursor(scenario);
     ThumbKeeper thumbs;
-    std::vector<FrameRecord> records;
+    std::vector<ReplayFrame> records;
     std::vector<FrameScore> scores;
     std::vector<uint8_t> nv21;
     std::map<int, int> modeCount;
@@ -379,7 +379,7 @@ void RunReplay(const ReplayOptions &options)
         double ms = 0.0;
         int ret = session.Process(nv21, even.cols, even.rows, inputs, out, ms);
         totalMs += ms;
-        FrameRecord record;
+        ReplayFrame record;
         record.frameNumber = frameNumber;
         record.out = out;
         std::vector<LibraryLine> lines = session.TakeLines();

@@ -29,7 +29,7 @@ const cv::Scalar kSaliencyLimit(160, 40, 160);
 constexpr double kSaliencyScoreLimit = 3.0; // the saliency state's confident score
 const int kFont = cv::FONT_HERSHEY_SIMPLEX;
 
-std::optional<cv::Rect2d> TargetOf(const FrameRecord &record, const TKRect *touch)
+std::optional<cv::Rect2d> TargetOf(const ReplayFrame &record, const TKRect *touch)
 {
     const TKParamOut &out = record.out;
     if (out.trackingValid != 0 && out.rect.width > 0 && out.rect.height > 0) {
@@ -91,7 +91,7 @@ cv::Mat Tile(const Thumb &t)
 }
 
 // First frame of the run of equal modes that ends just before index `stop`.
-size_t RunStart(const std::vector<FrameRecord> &records, size_t stop)
+size_t RunStart(const std::vector<ReplayFrame> &records, size_t stop)
 {
     size_t last = stop > 0 ? stop - 1 : 0;
     size_t first = last;
@@ -139,7 +139,7 @@ cv::Mat LegendRow(const std::vector<PlotSeries> &series, const std::vector<PlotS
 
 } // namespace
 
-Thumb MakeThumb(const cv::Mat &frame, const FrameRecord &record, const TKRect *touch)
+Thumb MakeThumb(const cv::Mat &frame, const ReplayFrame &record, const TKRect *touch)
 {
     Thumb thumb;
     thumb.frameNumber = record.frameNumber;
@@ -166,7 +166,7 @@ Thumb MakeThumb(const cv::Mat &frame, const FrameRecord &record, const TKRect *t
     return thumb;
 }
 
-void ThumbKeeper::Offer(int index, const cv::Mat &frame, const FrameRecord &record, const TKRect *touch)
+void ThumbKeeper::Offer(int index, const cv::Mat &frame, const ReplayFrame &record, const TKRect *touch)
 {
     if (!Takes(index)) {
         return;
@@ -182,14 +182,14 @@ void ThumbKeeper::Offer(int index, const cv::Mat &frame, const FrameRecord &reco
     }
 }
 
-void ThumbKeeper::Pin(const cv::Mat &frame, const FrameRecord &record, const TKRect &touch)
+void ThumbKeeper::Pin(const cv::Mat &frame, const ReplayFrame &record, const TKRect &touch)
 {
     if (!mPinned) {
         mPinned = MakeThumb(frame, record, &touch);
     }
 }
 
-void ThumbKeeper::PinEnd(const cv::Mat &frame, const FrameRecord &record, const std::string &reason)
+void ThumbKeeper::PinEnd(const cv::Mat &frame, const ReplayFrame &record, const std::string &reason)
 {
     if (!mEnd) {
         mEnd = MakeThumb(frame, record, nullptr);
@@ -235,7 +235,7 @@ std::vector<const Thumb *> ThumbKeeper::Pick(size_t count) const
     return picked;
 }
 
-cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const std::vector<FrameRecord> &records)
+cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const std::vector<ReplayFrame> &records)
 {
     // Strip of frames.
     std::vector<cv::Mat> tiles;
@@ -273,7 +273,7 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
     overlap.colour = kTruthColour;
     overlap.thickness = 1;
     bool saliency = false;
-    for (const FrameRecord &r : records) {
+    for (const ReplayFrame &r : records) {
         confidence.x.push_back(r.frameNumber);
         confidence.y.push_back(r.out.confidence);
         maxConfidence = std::max(maxConfidence, static_cast<double>(r.out.confidence));

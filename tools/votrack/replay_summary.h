@@ -15,7 +15,7 @@
 namespace votrack {
 
 // What the summary knows of one replayed frame.
-struct FrameRecord {
+struct ReplayFrame {
     int frameNumber = 0;
     TKParamOut out{};
     std::string stopReason;          // a rule's reason for ending a mode on this frame
@@ -30,7 +30,7 @@ struct Thumb {
     cv::Mat image;
     cv::Point2d origin; // library coordinates of the picture's top-left corner
     double scale = 1.0;
-    FrameRecord record;
+    ReplayFrame record;
     bool touched = false;
     TKRect touch{};
     bool cropped = false;
@@ -42,11 +42,11 @@ struct Thumb {
 class ThumbKeeper {
 public:
     bool Takes(int index) const { return index % mStride == 0; }
-    void Offer(int index, const cv::Mat &frame, const FrameRecord &record, const TKRect *touch);
+    void Offer(int index, const cv::Mat &frame, const ReplayFrame &record, const TKRect *touch);
     // The frame of the first touch is kept whatever the stride.
-    void Pin(const cv::Mat &frame, const FrameRecord &record, const TKRect &touch);
+    void Pin(const cv::Mat &frame, const ReplayFrame &record, const TKRect &touch);
     // The last frame before the first rule that ended a mode is kept too.
-    void PinEnd(const cv::Mat &frame, const FrameRecord &record, const std::string &reason);
+    void PinEnd(const cv::Mat &frame, const ReplayFrame &record, const std::string &reason);
     // Up to `count` thumbnails: the first touch (when there is one), then
     // frames spread evenly over the rest of the run, the last included.
     std::vector<const Thumb *> Pick(size_t count) const;
@@ -65,11 +65,11 @@ struct SummaryText {
     bool modelSeries = false;                         // shade the frames the neural tracker was in charge
 };
 
-cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const std::vector<FrameRecord> &records);
+cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const std::vector<ReplayFrame> &records);
 
 // The thumbnail of a frame: whole, or cropped around the target when it is
 // small in the frame. Exposed for the tests.
-Thumb MakeThumb(const cv::Mat &frame, const FrameRecord &record, const TKRect *touch);
+Thumb MakeThumb(const cv::Mat &frame, const ReplayFrame &record, const TKRect *touch);
 
 } // namespace votrack
 
