@@ -6,10 +6,10 @@
 #include "error.h"
 #include "eval.h"
 #include "eval_trackers.h"
+#include "eval_workers.h"
 #include "ground_truth.h"
 #include "host_session_log.h"
 #include "live.h"
-#include "eval_workers.h"
 #include "replay.h"
 #include "report_writer.h"
 #include "scenario.h"
@@ -687,11 +687,11 @@ int main(int argc, char **argv)
         }
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
-        std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-                     (command == "replay" || command == "eval" || command == "alone" || command == "live" ||
-                      command == "report")
-                         ? (command + " ").c_str()
-                         : "");
+        std::fprintf(
+            stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
+            (command == "replay" || command == "eval" || command == "alone" || command == "live" || command == "report")
+                ? (command + " ").c_str()
+                : "");
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
