@@ -321,6 +321,15 @@ def saliency_negative_box_session():
     return s.bytes()
 
 
+def saliency_infinite_scores_session():
+    # A saliency model whose every cell scores +inf (second-highest bit of the first byte).
+    s = Session([0xC1, 0, 0, 1, 1, 0, 0])
+    s.frame(SIZE | OBJECTS | SCENE,
+            [size(320, 240), objects([(100, 80, 80, 80, 0.9, 25)]), scene(5, 100, 80, 80, 1, 0)])
+    s.repeat(8)
+    return s.bytes()
+
+
 def smart_zoom_reshape_session():
     # Smart-zoom regions at INT_MIN and a million pixels tall over a tracked target.
     x, y, w, h = TARGET
@@ -515,6 +524,7 @@ FRAME_SEQUENCES = {
     "neural-wide-frame": neural_wide_frame_session,
     "homographies": homographies_session,
     "saliency-negative-box": saliency_negative_box_session,
+    "saliency-infinite-scores": saliency_infinite_scores_session,
     "smart-zoom-reshape": smart_zoom_reshape_session,
     "smart-zoom-off-frame": smart_zoom_off_frame_session,
     "touch-far-away": touch_far_away_session,
