@@ -64,13 +64,17 @@ saved_inputs() {
 
 report_crash() {
   local target="$1" log="$2"
-  tail -n 60 "$log"
+  # The sanitizer's or the harness's report, without the shadow-byte legend.
+  if grep -qE "^==[0-9]+==ERROR|fault: " "$log"; then
+    sed -n -E '/^==[0-9]+==ERROR|fault: /,/^SUMMARY|^==[0-9]+==ABORTING/p' "$log" | head -n 80
+  else
+    tail -n 60 "$log"
+  fi
   local input
   for input in "$FUZZ_ARTIFACTS/$target"-*; do
     [ -f "$input" ] || continue
-    echo "fuzz: $target failed on $input ($(stat -c %s "$input") bytes); the input in base64:" >&2
-    base64 -w 76 "$input" >&2
-    echo "fuzz: to replay it: base64 -d > input <<'EOF' (the lines above) EOF; $BUILD_DIR/fuzz/${target}_fuzzer input" >&2
+    echo "fuzz: $target failed on $input ($(stat -c %s "$input") bytes); to replay it:" >&2
+    echo "  echo '$(base64 -w 0 "$input")' | base64 -d > input && $BUILD_DIR/fuzz/${target}_fuzzer input" >&2
   done
   echo "fuzz: $target found a fault; once fixed, add the input to fuzz/regressions/$target/" >&2
 }
