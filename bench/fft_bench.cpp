@@ -4,7 +4,9 @@
 // side taken as its best repetition (--benchmark_repetitions=N) so that
 // interference from other work on the machine counts against neither.
 #include <benchmark/benchmark.h>
+
 #include <fftw3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +93,8 @@ void RunFftw(benchmark::State &state, Buffers b, Config)
 // Console output as usual, plus the per-run times kept for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour codes only for a terminal: a file or a pipe gets plain text.
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);

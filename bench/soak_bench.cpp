@@ -20,6 +20,7 @@
 #include "device_dir.h"
 #include "kcf/vo_tracker_test_frames.h"
 #include "support/allocation_counter.h"
+#include "support/bench_device_dir.h"
 #include "support/control_file.h"
 #include "vo_tracking.h"
 
@@ -215,8 +216,7 @@ int main(int argc, char **argv)
         return parsed == 1 ? 0 : 2;
     }
     const std::string dir = "/tmp/votracking-soak-etc-" + std::to_string(getpid());
-    WriteControlFile(dir, ControlFileText({{"algoEnable", "1"}, {"touchTracking", "1"}}));
-    Platform::SetDeviceDir(dir.c_str());
+    PrepareBenchDeviceDir(dir, {{"algoEnable", "1"}, {"touchTracking", "1"}}, VOTRACKING_MODELS_DIR);
     if (CreateVoTrackingAlgo() != 0) {
         std::fprintf(stderr, "soak_bench: CreateVoTrackingAlgo failed\n");
         return 1;

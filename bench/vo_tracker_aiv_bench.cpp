@@ -26,6 +26,7 @@
 #include "kcf/vo_tracker_test_frames.h"
 #include "soft_aiv_context.h"
 #include "support/allocation_counter.h"
+#include "support/bench_device_dir.h"
 #include "support/control_file.h"
 #include "support/median_reporter.h"
 #include "vo_tracking.h"
@@ -201,8 +202,8 @@ void ProcessFrames(benchmark::State &state, Mode mode)
 {
     const Sequence &sequence = Circling(kHostSide);
     const std::string dir = "/tmp/votracking-bench-etc-" + std::to_string(getpid());
-    WriteControlFile(dir, ControlFileText({{"algoEnable", "1"}, {"touchTracking", "1"}, {"aiTracking", "0"}}));
-    Platform::SetDeviceDir(dir.c_str());
+    PrepareBenchDeviceDir(dir, {{"algoEnable", "1"}, {"touchTracking", "1"}, {"aiTracking", "0"}},
+                          VOTRACKING_MODELS_DIR);
     if (CreateVoTrackingAlgo() != 0) {
         state.SkipWithError("CreateVoTrackingAlgo failed");
         return;

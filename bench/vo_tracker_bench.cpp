@@ -29,6 +29,7 @@
 #include "device_dir.h"
 #include "kcf/vo_tracker.h"
 #include "support/allocation_counter.h"
+#include "support/bench_device_dir.h"
 #include "support/control_file.h"
 #include "support/median_reporter.h"
 #include "vo_tracking.h"
@@ -242,8 +243,7 @@ void ProcessTouchFrame(benchmark::State &state, const std::string &scene)
         return;
     }
     const std::string dir = "/tmp/votracking-bench-etc-" + std::to_string(getpid());
-    WriteControlFile(dir, ControlFileText({{"algoEnable", "1"}, {"touchTracking", "1"}}));
-    Platform::SetDeviceDir(dir.c_str());
+    PrepareBenchDeviceDir(dir, {{"algoEnable", "1"}, {"touchTracking", "1"}}, VOTRACKING_MODELS_DIR);
     if (CreateVoTrackingAlgo() != 0) {
         state.SkipWithError("CreateVoTrackingAlgo failed");
         return;

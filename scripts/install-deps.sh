@@ -15,6 +15,8 @@ PACKAGES=(
   libfftw3-dev libopencv-dev libopencv-contrib-dev opencv-doc opencv-data nlohmann-json3-dev
   libopencv-dnn-dev python3-onnx python3-numpy
   clang-14 libclang-rt-14-dev
+  xvfb xdotool x11-apps netpbm
+  chromium
 )
 
 missing=()

@@ -121,6 +121,10 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
                               height * factor > static_cast<float>(kMaxTrackedExtent))) {
             return;
         }
+        // The window never shrinks below one pixel: the box handed out would be empty.
+        if (factor < 1.0F && (width * factor < 1.0F || height * factor < 1.0F)) {
+            continue;
+        }
         TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
         if (accelerated) {
             // The accelerator measured every trial window in the frame's one request.
@@ -220,16 +224,31 @@ void VoTracker::PlaceAndLearn(const TrackerInput &input, const TrackingRoi &star
 {
     UpdateStatistics(detection);
 
+    // The window keeps its exact place and size; only the box handed out is
+    // cut to whole pixels. A window rounded down on every scale step would
+    // fall behind mScale, which keeps the exact product of the factors, so
+    // the offset would be converted at a growing multiple of the window's
+    // real pixels per cell; and a side of 12 pixels or less could never grow
+    // (12 x 1.08 truncates to 12).
     const float cell = static_cast<float>(mCellSize);
+    TrackingRoi window = {(start.x + 0.5F * start.width) - 0.5F * w + mScale * detection.offset.x * cell,
+                          (start.y + 0.5F * start.height) - 0.5F * h + mScale * detection.offset.y * cell, w, h};
     box.width = TruncToInt(w);
     box.height = TruncToInt(h);
-    box.x = TruncToInt((start.x + 0.5F * start.width) - 0.5F * w + mScale * detection.offset.x * cell);
-    box.y = TruncToInt((start.y + 0.5F * start.height) - 0.5F * h + mScale * detection.offset.y * cell);
+    box.x = TruncToInt(window.x);
+    box.y = TruncToInt(window.y);
+    const TKRect unclamped = box;
     ClampToFrame(box, input);
+    // Held at the frame's edge, the window stands where the box stands.
+    if (box.x != unclamped.x) {
+        window.x = static_cast<float>(box.x);
+    }
+    if (box.y != unclamped.y) {
+        window.y = static_cast<float>(box.y);
+    }
 
     if (mode.alwaysMove || mConfidence > kMinPeak) {
-        mRoi = TrackingRoi{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
-                           static_cast<float>(box.height)};
+        mRoi = window;
     }
     if (mode.accelerated) {
         UpdateTrackingModelAiv(box, input);

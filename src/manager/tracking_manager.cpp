@@ -7,10 +7,25 @@
 #include "manager/result_check.h"
 #include "manager/state_table.h"
 #include "states/state_output.h"
+#include "utils/ai_tk_utils.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
+namespace {
+
+const char *CurrentStateName(const TrackingStateBase *state)
+{
+    const TrackingStateInfo *table = TrackingStateTable();
+    for (size_t i = 0; i < kTrackingStateNum; ++i) {
+        if (table[i].state == state && table[i].name != nullptr) {
+            return table[i].name;
+        }
+    }
+    return "no state";
+}
+
+} // namespace
 
 TrackingManager::TrackingManager() : mConfig(nullptr), mCurrentState(nullptr)
 {
@@ -70,16 +85,19 @@ void TrackingManager::Process(const TKParamIn &in, TKParamOut &out)
         }
     }
     if (previous != nullptr && previous != mCurrentState) {
+        // The state that now takes the frames; the line of the state that
+        // let go, when a rule of it ended its mode, comes before this one.
+        VO_LOGI("TrackingManager: %s takes over", CurrentStateName(mCurrentState));
         previous->ClearUp();
     }
-    if (mCurrentState == nullptr) {
-        return;
+    if (mCurrentState != nullptr) {
+        mCurrentState->Prepare(in);
+        mCurrentState->Run(out);
+        if (out.trackingValid == 1) {
+            RefuseUnusableResult(in, out);
+        }
     }
-    mCurrentState->Prepare(in);
-    mCurrentState->Run(out);
-    if (out.trackingValid == 1) {
-        RefuseUnusableResult(in, out);
-    }
+    AiTkUtils::EndFrame();
 }
 
 void TrackingManager::NoteObjectCount(const TKParamIn &in)

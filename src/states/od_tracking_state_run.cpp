@@ -42,6 +42,9 @@ float OdTrackingState::CallTracker(TrackerBase *tracker, TrackerOperation operat
 
 void OdTrackingState::EndRefusedTracking()
 {
+    VO_LOGI("Od Tracking ends by the refused-box rule: roi[%d, %d, %d, %d] %s the %dx%d frame", mTrackRect.x,
+            mTrackRect.y, mTrackRect.width, mTrackRect.height, TargetOffFrame() ? "off" : "refused by the tracker on",
+            mFrameWidth, mFrameHeight);
     VO_LOGW("Od Tracking: target roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
             mTrackRect.width, mTrackRect.height);
     mConfidence = 0.0F;
@@ -114,11 +117,17 @@ void OdTrackingState::DecideModel()
     const bool aiLabel = mTrackLabel >= 1 && mTrackLabel <= 4;
     const bool unsteady = mSceneChangeState == 1 || mGlobalState == 0;
     if (mModelRunState == kModelKcf && mConfidence < kAiTakeOverConfidence && aiLabel && unsteady && mAiHasTemplate) {
+        VO_LOGI("Od Tracking: the neural tracker takes over by the takeover rule: conf=%f < %f, label=%d, "
+                "sceneChangeState=%d, globalState=%d",
+                mConfidence, kAiTakeOverConfidence, mTrackLabel, mSceneChangeState, mGlobalState);
         mModelRunState = kModelAi;
         mAiTrackingFrameCnt = 0;
         mAiConfidenceCnt = 0.0F;
     } else if (mModelRunState == kModelAi &&
                (mAiTrackingFrameCnt > kAiMaxFrames || mAiConfidenceCnt > kAiMaxConfidenceSum)) {
+        VO_LOGI("Od Tracking: the correlation filter takes back by the handback rule: frames=%d (limit %d), "
+                "confidence sum=%f (limit %f)",
+                mAiTrackingFrameCnt, kAiMaxFrames, mAiConfidenceCnt, kAiMaxConfidenceSum);
         mModelRunState = kModelKcf;
     }
 }

@@ -8,6 +8,7 @@
 #include "states/od_tracking_state.h"
 #include "states/od_tracking_state_geometry.h"
 #include "utils/tk_utils.h"
+#include "vo_log.h"
 
 namespace Tracking {
 namespace {
@@ -69,6 +70,9 @@ void OdTrackingState::SzTrackerUpdateProcess(const TKParamIn &in)
     if (!SzRoiTrackingProcess(in, found)) {
         if (!found) {
             if (mSzLostCnt > kSzLostLimit) {
+                VO_LOGI("Od Tracking ends by the smart-zoom lost rule: %d checked frames without a detection of "
+                        "szRoiLabel %d",
+                        mSzLostCnt + 1, in.szRoiLabel);
                 StopTracking();
             } else {
                 ++mSzLostCnt;

@@ -191,6 +191,8 @@ void OdTrackingState::OdTrackerUpdateProcess(const TKParamIn &in)
     if (mOdTrackingKeepCnt < limit) {
         ++mOdTrackingKeepCnt;
     } else {
+        VO_LOGI("Od Tracking ends by the keep rule: %d frames without a usable detection, limit %d for szRoiLabel %d",
+                mOdTrackingKeepCnt + 1, limit, in.szRoiLabel);
         mOdTrackingKeepCnt = 0;
         StopTracking();
     }

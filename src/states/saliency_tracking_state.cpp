@@ -71,6 +71,10 @@ bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
         }
         // A negative size is as unusable as none.
         if (object.rect.width <= 0 || object.rect.height <= 0) {
+            if (mTrackerState != kIdle) {
+                VO_LOGI("saliency tracking ends by the empty-region rule: object %d of label %d is %dx%d", i,
+                        object.label, object.rect.width, object.rect.height);
+            }
             mTrackerState = kIdle;
             return false;
         }
@@ -87,7 +91,11 @@ bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
         return true;
     }
     if (mStreamType == in.streamType) {
-        return TkUtils::GetRectIou(mTargetRect, mTrackRect) < kRetargetIou;
+        float iou = TkUtils::GetRectIou(mTargetRect, mTrackRect);
+        if (iou < kRetargetIou) {
+            VO_LOGI("saliency tracking restarts by the new-region rule: iou=%f < %f", iou, kRetargetIou);
+        }
+        return iou < kRetargetIou;
     }
     VO_LOGI("streamType invalid, curr_last[%u, %u], tracker exit", mStreamType, in.streamType);
     mTrackerState = kIdle;
@@ -115,6 +123,8 @@ bool SaliencyTrackingState::NeedRun(const TKParamIn &in)
             } else if (mConfidence > kConfidentScore) {
                 mKeepCnt = 0;
             } else if (mKeepCnt > kMaxLowConfidenceFrames) {
+                VO_LOGI("saliency tracking ends by the score rule: conf=%f <= %f for %d frames", mConfidence,
+                        kConfidentScore, mKeepCnt + 1);
                 mTrackerState = kIdle;
             } else {
                 ++mKeepCnt;
@@ -160,6 +170,10 @@ void SaliencyTrackingState::Run(TKParamOut &out)
         if (InitRefused(mConfidence)) {
             // The tracker refused the frame: nothing to follow, and the next
             // frame starts over from the detector's report.
+            VO_LOGI("saliency tracking ends by the refused-box rule: roi[%d, %d, %d, %d] refused by the tracker on the "
+                    "%dx%d frame",
+                    mTrackRect.x, mTrackRect.y, mTrackRect.width, mTrackRect.height, mTrackerInput.width,
+                    mTrackerInput.height);
             mTrackerState = kIdle;
             mTrackRect = TKRect{0, 0, 0, 0};
             mConfidence = 0.0F;

@@ -103,22 +103,37 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
     bool confident =
         mConfidence > kKeepConfidence || (mConfidence > kMinConfidence && mTrackCnt < kLowConfidenceGraceFrames);
     if (!confident) {
+        // Which of the two limits applied: the lower one holds only while the
+        // target is young. A host engineer reads this line to tell a lost
+        // target from a long run that merely fell below the later limit.
+        if (mTrackCnt < kLowConfidenceGraceFrames) {
+            VO_LOGI("Tod Tracking ends by the confidence rule: conf=%f <= %f, trackCnt=%d", mConfidence, kMinConfidence,
+                    mTrackCnt);
+        } else {
+            VO_LOGI("Tod Tracking ends by the late-confidence rule: conf=%f <= %f, trackCnt=%d >= %d", mConfidence,
+                    kKeepConfidence, mTrackCnt, kLowConfidenceGraceFrames);
+        }
         mTrackerState = kIdle;
         return;
     }
     int touchSwitch = mConfig->GetTouchTrackingEnable();
     bool switchedOn = touchSwitch == 1 || (touchSwitch == 0 && in.touchTrackingOn == 1);
     if (!switchedOn) {
+        VO_LOGI("Tod Tracking ends by the switch rule: touchTracking=%d, touchTrackingOn=%d", touchSwitch,
+                in.touchTrackingOn);
         mTrackerState = kIdle;
         return;
     }
     if (!std::isfinite(in.zoomRatio) || std::fabs(mLastZoomRatio - in.zoomRatio) > kFloatEpsilon) {
+        VO_LOGI("Tod Tracking ends by the zoom rule: zoomRatio=%f, previous=%f", in.zoomRatio, mLastZoomRatio);
         mTrackerState = kIdle;
         return;
     }
     if (in.szRoiConfidence > kConfirmedRoiConfidence) {
         mKeepCnt = 0;
     } else if (mKeepCnt > kMaxUnconfirmedFrames) {
+        VO_LOGI("Tod Tracking ends by the confirmation rule: szRoiConfidence=%f <= %f for %d frames",
+                in.szRoiConfidence, kConfirmedRoiConfidence, mKeepCnt + 1);
         mTrackerState = kIdle;
     } else {
         ++mKeepCnt;
@@ -148,6 +163,9 @@ void TodTrackingState::Run(TKParamOut &out)
         const bool onFrame = TkUtils::OverlapsFrame(mTrackRect, mTrackerInput.width, mTrackerInput.height);
         mConfidence = onFrame ? mTracker->Init(mTrackerInput, mTrackRect) : 0.0F;
         if (InitRefused(mConfidence)) {
+            VO_LOGI("Tod Tracking ends by the refused-box rule: roi[%d, %d, %d, %d] %s the %dx%d frame", mTrackRect.x,
+                    mTrackRect.y, mTrackRect.width, mTrackRect.height, onFrame ? "refused by the tracker on" : "off",
+                    mTrackerInput.width, mTrackerInput.height);
             VO_LOGW("Tod Tracking: touch roi[%d, %d, %d, %d] refused, tracking ends", mTrackRect.x, mTrackRect.y,
                     mTrackRect.width, mTrackRect.height);
             mConfidence = 0.0F;

@@ -170,12 +170,16 @@ TEST_F(VoTrackerBlankFrameTest, PeakGateDecidesScaleSearchAndMove)
     }
 }
 
-TEST_F(VoTrackerBlankFrameTest, TrialWindowsStopGrowingAtTheTrackedExtent)
+TEST_F(VoTrackerBlankFrameTest, TrialWindowsStayBetweenOnePixelAndTheTrackedExtent)
 {
     struct {
         float width;
         int trials;
-    } const cases[] = {{40.0F, 2}, {static_cast<float>(Tracking::kMaxTrackedExtent) / 1.05F, 1}};
+    } const cases[] = {
+        {40.0F, 2},
+        {static_cast<float>(Tracking::kMaxTrackedExtent) / 1.05F, 1}, // the larger window is not tried
+        {1.05F, 1},                                                   // the smaller window is not tried
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
         Access::PlantFlatResponse(tracker, 0.5F);

@@ -9,10 +9,17 @@
 namespace votrack {
 namespace {
 
-cv::Rect Scaled(const TKRect &r, double scale)
+cv::Rect Scaled(const cv::Rect2d &r, const AnnotateExtras &extras)
 {
-    return cv::Rect(static_cast<int>(std::lround(r.x * scale)), static_cast<int>(std::lround(r.y * scale)),
-                    static_cast<int>(std::lround(r.width * scale)), static_cast<int>(std::lround(r.height * scale)));
+    const double s = extras.scale;
+    return cv::Rect(static_cast<int>(std::lround((r.x - extras.origin.x) * s)),
+                    static_cast<int>(std::lround((r.y - extras.origin.y) * s)),
+                    static_cast<int>(std::lround(r.width * s)), static_cast<int>(std::lround(r.height * s)));
+}
+
+cv::Rect2d Box(const TKRect &r)
+{
+    return cv::Rect2d(r.x, r.y, r.width, r.height);
 }
 
 void Caption(cv::Mat &frame, const std::string &text, cv::Point origin, double fontScale, const cv::Scalar &colour)
@@ -83,39 +90,63 @@ cv::Scalar ModeColour(int trackingType)
     }
 }
 
+const cv::Scalar kTruthColour(40, 40, 255); // red
+
+std::string ResultCaption(const TKParamOut &out, int frameNumber, bool compact)
+{
+    char text[200];
+    if (compact) {
+        std::snprintf(text, sizeof(text), "#%d %s %.2f%s", frameNumber, ModeName(out.trackingType).c_str(),
+                      out.confidence, DetectionCaption(out, true).c_str());
+    } else {
+        std::snprintf(text, sizeof(text), "frame %d  %s%s  conf %.3f  cnt %d%s%s", frameNumber,
+                      ModeName(out.trackingType).c_str(), DetectionCaption(out, false).c_str(), out.confidence,
+                      out.trackCnt, out.nearBorder ? "  near-border" : "", out.lowConfidence ? "  low-confidence" : "");
+    }
+    return text;
+}
+
+void DrawBox(cv::Mat &frame, const cv::Rect2d &box, const AnnotateExtras &extras, const cv::Scalar &colour,
+             int thickness)
+{
+    cv::rectangle(frame, Scaled(box, extras), colour, thickness, cv::LINE_AA);
+}
+
 void DrawResult(cv::Mat &frame, const TKParamOut &out, const AnnotateExtras &extras)
 {
     const double s = extras.scale;
     const int thickness = std::max(1, static_cast<int>(std::lround(2 * std::min(1.0, s * 1.5))));
     cv::Scalar colour = ModeColour(out.trackingType);
 
+    if (extras.truth != nullptr) {
+        DrawBox(frame, *extras.truth, extras, kTruthColour, 1);
+    }
     if (extras.touch != nullptr) {
-        cv::rectangle(frame, Scaled(*extras.touch, s), cv::Scalar(0, 230, 255), 1, cv::LINE_AA);
+        DrawBox(frame, Box(*extras.touch), extras, cv::Scalar(0, 230, 255), 1);
     }
     bool hasBox = out.trackingValid != 0 && out.rect.width > 0 && out.rect.height > 0;
     if (hasBox) {
-        cv::rectangle(frame, Scaled(out.rect, s), colour, thickness, cv::LINE_AA);
+        DrawBox(frame, Box(out.rect), extras, colour, thickness);
     }
     int predictions = std::clamp(out.predictNum, 0, TK_PREDICT_NUM);
     for (int i = 0; i < predictions; ++i) {
-        cv::rectangle(frame, Scaled(out.predictRects[i], s), colour * 0.6, 1, cv::LINE_AA);
+        DrawBox(frame, Box(out.predictRects[i]), extras, colour * 0.6, 1);
     }
 
-    char text[160];
     double fontScale = extras.compact ? 0.45 : std::clamp(frame.cols / 1400.0, 0.45, 0.9);
-    if (extras.compact) {
-        std::snprintf(text, sizeof(text), "#%d %s %.2f%s", extras.frameNumber, ModeName(out.trackingType).c_str(),
-                      out.confidence, DetectionCaption(out, true).c_str());
-    } else {
-        std::snprintf(text, sizeof(text), "frame %d  %s%s  conf %.3f  cnt %d%s%s", extras.frameNumber,
-                      ModeName(out.trackingType).c_str(), DetectionCaption(out, false).c_str(), out.confidence,
-                      out.trackCnt, out.nearBorder ? "  near-border" : "", out.lowConfidence ? "  low-confidence" : "");
+    const int lineHeight = static_cast<int>(24 * fontScale / 0.6) + 2;
+    if (extras.caption) {
+        Caption(frame, ResultCaption(out, extras.frameNumber, extras.compact), cv::Point(4, lineHeight), fontScale,
+                out.trackingType == 0 ? cv::Scalar(230, 230, 230) : colour);
+        if (!extras.reason.empty()) {
+            Caption(frame, "ended: " + extras.reason, cv::Point(4, 2 * lineHeight + 4), fontScale * 0.85,
+                    cv::Scalar(80, 200, 255));
+        }
     }
-    Caption(frame, text, cv::Point(4, static_cast<int>(24 * fontScale / 0.6) + 2), fontScale,
-            out.trackingType == 0 ? cv::Scalar(230, 230, 230) : colour);
     if (extras.touch != nullptr && !extras.compact) {
+        char text[32];
         std::snprintf(text, sizeof(text), "touch #%d", extras.touchId);
-        cv::Rect t = Scaled(*extras.touch, s);
+        cv::Rect t = Scaled(Box(*extras.touch), extras);
         Caption(frame, text, cv::Point(t.x, std::max(12, t.y - 4)), fontScale * 0.8, cv::Scalar(0, 230, 255));
     }
 }

@@ -1,10 +1,16 @@
 // votrack eval: benchmark sequences (img/ frames and groundtruth_rect.txt)
-// through the library and OpenCV's trackers on the same frames, scored by
-// success-plot AUC, precision at 20 pixels and time per frame.
+// through the library and OpenCV's trackers on the same frames. Every run
+// writes its result files (results/<tracker>/<run>.txt and .csv) and
+// eval.json, then scores those files as votrack report does: success-plot
+// AUC, precision at 20 pixels, time per frame, or accuracy and failures
+// under the reset protocol.
 #ifndef VOTRACK_EVAL_H
 #define VOTRACK_EVAL_H
 
 #include "detection_protocol.h"
+#include "report_writer.h"
+#include "run_schedule.h"
+#include "shard.h"
 #include "switches.h"
 
 #include <string>
@@ -15,15 +21,19 @@ namespace votrack {
 struct EvalOptions {
     std::vector<std::string> folders; // sequences, or folders of sequences
     std::string outDir = "votrack-eval";
+    std::string command = "eval"; // or "alone"
     std::vector<std::string> trackers{"ours", "kcf", "csrt", "mosse"};
     Switches switches;
     int maxFrames = 0;
     bool progress = true;
     std::string deviceDir;
-    DetectionProtocol protocol; // off: the touch protocol
-    bool reset = false;         // the reset protocol (reset_protocol.h) instead of the touch protocol
-    double scale = 1.0;         // frames and boxes resized by this factor
-    int starts = 1;             // runs per sequence, each from a shifted first box (protocols/start_shifts.h)
+    Protocol protocol = Protocol::Touch;
+    DetectionProtocol detection; // its settings under Protocol::Detection
+    double scale = 1.0;          // frames and boxes resized by this factor
+    int jobs = 1;                // worker processes
+    Shard shard;
+    ReportOptions report;
+    int starts = 1; // runs per sequence, each from a shifted first box (start_shifts.h)
 };
 
 // A sequence folder: its name, frames and ground truth.

@@ -4,16 +4,13 @@
 #define VOTRACK_EVAL_FRAMES_H
 
 #include "eval.h"
-#include "eval_trackers.h"
 #include "metrics.h"
-#include "protocols/start_shifts.h"
+#include "start_shifts.h"
 
 #include <opencv2/core.hpp>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace votrack {
@@ -24,18 +21,13 @@ using FrameFn = std::function<void(int frameNumber, const cv::Mat &bgr, std::vec
 // then moved by the start's shift.
 cv::Rect StartRect(const Box &truth, StartShift shift = {});
 
-// "David" for one start, "David, start 3/25" for the third of several.
-std::string StartLabel(const std::string &sequence, size_t start, size_t starts);
+// One frame of the sequence (1-based) as the trackers see it; throws Error
+// when it cannot be read or is too small.
+cv::Mat EvalFrame(const SequenceInfo &info, int frameNumber, double scale);
 
-// Calls onFrame for frames 1 .. frameCount and returns their size; throws
-// Error when the frames are too small or fewer can be read.
-cv::Size PlayFrames(const SequenceInfo &info, int frameCount, double scale, bool showProgress, const FrameFn &onFrame);
-
-// The whole evaluation under the reset protocol (reset_protocol.h) with
-// trackers made for the touch protocol; writes results.txt.
-void RunResetEval(const std::vector<SequenceInfo> &sequences, const std::vector<std::vector<Box>> &truths,
-                  const std::vector<int> &frameCounts, std::vector<std::unique_ptr<EvalTracker>> &trackers,
-                  const EvalOptions &options);
+// Calls onFrame for frames firstFrame .. lastFrame; throws Error when a frame
+// cannot be read, is too small or differs in size from the first.
+void PlayFrames(const SequenceInfo &info, int firstFrame, int lastFrame, double scale, const FrameFn &onFrame);
 
 } // namespace votrack
 

@@ -44,6 +44,7 @@ private:
     {
         TKParamOut out;
         mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mMs);
+        TakeFields(out);
         mTracking = out.trackingType == 4 && out.trackingValid != 0;
         mHasBox = mTracking;
         mBox = Box{static_cast<double>(out.rect.x), static_cast<double>(out.rect.y),

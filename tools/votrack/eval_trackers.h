@@ -40,7 +40,25 @@ public:
     // library does none once touch tracking has ended.
     virtual bool Working() const { return mTracking; }
 
+    // What the library reports about itself on the last frame; `set` only
+    // for the library.
+    struct LibraryFields {
+        bool set = false;
+        int mode = 0; // trackingType
+        double confidence = 0.0;
+        int nearBorder = 0;
+        int lowConfidence = 0;
+    };
+    const LibraryFields &Fields() const { return mFields; }
+
 protected:
+    void TakeFields(const TKParamOut &out)
+    {
+        mFields = LibraryFields{true, out.trackingType, static_cast<double>(out.confidence), out.nearBorder,
+                                out.lowConfidence};
+    }
+
+    LibraryFields mFields;
     bool mHasBox = false;
     bool mTracking = false;
     Box mBox;

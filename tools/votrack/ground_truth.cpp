@@ -8,6 +8,43 @@
 
 namespace votrack {
 
+bool ParseBoxFields(const std::string &line, double (&values)[4])
+{
+    // A line with commas is split at them (blanks around a field are allowed);
+    // otherwise at runs of tabs and blanks.
+    std::vector<std::string> fields;
+    if (line.find(',') != std::string::npos) {
+        for (const std::string &field : Split(line, ',')) {
+            fields.push_back(Trim(field));
+        }
+    } else {
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word) {
+            fields.push_back(word);
+        }
+    }
+    bool ok = fields.size() == 4;
+    for (size_t i = 0; ok && i < 4; ++i) {
+        ok = ParseDouble(fields[i], values[i]);
+    }
+    return ok;
+}
+
+std::string ReadTextFile(const std::string &path, const std::string &what)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw Error(path + ": cannot open the " + what);
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        throw Error(path + ": cannot read the " + what);
+    }
+    return text.str();
+}
+
 std::vector<Box> ParseGroundTruth(const std::string &text, const std::string &sourceName)
 {
     std::vector<Box> boxes;
@@ -25,26 +62,8 @@ std::vector<Box> ParseGroundTruth(const std::string &text, const std::string &so
         if (blankRun > 0) {
             throw Error(sourceName + ":" + std::to_string(lineNo - 1) + ": blank line between boxes");
         }
-        // A line with commas is split at them (blanks around a field are allowed);
-        // otherwise at runs of tabs and blanks.
-        std::vector<std::string> fields;
-        if (trimmed.find(',') != std::string::npos) {
-            for (const std::string &field : Split(trimmed, ',')) {
-                fields.push_back(Trim(field));
-            }
-        } else {
-            std::istringstream words(trimmed);
-            std::string word;
-            while (words >> word) {
-                fields.push_back(word);
-            }
-        }
         double v[4];
-        bool ok = fields.size() == 4;
-        for (size_t i = 0; ok && i < 4; ++i) {
-            ok = ParseDouble(fields[i], v[i]);
-        }
-        if (!ok) {
+        if (!ParseBoxFields(trimmed, v)) {
             throw Error(sourceName + ":" + std::to_string(lineNo) + ": expected four numbers x,y,w,h, got '" + trimmed +
                         "'");
         }
@@ -62,16 +81,7 @@ std::vector<Box> ParseGroundTruth(const std::string &text, const std::string &so
 
 std::vector<Box> LoadGroundTruth(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw Error(path + ": cannot open the ground truth");
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        throw Error(path + ": cannot read the ground truth");
-    }
-    return ParseGroundTruth(text.str(), path);
+    return ParseGroundTruth(ReadTextFile(path, "ground truth"), path);
 }
 
 } // namespace votrack

@@ -70,10 +70,13 @@ void WriteControlFile(const std::string &deviceDir, const Switches &switches)
     }
 }
 
-HostSession::HostSession(const std::string &deviceDir, const Switches &switches, int frameRate)
+HostSession::HostSession(const std::string &deviceDir, const Switches &switches, int frameRate, bool captureLog)
 {
     if (g_sessionOpen) {
         throw Error("internal: a second library session in one process");
+    }
+    if (captureLog) {
+        mCapture = std::make_unique<LogCapture>();
     }
     {
         std::error_code ec;
@@ -81,12 +84,18 @@ HostSession::HostSession(const std::string &deviceDir, const Switches &switches,
         FolderLock lock(deviceDir);
         WriteControlFile(deviceDir, switches);
         // The library reads the control file here, once.
-        if (CreateVoTrackingAlgo() != 0) {
+        Capture(true);
+        int created = CreateVoTrackingAlgo();
+        Capture(false);
+        if (created != 0) {
             DestroyVoTrackingAlgo();
             throw Error("the library could not be created (CreateVoTrackingAlgo returned -1)");
         }
     }
-    if (StartVoTrackingAlgo() != 0) {
+    Capture(true);
+    int started = StartVoTrackingAlgo();
+    Capture(false);
+    if (started != 0) {
         DestroyVoTrackingAlgo();
         throw Error("the library could not be started (StartVoTrackingAlgo returned -1)");
     }
@@ -96,9 +105,31 @@ HostSession::HostSession(const std::string &deviceDir, const Switches &switches,
 
 HostSession::~HostSession()
 {
+    Capture(true);
     StopVoTrackingAlgo();
     DestroyVoTrackingAlgo();
+    Capture(false);
     g_sessionOpen = false;
+}
+
+void HostSession::Capture(bool on)
+{
+    if (!mCapture) {
+        return;
+    }
+    if (on) {
+        mCapture->Begin();
+        return;
+    }
+    std::vector<LibraryLine> lines = mCapture->End();
+    mLines.insert(mLines.end(), lines.begin(), lines.end());
+}
+
+std::vector<LibraryLine> HostSession::TakeLines()
+{
+    std::vector<LibraryLine> lines;
+    lines.swap(mLines);
+    return lines;
 }
 
 int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, const HostInputs &inputs, TKParamOut &out,
@@ -125,9 +156,11 @@ int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, cons
     if (mIn.aivContext) {
         mIn.useAiv = 1;
     }
+    Capture(true);
     auto start = std::chrono::steady_clock::now();
     int ret = ProcessVoTrackingAlgo(&mIn, &out);
     milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Capture(false);
     return ret;
 }
 

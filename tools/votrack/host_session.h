@@ -3,6 +3,7 @@
 #ifndef VOTRACK_HOST_SESSION_H
 #define VOTRACK_HOST_SESSION_H
 
+#include "host_session_log.h"
 #include "scenario.h"
 #include "switches.h"
 #include "vo_tracking.h"
@@ -28,7 +29,8 @@ public:
     // Writes the control file, then CreateVoTrackingAlgo and
     // StartVoTrackingAlgo; throws Error when either fails. A lock file in
     // `deviceDir` keeps two votrack runs from reading each other's switches.
-    HostSession(const std::string &deviceDir, const Switches &switches, int frameRate);
+    // With `captureLog` the library's lines go to TakeLines instead of stderr.
+    HostSession(const std::string &deviceDir, const Switches &switches, int frameRate, bool captureLog = false);
     ~HostSession(); // StopVoTrackingAlgo, DestroyVoTrackingAlgo
     HostSession(const HostSession &) = delete;
     HostSession &operator=(const HostSession &) = delete;
@@ -43,8 +45,15 @@ public:
     // blocks, and useAiv 1.
     void UseAccelerator(const std::shared_ptr<TKAivContext> &context, const TKAivBuffer (&buffers)[TK_AIV_BUFFER_NUM]);
 
+    // The library's lines since the last call (captureLog only).
+    std::vector<LibraryLine> TakeLines();
+
 private:
+    void Capture(bool on);
+
     TKParamIn mIn{};
+    std::unique_ptr<LogCapture> mCapture;
+    std::vector<LibraryLine> mLines;
 };
 
 } // namespace votrack

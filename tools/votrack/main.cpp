@@ -6,9 +6,15 @@
 #include "error.h"
 #include "eval.h"
 #include "eval_trackers.h"
-#include "protocols/start_shifts.h"
+#include "eval_workers.h"
+#include "ground_truth.h"
+#include "host_session_log.h"
+#include "live.h"
 #include "replay.h"
+#include "report_writer.h"
 #include "scenario.h"
+#include "shard.h"
+#include "start_shifts.h"
 #include "switches.h"
 #include "text_parse.h"
 #include "tracker_alone.h"
@@ -37,6 +43,8 @@ const char *const kUsage =
     "usage: votrack replay [INPUT] [options]   replay a video or image folder with a touch scenario\n"
     "       votrack eval [FOLDER...] [options]  compare with OpenCV's trackers on benchmark sequences\n"
     "       votrack alone [FOLDER...] [options] the same with the library's trackers run directly\n"
+    "       votrack live [VIDEO|FOLDER]         a window to play a clip and touch a target with the mouse\n"
+    "       votrack report DIR... [options]     one report of earlier evaluations' result folders\n"
     "       votrack <command> --help            options of a command\n";
 
 const char *const kReplayHelp =
@@ -44,32 +52,54 @@ const char *const kReplayHelp =
     "\n"
     "Feeds every frame of INPUT (a video file or a folder of images, taken in natural name order) to\n"
     "libVoTracking as NV21, with the host inputs of a scenario, and writes into the output folder:\n"
-    "  frames.csv     one row per frame: every TKParamOut field, the call's result and time\n"
-    "  annotated.avi  the frames with the box, the mode and the confidence drawn (MJPEG)\n"
-    "  summary.png    a strip of frames with their boxes above the confidence per frame\n"
+    "  frames.csv     one row per frame: every TKParamOut field, the call's result and time, and\n"
+    "                 stopReason: the rule of the library that ended a mode on that frame, with the\n"
+    "                 values it compared ('-' on the others); with a ground truth also iou and\n"
+    "                 centreError\n"
+    "  annotated.avi  the frames with the box, the mode, the confidence and the reason drawn (MJPEG)\n"
+    "  summary.png    a strip of frames with their boxes above the confidence per frame, a marker\n"
+    "                 where a rule ended a mode and the limit of a rule that compared the confidence\n"
+    "  library.log    every line the library logged, by frame\n"
+    "The folder holds only this run's outputs: those of an earlier replay that this run does not\n"
+    "write are removed, a folder with another command's outputs is refused, and one that cannot be\n"
+    "written is refused before the run.\n"
     "Frame numbers count from 1. Frames of odd width or height lose their last column or row (NV21\n"
     "needs an even size; boxes keep their coordinates).\n"
     "\n"
     "Without INPUT it replays the built-in demo: frames 620-725 of opencv-doc's vtest.avi with a touch\n"
-    "on a woman crossing the lawn (needs Debian's opencv-doc package).\n"
+    "on a woman crossing the lawn (needs Debian's opencv-doc package). INPUT may be a benchmark sequence\n"
+    "folder (img/ and groundtruth_rect.txt): its frames, its ground truth and its name are used.\n"
     "\n"
     "options:\n"
     "  --out DIR               output folder (default ./votrack-out)\n"
-    "  --touch FRAME:X,Y,W,H   a touch at FRAME on the box X,Y,W,H (repeatable; each is a new touchId)\n"
+    "  --touch FRAME:X,Y,W,H   a touch at FRAME on the box X,Y,W,H (repeatable; each is a new touchId;\n"
+    "                          decimals are rounded to whole pixels, as a host hands them over). The box\n"
+    "                          must lie inside the frame\n"
+    "  --touch FRAME:gt, --touch gt\n"
+    "                          a touch on the ground-truth box of FRAME (gt: of the first replayed frame)\n"
+    "  --groundtruth FILE      the true box of every frame (x,y,w,h per line, 1-based, as in eval):\n"
+    "                          drawn in red in every output, scored per frame in frames.csv and\n"
+    "                          summed up in the report\n"
     "  --scenario FILE.json    per-frame host fields (see below)\n"
     "  --config KEY=VALUE      a switch of the control file (repeatable); defaults algoEnable=1,\n"
     "                          touchTracking=1, motionTracking=1, all others 0. Keys: algoEnable,\n"
     "                          multiScale, moonTracking, touchTracking, saliencyTracking,\n"
     "                          motionTracking, aiTracking\n"
     "  --first N, --last N     replay frames N.. / ..N only (1-based, inclusive)\n"
-    "  --max-frames N          replay at most N frames\n"
+    "  --max-frames N          replay at most N frames (a range of one frame is refused: the library\n"
+    "                          tracks nothing on a single frame)\n"
     "  --scale F               resize every frame by F first (0.1 to 8; boxes of the scenario are in\n"
-    "                          the scaled frame's pixels)\n"
+    "                          the scaled frame's pixels; the ground truth is scaled with the frames)\n"
+    "  --scale fit             scale frames down to the 768 x 768 the saliency and neural trackers take\n"
+    "                          (--saliency, saliencyTracking=1, aiTracking=1); without it such a run on\n"
+    "                          larger frames is refused before it starts. The host's boxes (touches,\n"
+    "                          scenario, ground truth) stay in the input's pixels and are scaled too\n"
     "  --detector D            a real detector as the host's: hog (OpenCV's HOG people detector) or\n"
     "                          haar:NAME (a cascade of Debian's opencv-data, e.g. haar:frontalface_default)\n"
     "                          or haar:FILE.xml. Its boxes replace the scenario's objects; odInfoValid is\n"
     "                          1 on the frames it runs on and 0 (no objects) on the others\n"
-    "  --detect-every N        run the detector on every Nth replayed frame (default 1)\n"
+    "  --detect-every N        run the detector on every Nth replayed frame (default 1; like\n"
+    "                          --detect-label and --detect-min-score, a warning without --detector)\n"
     "  --detect-label N        label the detections are reported with (default 1, the class the\n"
     "                          library tracks in detection mode)\n"
     "  --detect-min-score S    drop detections scoring below S, scores in 0..1 (default 0.5)\n"
@@ -114,9 +144,14 @@ const char *const kEvalHelp =
     "last box. A FOLDER may also hold sequence folders. Without FOLDER it runs every sequence of the\n"
     "development set, ../shared/data/sequences beside the repository.\n"
     "\n"
-    "Prints per sequence and overall: success-plot AUC, precision at 20 pixels, the share of frames\n"
-    "tracked, median and 99th-percentile time per frame; writes success.png, precision.png (overall),\n"
-    "<sequence>-success.png, <sequence>-precision.png and results.txt into the output folder.\n"
+    "Writes into the output folder, per tracker and run, results/<tracker>/<sequence>.txt (one x,y,w,h\n"
+    "box per frame, 1-based; a lost frame 0,0,0,0) and .csv (per frame the time of the call, whether\n"
+    "the tracker reported the target, the library's mode, confidence and flags), and eval.json (what\n"
+    "was run). Then it scores those files as votrack report does: prints per sequence, overall and\n"
+    "per attribute (a sequence's attributes.txt) the success-plot AUC, precision at 20 pixels, the\n"
+    "share of frames tracked, median and 99th-percentile time per frame, and writes results.txt,\n"
+    "scores.csv, the success and precision plots (overall, per sequence, per attribute) and\n"
+    "report.html, a page that holds all of it with a strip of frames per sequence.\n"
     "\n"
     "options:\n"
     "  --out DIR            output folder (default ./votrack-eval)\n"
@@ -135,13 +170,23 @@ const char *const kEvalHelp =
     "                       their standard deviation (under the detection protocol every detection is\n"
     "                       shifted, under the reset protocol every start)\n"
     "  --no-progress        no progress bar on stderr\n"
+    "  --jobs N             worker processes, one run of a sequence each at a time (default: the\n"
+    "                       number of cores); the result files equal a serial run's\n"
+    "  --shard K/N          run sequences K, K+N, K+2N, ... only (1 <= K <= N), for spreading a set\n"
+    "                       over machines; votrack report merges the shards' output folders\n"
+    "  --video              also videos/<sequence>.avi: the ground truth and every tracker's box\n"
+    "\n"
+    "Robustness (--protocol tre, --protocol sre): TRE runs every sequence from 20 evenly spaced\n"
+    "frames to its end, SRE 12 times from the first frame with the first box shifted by 10% of its\n"
+    "size (8 directions) or scaled by 0.8, 0.9, 1.1, 1.2; results/<tracker>/<sequence>_01.txt, ...\n"
+    "hold the runs, and the plots pool their frames.\n"
     "\n"
     "Detection protocol (--protocol detection): instead of a touch, the ground-truth box, jittered and\n"
     "with seeded misses, arrives as the detector's result on frames 1, 1+N, 1+2N, ...; the library gets\n"
     "it as the host's objects (odInfoValid 1 on those frames, 0 between) and is scored on the frames it\n"
     "reports detection or smart-zoom tracking. It is compared with holding the last detection (hold) and\n"
     "with OpenCV's trackers started afresh on each detection.\n"
-    "  --protocol P         touch (default), detection or reset\n"
+    "  --protocol P         touch (default), detection, reset, tre or sre\n"
     "  --detect-every N     the detector's period in frames (default 5)\n"
     "  --jitter F           standard deviation of the centre shift and of the log size, relative to the\n"
     "                       box (default 0.05)\n"
@@ -152,8 +197,25 @@ const char *const kEvalHelp =
     "Reset protocol (--protocol reset): a tracker that loses the target (overlap with the ground truth\n"
     "0, or the library stops touch tracking) counts one failure and is started again on the ground truth\n"
     "5 frames later. Prints per tracker the accuracy (mean overlap on tracked frames), failures, failures\n"
-    "per 100 frames and the time columns, and writes results.txt. It scores the trackers themselves,\n"
-    "apart from the touch state's stop rules that the touch protocol scores as losses.\n";
+    "per 100 frames and the time columns; its plots are the accuracy-robustness plot (ar.png) and the\n"
+    "failures per sequence (failures.png). It scores the trackers themselves, apart from the touch\n"
+    "state's stop rules that the touch protocol scores as losses.\n";
+
+const char *const kReportHelp =
+    "usage: votrack report DIR... [options]\n"
+    "\n"
+    "Scores the result files of earlier runs of votrack eval or alone (each DIR an output folder with\n"
+    "eval.json and results/) and writes one report of them: the tables of votrack eval, results.txt,\n"
+    "scores.csv, every plot and report.html. The DIRs may be shards of one run (--shard K/N) or runs\n"
+    "of the same protocol with other trackers; tracker folders under results/ that eval.json does not\n"
+    "name (results of another toolkit in the same layout, one x,y,w,h line per frame) are compared as\n"
+    "trackers of their own. The sequences are read from the folders eval.json names.\n"
+    "\n"
+    "options:\n"
+    "  --out DIR            output folder (default ./votrack-report)\n"
+    "  --only LIST          comma-separated names of the sequences to report (default all)\n"
+    "  --video              also videos/<sequence>.avi: the ground truth and every tracker's box\n"
+    "  --no-progress        no progress bar on stderr\n";
 
 const char *const kAloneHelp =
     "usage: votrack alone [FOLDER...] [options]\n"
@@ -254,6 +316,8 @@ int Replay(int argc, char **argv)
     std::vector<std::string> configs;
     std::vector<std::string> touches;
     std::string scenarioPath;
+    std::string groundTruthPath;
+    std::vector<std::string> detectorOnly; // options that only matter with --detector
     bool firstGiven = false, lastGiven = false;
     Args args(argc, argv, 2);
     while (!args.Done()) {
@@ -281,17 +345,26 @@ int Replay(int argc, char **argv)
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
         } else if (args.Option("--scale", value)) {
-            options.scale = ScaleFactor(value);
+            if (value == "fit") {
+                options.scaleFit = true;
+            } else {
+                options.scale = ScaleFactor(value);
+            }
+        } else if (args.Option("--groundtruth", value)) {
+            groundTruthPath = value;
         } else if (args.Option("--detector", value)) {
             options.detector.kind = value;
         } else if (args.Option("--detect-every", value)) {
             options.detector.every = PositiveInt("--detect-every", value);
+            detectorOnly.push_back("--detect-every");
         } else if (args.Option("--detect-label", value)) {
             if (!ParseInt(value, options.detector.label)) {
                 throw UsageError("--detect-label expects a whole number, got '" + value + "'");
             }
+            detectorOnly.push_back("--detect-label");
         } else if (args.Option("--detect-min-score", value)) {
             options.detector.minScore = UnitFraction("--detect-min-score", value);
+            detectorOnly.push_back("--detect-min-score");
         } else if (args.Flag("--roi-follows-output")) {
             options.roiFollowsOutput = true;
         } else if (args.Flag("--no-video")) {
@@ -316,8 +389,55 @@ int Replay(int argc, char **argv)
     if (!scenarioPath.empty()) {
         options.scenario = Scenario::FromFile(scenarioPath);
     }
+    if (options.scaleFit && options.scale != 1.0) {
+        throw UsageError("--scale fit and --scale F exclude each other");
+    }
+    // A benchmark sequence: its frames and its ground truth.
+    if (!options.input.empty()) {
+        std::error_code ec;
+        const fs::path folder(options.input);
+        if (fs::is_directory(folder / "img", ec)) {
+            options.title = fs::absolute(folder).lexically_normal().filename().string();
+            if (options.title.empty()) {
+                options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
+            }
+            options.input = (folder / "img").string();
+            if (groundTruthPath.empty() && fs::is_regular_file(folder / "groundtruth_rect.txt", ec)) {
+                groundTruthPath = (folder / "groundtruth_rect.txt").string();
+            }
+        } else if (folder.filename() == "img" ||
+                   (folder.filename().empty() && folder.parent_path().filename() == "img")) {
+            options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
+        }
+    }
+    if (!groundTruthPath.empty()) {
+        options.groundTruth = LoadGroundTruth(groundTruthPath);
+        options.groundTruthPath = groundTruthPath;
+    }
     for (const std::string &touch : touches) {
-        options.scenario.AddTouchOption(touch);
+        const size_t colon = touch.find(':');
+        const std::string box = colon == std::string::npos ? touch : touch.substr(colon + 1);
+        if (box != "gt") {
+            options.scenario.AddTouchOption(touch);
+            continue;
+        }
+        if (options.groundTruth.empty()) {
+            throw UsageError("--touch " + touch +
+                             " takes the box from the ground truth: give --groundtruth FILE or a "
+                             "sequence folder");
+        }
+        int frame = 0;
+        if (colon == std::string::npos) {
+            frame = firstGiven ? options.firstFrame : 1;
+        } else if (!ParseInt(touch.substr(0, colon), frame) || frame < 1) {
+            throw UsageError("--touch expects FRAME:gt with a frame from 1, got '" + touch + "'");
+        }
+        options.truthTouches.push_back(frame);
+    }
+    if (!options.detector.Enabled()) {
+        for (const std::string &option : detectorOnly) {
+            std::fprintf(stderr, "votrack: warning: %s has no effect without --detector\n", option.c_str());
+        }
     }
     if (options.input.empty()) {
         DefaultReplay demo = BuiltInReplay();
@@ -333,7 +453,8 @@ int Replay(int argc, char **argv)
         if (!lastGiven) {
             options.lastFrame = demo.lastFrame;
         }
-        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0) {
+        if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0 &&
+            options.groundTruth.empty()) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
@@ -358,11 +479,14 @@ int Eval(int argc, char **argv, bool alone = false)
 {
     EvalOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
+    options.jobs = CoreCount();
+    options.command = alone ? "alone" : "eval";
     if (alone) {
         options.trackers = {"vo-alone", "ai-alone", "sal-alone", "kcf", "csrt", "mosse"};
     }
     std::string sequencesDir;
     std::vector<std::string> trackerNames;
+    std::vector<std::string> detectionOnly; // options of the detection protocol alone
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
@@ -381,25 +505,26 @@ int Eval(int argc, char **argv, bool alone = false)
                 trackerNames.push_back(Trim(name));
             }
         } else if (args.Option("--protocol", value)) {
-            if (value != "touch" && value != "detection" && value != "reset") {
-                throw UsageError("--protocol expects touch, detection or reset, got '" + value + "'");
+            if (!ParseProtocol(value, options.protocol)) {
+                throw UsageError("--protocol expects touch, detection, reset, tre or sre, got '" + value + "'");
             }
-            options.protocol.enabled = value == "detection";
-            options.reset = value == "reset";
+            options.detection.enabled = options.protocol == Protocol::Detection;
         } else if (args.Option("--detect-every", value)) {
-            options.protocol.every = PositiveInt("--detect-every", value);
+            options.detection.every = PositiveInt("--detect-every", value);
         } else if (args.Option("--jitter", value)) {
-            options.protocol.jitter = Number("--jitter", value, 0.0, 1.0);
+            options.detection.jitter = Number("--jitter", value, 0.0, 1.0);
+            detectionOnly.push_back("--jitter");
         } else if (args.Option("--miss-rate", value)) {
-            options.protocol.missRate = UnitFraction("--miss-rate", value);
+            options.detection.missRate = UnitFraction("--miss-rate", value);
+            detectionOnly.push_back("--miss-rate");
         } else if (args.Option("--seed", value)) {
             int seed = 0;
             if (!ParseInt(value, seed) || seed < 0) {
                 throw UsageError("--seed expects a whole number of at least 0, got '" + value + "'");
             }
-            options.protocol.seed = static_cast<uint32_t>(seed);
+            options.detection.seed = static_cast<uint32_t>(seed);
         } else if (args.Option("--detect-label", value)) {
-            if (!ParseInt(value, options.protocol.label)) {
+            if (!ParseInt(value, options.detection.label)) {
                 throw UsageError("--detect-label expects a whole number, got '" + value + "'");
             }
         } else if (args.Option("--scale", value)) {
@@ -414,24 +539,36 @@ int Eval(int argc, char **argv, bool alone = false)
             }
         } else if (args.Option("--config", value)) {
             options.switches.Apply(value);
+        } else if (args.Option("--jobs", value)) {
+            options.jobs = PositiveInt("--jobs", value);
+        } else if (args.Option("--shard", value)) {
+            options.shard = ParseShard(value);
+        } else if (args.Flag("--video")) {
+            options.report.video = true;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
+            options.report.progress = false;
         } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
-            UnknownOption("eval", args.Peek());
+            UnknownOption(alone ? "alone" : "eval", args.Peek());
         } else {
             options.folders.push_back(args.Take());
         }
     }
-    if (alone && options.protocol.enabled) {
+    if (!options.detection.enabled) {
+        for (const std::string &option : detectionOnly) {
+            std::fprintf(stderr, "votrack: warning: %s has no effect outside --protocol detection\n", option.c_str());
+        }
+    }
+    if (alone && options.detection.enabled) {
         throw UsageError("votrack alone runs trackers from the first box; the detection protocol is votrack eval's");
     }
-    if (!trackerNames.empty() || options.protocol.enabled) {
+    if (!trackerNames.empty() || options.detection.enabled) {
         options.trackers = trackerNames.empty() ? DetectionTrackerNames() : trackerNames;
     }
     for (const std::string &name : options.trackers) {
         // Rejects unknown names before any work.
-        if (options.protocol.enabled) {
-            MakeDetectionTracker(name, options.deviceDir, options.switches, options.protocol);
+        if (options.detection.enabled) {
+            MakeDetectionTracker(name, options.deviceDir, options.switches, options.detection);
         } else {
             MakeTracker(name, options.deviceDir, options.switches);
         }
@@ -466,6 +603,40 @@ int Eval(int argc, char **argv, bool alone = false)
     return 0;
 }
 
+int Report(int argc, char **argv)
+{
+    std::vector<std::string> dirs;
+    std::string outDir = "votrack-report";
+    ReportOptions options;
+    Args args(argc, argv, 2);
+    while (!args.Done()) {
+        std::string value;
+        if (args.Flag("--help") || args.Flag("-h")) {
+            std::fputs(kReportHelp, stdout);
+            return 0;
+        } else if (args.Option("--out", value)) {
+            outDir = value;
+        } else if (args.Flag("--video")) {
+            options.video = true;
+        } else if (args.Option("--only", value)) {
+            for (const std::string &name : Split(value, ',')) {
+                options.only.push_back(Trim(name));
+            }
+        } else if (args.Flag("--no-progress")) {
+            options.progress = false;
+        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
+            UnknownOption("report", args.Peek());
+        } else {
+            dirs.push_back(args.Take());
+        }
+    }
+    if (dirs.empty()) {
+        throw UsageError("report needs at least one output folder of votrack eval");
+    }
+    WriteReportFolder(dirs, outDir, options);
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char &c : text) {
@@ -490,8 +661,16 @@ int main(int argc, char **argv)
 
     std::string command = argc > 1 ? argv[1] : "";
     try {
+        if (command == "replay" || command == "live") {
+            // The library's Info lines say why a mode ended; they are read,
+            // never shown.
+            EnsureLibraryInfoLines(argv);
+        }
         if (command == "replay") {
             return Replay(argc, argv);
+        }
+        if (command == "live") {
+            return Live(argc, argv, VOTRACK_DEVICE_DIR);
         }
         if (command == "eval") {
             return Eval(argc, argv);
@@ -499,14 +678,20 @@ int main(int argc, char **argv)
         if (command == "alone") {
             return Eval(argc, argv, true);
         }
+        if (command == "report") {
+            return Report(argc, argv);
+        }
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
-        std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-                     (command == "replay" || command == "eval" || command == "alone") ? (command + " ").c_str() : "");
+        std::fprintf(
+            stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
+            (command == "replay" || command == "eval" || command == "alone" || command == "live" || command == "report")
+                ? (command + " ").c_str()
+                : "");
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());

@@ -5,10 +5,12 @@
 #define VOTRACK_REPLAY_H
 
 #include "detector.h"
+#include "metrics.h"
 #include "scenario.h"
 #include "switches.h"
 
 #include <string>
+#include <vector>
 
 namespace votrack {
 
@@ -32,6 +34,13 @@ struct ReplayOptions {
     bool roiFollowsOutput = false;
     // Offer the library the software accelerator (votrack replay --aiv).
     bool accelerator = false;
+    // Frames larger than the neural and saliency trackers take are scaled to fit.
+    bool scaleFit = false;
+    // The true box of every frame (0-based, in the input's pixels), drawn and scored.
+    std::vector<Box> groundTruth;
+    std::string groundTruthPath;
+    std::vector<int> truthTouches; // frames touched on their ground-truth box
+    std::string title;             // the sequence's name, for the summary
 };
 
 // The built-in demo: a pedestrian of the opencv-doc sample video vtest.avi.
@@ -46,6 +55,9 @@ DefaultReplay BuiltInReplay();
 
 // Runs the replay; throws Error on bad input or a failed write.
 void RunReplay(const ReplayOptions &options);
+
+// The files a replay writes into its output folder.
+std::vector<std::string> ReplayOutputNames();
 
 } // namespace votrack
 

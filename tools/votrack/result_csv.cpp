@@ -26,9 +26,17 @@ std::string DetectionColumns(const HostInputs &inputs)
     return count == 0 ? columns + "-" : columns;
 }
 
+// A free text as one field that plain comma splitting keeps whole.
+std::string CsvText(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', ';');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 } // namespace
 
-std::string CsvHeader()
+std::string CsvHeader(bool groundTruth)
 {
     std::string header = "frame,ret,x,y,width,height,trackingType,mode,label,confidence,predictNum";
     for (int i = 0; i < TK_PREDICT_NUM; ++i) {
@@ -37,11 +45,13 @@ std::string CsvHeader()
     }
     header += ",trackingValid,modelRunState,imageWidth,imageHeight,trackCnt,nearBorder,lowConfidence";
     header += ",process_ms,touchId,touchTrackingOn,zoomRatio,szRoiConfidence";
-    header += ",odInfoValid,objectNum,objects\n";
+    header += ",odInfoValid,objectNum,objects,stopReason";
+    header += groundTruth ? ",iou,centreError\n" : "\n";
     return header;
 }
 
-std::string CsvRow(int frameNumber, int ret, const TKParamOut &out, const HostInputs &inputs, double milliseconds)
+std::string CsvRow(int frameNumber, int ret, const TKParamOut &out, const HostInputs &inputs, double milliseconds,
+                   const CsvExtras &extras, bool groundTruth)
 {
     char buffer[512];
     std::string row;
@@ -60,8 +70,16 @@ std::string CsvRow(int frameNumber, int ret, const TKParamOut &out, const HostIn
                   inputs.touchId, inputs.touchTrackingOn, static_cast<double>(inputs.zoomRatio),
                   static_cast<double>(inputs.szRoiConfidence));
     row += buffer;
-    row += DetectionColumns(inputs) + "\n";
-    return row;
+    row += DetectionColumns(inputs) + "," + (extras.stopReason.empty() ? "-" : CsvText(extras.stopReason));
+    if (groundTruth) {
+        if (extras.scored) {
+            std::snprintf(buffer, sizeof(buffer), ",%.4f,%.2f", extras.iou, extras.centreError);
+            row += buffer;
+        } else {
+            row += ",-,-";
+        }
+    }
+    return row + "\n";
 }
 
 } // namespace votrack

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -237,6 +239,32 @@ bool ParseRect(const std::string &text, TKRect &rect)
     return true;
 }
 
+bool ParseTouchRect(const std::string &text, TKRect &rect)
+{
+    std::vector<std::string> fields = Split(text, ',');
+    if (fields.size() != 4) {
+        return false;
+    }
+    long v[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::string field = Trim(fields[i]);
+        char *end = nullptr;
+        const double number = std::strtod(field.c_str(), &end);
+        if (field.empty() || *end != '\0' || !std::isfinite(number) || std::fabs(number) > 1e7) {
+            return false;
+        }
+        // A host hands the library whole pixels; a box copied from a
+        // ground-truth file may carry decimals.
+        v[i] = std::lround(number);
+    }
+    if (v[2] < 1 || v[3] < 1) {
+        return false;
+    }
+    rect = TKRect{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+                  static_cast<int32_t>(v[3])};
+    return true;
+}
+
 Scenario Scenario::FromJson(const std::string &text, const std::string &sourceName)
 {
     JsonReader reader(sourceName);
@@ -320,9 +348,10 @@ void Scenario::AddTouchOption(const std::string &option)
     int frame = 0;
     TKRect rect{};
     if (colon == std::string::npos || !ParseInt(option.substr(0, colon), frame) || frame < 1 ||
-        !ParseRect(option.substr(colon + 1), rect)) {
-        throw UsageError("--touch expects FRAME:X,Y,W,H (frame from 1, width and height at least 1), got '" + option +
-                         "'");
+        !ParseTouchRect(option.substr(colon + 1), rect)) {
+        throw UsageError("--touch expects FRAME:X,Y,W,H (frame from 1, width and height at least 1; decimals are "
+                         "rounded), got '" +
+                         option + "'");
     }
     AddTouch(frame, rect, "--touch " + option);
 }

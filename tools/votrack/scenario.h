@@ -91,6 +91,8 @@ private:
 
 // Parses "X,Y,W,H" (integers, width and height at least 1); false otherwise.
 bool ParseRect(const std::string &text, TKRect &rect);
+// The same with decimals allowed, each rounded to the nearest whole pixel.
+bool ParseTouchRect(const std::string &text, TKRect &rect);
 
 } // namespace votrack
 

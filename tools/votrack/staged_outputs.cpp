@@ -20,12 +20,47 @@ StagedOutputs::StagedOutputs(const std::string &dir) : mDir(dir)
     }
 }
 
+StagedOutputs::StagedOutputs(const std::string &dir, const std::vector<std::string> &ownNames,
+                             const std::vector<std::string> &foreignNames)
+    : mDir(dir), mOwnNames(ownNames)
+{
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        throw Error(dir + ": not a folder");
+    }
+    for (const std::string &name : foreignNames) {
+        if (fs::exists(fs::path(dir) / name, ec)) {
+            throw Error(dir + ": holds " + name + " of another votrack command; give another --out");
+        }
+    }
+    mCreated = !fs::exists(dir, ec);
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        throw Error(dir + ": cannot create the output folder" + (ec ? " (" + ec.message() + ")" : ""));
+    }
+    const std::string probe = (fs::path(dir) / (".partial-" + std::to_string(getpid()) + "-probe")).string();
+    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
+    file << "probe";
+    file.close();
+    const bool writable = static_cast<bool>(file);
+    fs::remove(probe, ec);
+    if (!writable) {
+        if (mCreated) {
+            fs::remove(dir, ec);
+        }
+        throw Error(dir + ": cannot write in the output folder");
+    }
+}
+
 StagedOutputs::~StagedOutputs()
 {
     if (!mCommitted) {
+        std::error_code ec;
         for (const auto &file : mFiles) {
-            std::error_code ec;
             fs::remove(file.first, ec);
+        }
+        if (mCreated && fs::is_empty(mDir, ec)) {
+            fs::remove(mDir, ec);
         }
     }
 }
@@ -60,6 +95,17 @@ void StagedOutputs::Commit()
         fs::rename(file.first, file.second, ec);
         if (ec) {
             throw Error(file.second + ": cannot move the output into place (" + ec.message() + ")");
+        }
+    }
+    for (const std::string &name : mOwnNames) {
+        const std::string path = Final(name);
+        bool written = false;
+        for (const auto &file : mFiles) {
+            written = written || file.second == path;
+        }
+        std::error_code ec;
+        if (!written) {
+            fs::remove(path, ec);
         }
     }
     mCommitted = true;

@@ -13,6 +13,13 @@ class StagedOutputs {
 public:
     // Creates `dir` if needed; throws Error when it cannot.
     explicit StagedOutputs(const std::string &dir);
+    // The same for a command whose outputs are `ownNames`: refuses a folder
+    // holding any of `foreignNames` (another command's outputs) and one it
+    // cannot write in, before any work. Commit removes the own outputs this
+    // run did not write, so no stale file stands beside the new ones; a run
+    // that fails removes the folder again when it created it.
+    StagedOutputs(const std::string &dir, const std::vector<std::string> &ownNames,
+                  const std::vector<std::string> &foreignNames);
     ~StagedOutputs();
     StagedOutputs(const StagedOutputs &) = delete;
     StagedOutputs &operator=(const StagedOutputs &) = delete;
@@ -32,6 +39,8 @@ public:
 private:
     std::string mDir;
     std::vector<std::pair<std::string, std::string>> mFiles; // temporary, final
+    std::vector<std::string> mOwnNames;
+    bool mCreated = false;
     bool mCommitted = false;
 };
 

@@ -92,6 +92,16 @@ Object Scaling(int t, float rate)
     return Object{TKRect{160 - side / 2, 120 - side / 2, side, side}, 13, scale};
 }
 
+// The object shrinks to a third over `frames` / 2 frames and grows back, so
+// the window's size is carried through many scale steps.
+Object ThereAndBack(int t, int frames)
+{
+    const float half = 0.5F * static_cast<float>(frames);
+    const float scale = std::pow(1.0F / 3.0F, 1.0F - std::fabs(static_cast<float>(t) - half) / half);
+    const int32_t side = static_cast<int32_t>(std::lround(60.0F * scale));
+    return Object{TKRect{160 - side / 2, 120 - side / 2, side, side}, 13, scale, 10};
+}
+
 void PrintTo(const SequenceCase &c, std::ostream *os)
 {
     *os << c.name;
@@ -164,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"SmallObjectPadding2", 40, 2.0F, 0, Mode::Update, [](int t) { return Circling(t, 24); }},
         SequenceCase{"Growing", 24, 2.5F, 0, Mode::Update, [](int t) { return Scaling(t, 1.03F); }},
         SequenceCase{"Shrinking", 24, 2.5F, 0, Mode::Update, [](int t) { return Scaling(t, 0.97F); }},
+        SequenceCase{"ShrinksToAThirdAndBack", 120, 2.5F, 0, Mode::Update, [](int t) { return ThereAndBack(t, 120); }},
         SequenceCase{"LeavesLeftAcrossTheBorder", 30, 2.5F, 0, Mode::Update,
                      [](int t) {
                          return Object{TKRect{60 - 3 * t, 100, 40, 40}, 17};

@@ -1,0 +1,26 @@
+// Worker processes of an evaluation. The library holds one instance per
+// process, so sequences are run in parallel by processes, not threads: each
+// task runs in a child of its own (also with one worker, so a serial run and
+// a parallel one run every task the same way and write the same files).
+#ifndef VOTRACK_EVAL_WORKERS_H
+#define VOTRACK_EVAL_WORKERS_H
+
+#include <cstddef>
+#include <functional>
+
+namespace votrack {
+
+// The number of cores, at least 1.
+int CoreCount();
+
+// Runs task(i) for i = 0 .. count-1, each in a forked child, at most
+// `workers` at a time, and onDone(i) here as each one ends. A task reports
+// failure by throwing; the first failure stops new tasks from starting and,
+// once the running ones have ended, is thrown here as Error with the task's
+// message.
+void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &task,
+                  const std::function<void(size_t)> &onDone);
+
+} // namespace votrack
+
+#endif // VOTRACK_EVAL_WORKERS_H

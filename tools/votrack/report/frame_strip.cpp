@@ -1,0 +1,144 @@
+#include "frame_strip.h"
+
+#include "annotate.h"
+#include "error.h"
+#include "eval_frames.h"
+#include "frame_source.h"
+#include "plots.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+namespace {
+
+const int kFont = cv::FONT_HERSHEY_SIMPLEX;
+
+SequenceInfo FramesOf(const ManifestSequence &seq)
+{
+    SequenceInfo info;
+    info.name = seq.name;
+    info.dir = seq.dir;
+    info.frames = ListImages((fs::path(seq.dir) / "img").string());
+    return info;
+}
+
+// The records of the first run that starts on frame 1, per tracker; null
+// when a tracker has none.
+std::vector<const std::vector<FrameRecord> *> FromFirstFrame(const Evaluation &evaluation, size_t sequence)
+{
+    std::vector<const std::vector<FrameRecord> *> records;
+    for (const std::vector<Cell> &row : evaluation.cells) {
+        const std::vector<FrameRecord> *found = nullptr;
+        for (const RunResult &run : row[sequence].runs) {
+            if (run.firstFrame == 1 && found == nullptr) {
+                found = &run.records;
+            }
+        }
+        records.push_back(found);
+    }
+    return records;
+}
+
+cv::Rect ToRect(const Box &box)
+{
+    return cv::Rect(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                    static_cast<int>(std::lround(box.width)), static_cast<int>(std::lround(box.height)));
+}
+
+void Outlined(cv::Mat &image, const std::string &text, cv::Point at, double scale, const cv::Scalar &colour)
+{
+    cv::putText(image, text, at, kFont, scale, cv::Scalar(0, 0, 0), 3, cv::LINE_AA);
+    cv::putText(image, text, at, kFont, scale, colour, 1, cv::LINE_AA);
+}
+
+// The frame with the ground truth and the trackers' boxes; `caption` adds
+// every tracker's name (and the library's mode and confidence).
+cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceInfo &info, int frame,
+                  const std::vector<const std::vector<FrameRecord> *> &records, bool caption)
+{
+    const Manifest &m = evaluation.manifest;
+    cv::Mat image = EvalFrame(info, frame, m.scale).clone();
+    const int thickness = std::max(1, image.cols / 320);
+    cv::rectangle(image, ToRect(evaluation.truths[sequence][static_cast<size_t>(frame - 1)]), GroundTruthColour(),
+                  thickness, cv::LINE_AA);
+    int line = 0;
+    const double textScale = std::max(0.4, image.cols / 1000.0);
+    const int lineHeight = static_cast<int>(std::lround(22 * textScale / 0.5));
+    if (caption) {
+        Outlined(image, "ground truth", cv::Point(6, lineHeight * ++line), textScale, GroundTruthColour());
+    }
+    for (size_t t = 0; t < records.size(); ++t) {
+        const cv::Scalar colour = TrackerColour(m.trackers[t].key);
+        const FrameRecord *record = nullptr;
+        if (records[t] != nullptr && frame - 1 < static_cast<int>(records[t]->size())) {
+            record = &(*records[t])[static_cast<size_t>(frame - 1)];
+        }
+        if (record != nullptr && record->hasBox) {
+            cv::rectangle(image, ToRect(record->box), colour, thickness, cv::LINE_AA);
+        }
+        if (caption) {
+            std::string text = m.trackers[t].name;
+            if (record != nullptr && record->library) {
+                char fields[96];
+                std::snprintf(fields, sizeof(fields), ": %s %.2f", ModeName(record->mode).c_str(), record->confidence);
+                text += fields;
+            } else if (record != nullptr && !record->hasBox) {
+                text += ": lost";
+            }
+            Outlined(image, text, cv::Point(6, lineHeight * ++line), textScale, colour);
+        }
+    }
+    Outlined(image, "#" + std::to_string(frame), cv::Point(6, image.rows - 8), textScale, cv::Scalar(255, 255, 255));
+    return image;
+}
+
+} // namespace
+
+cv::Mat FrameStrip(const Evaluation &evaluation, size_t sequence, int count, int height)
+{
+    const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
+    const SequenceInfo info = FramesOf(seq);
+    const auto records = FromFirstFrame(evaluation, sequence);
+    count = std::max(1, std::min(count, seq.frames));
+    std::vector<cv::Mat> tiles;
+    for (int k = 0; k < count; ++k) {
+        const int frame = count == 1 ? 1 : 1 + static_cast<int>(std::lround(k * (seq.frames - 1.0) / (count - 1)));
+        cv::Mat image = Annotated(evaluation, sequence, info, frame, records, false);
+        cv::Mat tile;
+        const int width = std::max(1, static_cast<int>(std::lround(image.cols * height / double(image.rows))));
+        cv::resize(image, tile, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+        if (!tiles.empty()) {
+            tiles.push_back(cv::Mat(height, 4, CV_8UC3, cv::Scalar(255, 255, 255)));
+        }
+        tiles.push_back(tile);
+    }
+    cv::Mat strip;
+    cv::hconcat(tiles, strip);
+    return strip;
+}
+
+void WriteComparisonVideo(const Evaluation &evaluation, size_t sequence, const std::string &path)
+{
+    const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
+    const SequenceInfo info = FramesOf(seq);
+    const auto records = FromFirstFrame(evaluation, sequence);
+    cv::VideoWriter writer;
+    for (int frame = 1; frame <= seq.frames; ++frame) {
+        cv::Mat image = Annotated(evaluation, sequence, info, frame, records, true);
+        if (!writer.isOpened() &&
+            !writer.open(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25.0, image.size())) {
+            throw Error(path + ": cannot write the video");
+        }
+        writer.write(image);
+    }
+}
+
+} // namespace votrack

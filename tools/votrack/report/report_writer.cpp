@@ -1,0 +1,289 @@
+#include "report_writer.h"
+
+#include "attributes.h"
+#include "error.h"
+#include "evaluation.h"
+#include "frame_strip.h"
+#include "plots.h"
+#include "progress.h"
+#include "report_html.h"
+#include "report_plots.h"
+#include "score_tables.h"
+#include "staged_folder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+namespace {
+
+void WriteBytes(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        throw Error(path.string() + ": cannot write");
+    }
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+    return text;
+}
+
+std::vector<size_t> AllSequences(const Manifest &manifest)
+{
+    std::vector<size_t> all;
+    for (size_t s = 0; s < manifest.sequences.size(); ++s) {
+        all.push_back(s);
+    }
+    return all;
+}
+
+std::vector<Cell> Pooled(const Evaluation &evaluation, const std::vector<size_t> &positions)
+{
+    std::vector<Cell> cells;
+    for (size_t t = 0; t < evaluation.manifest.trackers.size(); ++t) {
+        cells.push_back(PoolCells(evaluation, t, positions));
+    }
+    return cells;
+}
+
+std::vector<Cell> OnSequence(const Evaluation &evaluation, size_t sequence)
+{
+    std::vector<Cell> cells;
+    for (const std::vector<Cell> &row : evaluation.cells) {
+        cells.push_back(row[sequence]);
+    }
+    return cells;
+}
+
+// The main score of a cell: success AUC, or failures per 100 frames.
+std::string MainScore(const Manifest &manifest, const Cell &cell)
+{
+    return IsResetProtocol(manifest) ? Fixed(FailuresPer100(cell), 2) : Fixed(Auc(cell.success), 3);
+}
+
+std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std::vector<Cell> &cells)
+{
+    const bool reset = IsResetProtocol(m);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t t = 0; t < cells.size(); ++t) {
+        const Cell &c = cells[t];
+        const std::string timing[] = {Fixed(Percentile(c.timedMs, 50), 2), Fixed(Percentile(c.timedMs, 99), 2)};
+        if (reset) {
+            rows.push_back({m.trackers[t].label, Fixed(Accuracy(c), 3), std::to_string(c.failures),
+                            Fixed(FailuresPer100(c), 2), timing[0], timing[1]});
+        } else {
+            rows.push_back({m.trackers[t].label, Fixed(Auc(c.success), 3),
+                            Fixed(c.precision[static_cast<size_t>(kPrecisionThreshold)], 3),
+                            Fixed(100.0 * c.tracked / std::max(1, c.frames), 1) + "%", timing[0], timing[1]});
+        }
+    }
+    const std::vector<std::string> header =
+        reset ? std::vector<std::string>{"tracker", "accuracy", "failures", "fail/100 fr", "median ms", "p99 ms"}
+              : std::vector<std::string>{"tracker", "AUC", "P@20", "tracked", "median ms", "p99 ms"};
+    return HtmlTable(id, header, rows);
+}
+
+std::string ColourKey(const Manifest &m)
+{
+    std::string html = "<p class=\"key\"><span class=\"swatch\" style=\"background:" + HtmlColour(GroundTruthColour()) +
+                       "\"></span>ground truth";
+    for (const ManifestTracker &t : m.trackers) {
+        html += "<span class=\"swatch\" style=\"background:" + HtmlColour(TrackerColour(t.key)) + "\"></span>" +
+                HtmlEscape(t.label);
+    }
+    return html + "</p>\n";
+}
+
+class Report {
+public:
+    Report(const Evaluation &evaluation, const std::string &dir, const ReportOptions &options)
+        : mEval(evaluation), mDir(dir), mOptions(options)
+    {
+    }
+
+    void Write()
+    {
+        const Manifest &m = mEval.manifest;
+        std::vector<std::vector<std::string>> attributes;
+        for (const ManifestSequence &seq : m.sequences) {
+            attributes.push_back(seq.attributes);
+        }
+        const auto groups = GroupByAttribute(attributes);
+
+        std::string text;
+        for (size_t s = 0; s < m.sequences.size(); ++s) {
+            text += FormatTrackerTable(SequenceTitle(m, s), m, OnSequence(mEval, s));
+        }
+        const std::vector<Cell> overall = Pooled(mEval, AllSequences(m));
+        int totalFrames = 0;
+        for (const ManifestSequence &seq : m.sequences) {
+            totalFrames += seq.frames;
+        }
+        const std::string overallTitle =
+            "overall (" + std::to_string(m.sequences.size()) + " sequences, " + std::to_string(totalFrames) +
+            " frames" + (IsResetProtocol(m) ? ", reset protocol; pooled)" : "; AUC and P@20 averaged over sequences)");
+        text += FormatTrackerTable(overallTitle, m, overall);
+        const std::string legend = TableLegend(m);
+        const std::string attributeTable = groups.empty() ? "" : "\n" + FormatAttributeTable(mEval, groups);
+        text += legend + attributeTable;
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+        WriteBytes(fs::path(mDir) / "results.txt", text);
+        WriteBytes(fs::path(mDir) / "scores.csv", ScoresCsv(mEval));
+
+        std::string body = "<p>" + HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") +
+                           ", protocol <b>" + HtmlEscape(m.protocol) + "</b>, " + std::to_string(m.sequences.size()) +
+                           " sequences, " + std::to_string(totalFrames) + " frames" +
+                           (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
+                           "; switches: " + HtmlEscape(m.switches) + "</p>\n" + ColourKey(m);
+        body += "<h2>Overall</h2>\n" + TrackerTableHtml("overall", m, overall);
+        body += "<div class=\"plots\">\n";
+        if (IsResetProtocol(m)) {
+            body += Plot("ar.png", AccuracyRobustnessPlot("Accuracy-robustness (reset protocol)", m, overall));
+            body += Plot("failures.png", FailuresChart(mEval));
+        } else {
+            const std::string protocol = ProtocolTitle(m);
+            body += Plot("success.png", SuccessPlot("Success plots of " + protocol, m, overall));
+            body += Plot("precision.png", PrecisionPlot("Precision plots of " + protocol, m, overall));
+        }
+        body += "</div>\n";
+        if (!groups.empty()) {
+            body += AttributeSection(groups);
+        }
+        body += SequenceSection();
+        body += "<h2>Notes</h2>\n<pre>" + HtmlEscape(legend) + "</pre>\n";
+        WriteBytes(fs::path(mDir) / "report.html", HtmlPage("Tracking evaluation: " + ProtocolTitle(m), body));
+    }
+
+private:
+    static std::string ProtocolTitle(const Manifest &m)
+    {
+        if (m.protocol == "tre" || m.protocol == "sre") {
+            return m.protocol == "tre" ? "TRE" : "SRE";
+        }
+        return m.protocol == "touch" ? "OPE (touch)" : m.protocol;
+    }
+
+    // Writes the plot as a file and returns it as an image of the page.
+    std::string Plot(const std::string &name, const cv::Mat &image)
+    {
+        const std::string png = EncodePng(image, name);
+        WriteBytes(fs::path(mDir) / name, png);
+        return HtmlPngImage(png, image.cols, name);
+    }
+
+    std::string AttributeSection(const std::map<std::string, std::vector<size_t>> &groups)
+    {
+        const Manifest &m = mEval.manifest;
+        std::vector<std::string> header{"attribute", "sequences"};
+        for (const ManifestTracker &t : m.trackers) {
+            header.push_back(t.label);
+        }
+        std::vector<std::vector<std::string>> rows;
+        std::string plots = "<div class=\"plots\">\n";
+        for (const auto &group : groups) {
+            std::string names;
+            for (size_t s : group.second) {
+                names += (names.empty() ? "" : " ") + m.sequences[s].name;
+            }
+            std::vector<std::string> row{group.first, names};
+            const std::vector<Cell> pooled = Pooled(mEval, group.second);
+            for (const Cell &cell : pooled) {
+                row.push_back(MainScore(m, cell));
+            }
+            rows.push_back(row);
+            const std::string title = group.first + " (" + std::to_string(group.second.size()) + " sequences)";
+            plots += IsResetProtocol(m) ? Plot("attribute-" + group.first + "-ar.png",
+                                               AccuracyRobustnessPlot("Accuracy-robustness: " + title, m, pooled))
+                                        : Plot("attribute-" + group.first + "-success.png",
+                                               SuccessPlot("Success: " + title, m, pooled));
+        }
+        return "<h2>Per attribute</h2>\n<p>" +
+               std::string(IsResetProtocol(m)
+                               ? "Failures per 100 frames over the frames of the sequences with the attribute."
+                               : "Success AUC over the sequences with the attribute, each weighing the same.") +
+               "</p>\n" + HtmlTable("attributes", header, rows) + plots + "</div>\n";
+    }
+
+    std::string SequenceSection()
+    {
+        const Manifest &m = mEval.manifest;
+        std::vector<std::string> header{"sequence", "frames", "attributes"};
+        for (const ManifestTracker &t : m.trackers) {
+            header.push_back(t.label);
+        }
+        std::vector<std::vector<std::string>> rows;
+        std::string sections;
+        Progress progress("report", static_cast<int>(m.sequences.size()),
+                          mOptions.progress && Progress::StderrIsTerminal());
+        for (size_t s = 0; s < m.sequences.size(); ++s) {
+            const ManifestSequence &seq = m.sequences[s];
+            std::string attributes;
+            for (const std::string &code : seq.attributes) {
+                attributes += (attributes.empty() ? "" : ",") + code;
+            }
+            std::vector<std::string> row{seq.name, std::to_string(seq.frames), attributes};
+            const std::vector<Cell> cells = OnSequence(mEval, s);
+            for (const Cell &cell : cells) {
+                row.push_back(MainScore(m, cell));
+            }
+            rows.push_back(row);
+            sections += "<h3 id=\"seq-" + HtmlEscape(seq.name) + "\">" + HtmlEscape(SequenceTitle(m, s)) + "</h3>\n";
+            sections += HtmlImage(FrameStrip(mEval, s, mOptions.stripFrames, 150), seq.name + " frames");
+            if (!IsResetProtocol(m)) {
+                sections += "<div class=\"plots\">\n" +
+                            Plot(seq.name + "-success.png", SuccessPlot("Success plot: " + seq.name, m, cells)) +
+                            Plot(seq.name + "-precision.png", PrecisionPlot("Precision plot: " + seq.name, m, cells)) +
+                            "</div>\n";
+            }
+            if (mOptions.video) {
+                std::error_code ec;
+                fs::create_directories(fs::path(mDir) / "videos", ec);
+                WriteComparisonVideo(mEval, s, (fs::path(mDir) / "videos" / (seq.name + ".avi")).string());
+                sections += "<p><a href=\"videos/" + HtmlEscape(seq.name) + ".avi\">comparison video</a></p>\n";
+            }
+            progress.Update(static_cast<int>(s) + 1);
+        }
+        progress.Finish();
+        return "<h2>Per sequence</h2>\n<p>" +
+               std::string(IsResetProtocol(m) ? "Failures per 100 frames." : "Success AUC.") + "</p>\n" +
+               HtmlTable("sequences", header, rows) + ColourKey(m) + sections;
+    }
+
+    const Evaluation &mEval;
+    std::string mDir;
+    ReportOptions mOptions;
+};
+
+} // namespace
+
+void WriteReport(const Evaluation &evaluation, const std::string &dir, const ReportOptions &options)
+{
+    Report(evaluation, dir, options).Write();
+}
+
+void WriteReportFolder(const std::vector<std::string> &dirs, const std::string &outDir, const ReportOptions &options)
+{
+    for (const std::string &dir : dirs) {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            throw Error(dir + ": no such folder");
+        }
+    }
+    const Evaluation evaluation = LoadEvaluation(dirs, options.only);
+    StagedFolder stage(outDir);
+    WriteReport(evaluation, stage.Path(), options);
+    stage.Commit();
+    std::printf("wrote %s, %s and the plots\n", stage.Final("report.html").c_str(), stage.Final("results.txt").c_str());
+}
+
+} // namespace votrack

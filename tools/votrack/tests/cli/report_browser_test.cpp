@@ -1,0 +1,101 @@
+// report.html opened in a real browser: Debian's headless Chromium loads the
+// page of a small evaluation; the test checks what it rendered (the tables'
+// rows, the embedded pictures, the trackers' colours on screen) and keeps a
+// screenshot for a person to look at. Skipped, with the reason, where
+// Chromium is not installed (CI installs it).
+#include "eval_sequences.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <unistd.h>
+
+namespace votrack_test {
+namespace {
+
+constexpr const char *kChromium = "/usr/bin/chromium";
+
+size_t Count(const std::string &text, const std::string &what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The body of the table with the given id.
+std::string TableBody(const std::string &dom, const std::string &id)
+{
+    const size_t table = dom.find("<table id=\"" + id + "\">");
+    const size_t body = dom.find("<tbody>", table);
+    const size_t end = dom.find("</tbody>", body);
+    return table == std::string::npos || body == std::string::npos ? "" : dom.substr(body, end - body);
+}
+
+// Headless, with nothing that reaches the network, in a new empty profile;
+// the sandbox needs an unprivileged user, so as root it is off.
+std::string Chromium(const fs::path &profile, const std::string &what, const fs::path &page)
+{
+    std::string command = std::string("timeout 120 ") + kChromium +
+                          " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+                          " --disable-component-update --disable-sync --user-data-dir='" +
+                          profile.string() + "'";
+    if (geteuid() == 0) {
+        command += " --no-sandbox";
+    }
+    return command + " " + what + " 'file://" + page.string() + "'";
+}
+
+TEST(ReportBrowser, ChromiumRendersTheTablesAndPictures)
+{
+    if (access(kChromium, X_OK) != 0) {
+        GTEST_SKIP() << kChromium << " is not installed (apt-get install chromium; scripts/install-deps.sh does)";
+    }
+    const fs::path dir = fs::path(VOTRACK_TEST_TMP_DIR) / ("browser-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    MakeSequence(dir / "seqs" / "glide", 12, 2, "SV,FM", 3);
+    MakeSequence(dir / "seqs" / "crawl", 12, 1, "SV", 6);
+    const fs::path out = dir / "eval";
+    const Outcome eval =
+        Votrack({"eval", (dir / "seqs").string(), "--trackers", "ours,kcf,mosse", "--out", out.string(), "--video"});
+    ASSERT_EQ(eval.code, 0) << eval.output;
+    EXPECT_TRUE(fs::is_regular_file(out / "videos" / "glide.avi"));
+
+    fs::create_directories(dir / "profile");
+    const Outcome dom = Shell(Chromium(dir / "profile", "--dump-dom", out / "report.html") + " 2>/dev/null");
+    ASSERT_EQ(dom.code, 0) << dom.output.substr(0, 2000);
+    EXPECT_NE(dom.output.find("<h1>Tracking evaluation: OPE (touch)</h1>"), std::string::npos);
+    EXPECT_EQ(Count(TableBody(dom.output, "overall"), "<tr>"), 3u);   // a row per tracker
+    EXPECT_EQ(Count(TableBody(dom.output, "sequences"), "<tr>"), 2u); // a row per sequence
+    const std::string attributes = TableBody(dom.output, "attributes");
+    EXPECT_EQ(Count(attributes, "<tr>"), 2u); // FM and SV
+    EXPECT_NE(attributes.find("<td>SV</td><td>crawl glide</td>"), std::string::npos) << attributes;
+    // Overall success and precision, one per attribute, per sequence a strip and two plots.
+    EXPECT_EQ(Count(dom.output, "<img "), 2u + 2u + 2u * 3u);
+    EXPECT_EQ(Count(dom.output, "src=\"data:image/png;base64,"), Count(dom.output, "<img "));
+    EXPECT_NE(dom.output.find("href=\"videos/glide.avi\""), std::string::npos);
+
+    // The screenshot is kept beside the test's other outputs for a person.
+    const fs::path shot = fs::path(VOTRACK_TEST_TMP_DIR) / "report-screenshot.png";
+    fs::remove(shot);
+    const Outcome screenshot = Shell(
+        Chromium(dir / "profile", "--window-size=1280,2400 --screenshot='" + shot.string() + "'", out / "report.html"));
+    ASSERT_EQ(screenshot.code, 0) << screenshot.output.substr(0, 2000);
+    const cv::Mat image = cv::imread(shot.string());
+    ASSERT_FALSE(image.empty()) << screenshot.output.substr(0, 2000);
+    EXPECT_EQ(image.cols, 1280);
+    // The pictures were decoded and drawn: the library's red and KCF's blue
+    // cover far more of the page than their swatches in the colour key.
+    for (const cv::Scalar &colour : {cv::Scalar(40, 40, 220), cv::Scalar(200, 120, 20)}) {
+        cv::Mat near;
+        cv::inRange(image, colour - cv::Scalar(12, 12, 12), colour + cv::Scalar(12, 12, 12), near);
+        EXPECT_GT(cv::countNonZero(near), 1500) << colour;
+    }
+    if (!HasFailure()) {
+        fs::remove_all(dir);
+    }
+}
+
+} // namespace
+} // namespace votrack_test
