@@ -184,17 +184,21 @@ def aiod(mode):
     return write
 
 
-NO_CONTEXT, FAILING, FILLING, SOFT_AIV = range(4)
+NO_CONTEXT, STUB, SOFT_AIV = 0, 1, 3
+NO_TAMPER, NULL_ADDRESSES, ZERO_CAPACITIES, SHORT_LIST = range(4)
 KEEP, DECLARE, DECLARE_LARGEST, REPLACE, REPLACE_LARGER, ALTER_ONE, EACH = 0, 1, 3, 4, 5, 6, 7
 
 
-def aiv(context, layout, fill=0x3C, extra=()):
-    """The accelerator group: useAiv, the context, then how the blocks change."""
+def aiv(context, layout, fill=0x3C, tamper=NO_TAMPER, fails=False, extra=()):
+    """The accelerator group: useAiv, the context (a stub with its fill byte, what it does to the list and
+    whether it fails), then how the blocks change."""
     def write(s):
         s.u8(1)  # useAiv
         s.u8(context)
-        if context in (FAILING, FILLING):
+        if context == STUB:
             s.u8(fill)
+            s.u8(tamper)
+            s.u8(0 if fails else 1)
         s.u8(layout)
         for b in extra:
             s.u8(b)
@@ -264,7 +268,7 @@ AI_SWITCHES = [0x81, 0, 0, 1, 0, 1, 1]
 def neural_session():
     # The neural tracker takes over when the filter's confidence drops while the host reports no global
     # motion, runs its 31 updates and hands back.
-    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=0)], MOTION)
+    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=0), aiod(2)], MOTION | AIOD)
     without_detections(s)
     s.repeat(4)
     lose_target(s)
@@ -390,12 +394,24 @@ def accelerator_session():
     # the spectra with NaN or fail every request, then the software accelerator again.
     s = od_session(ACCELERATOR_SWITCHES, [aiod(2), aiv(SOFT_AIV, DECLARE)], AIOD | AIV)
     s.repeat(8)
-    s.frame(AIV, [aiv(FILLING, KEEP, fill=0xFF)])
+    s.frame(AIV, [aiv(STUB, KEEP, fill=0xFF)])
     s.repeat(2)
-    s.frame(AIV, [aiv(FAILING, KEEP)])
+    s.frame(AIV, [aiv(STUB, KEEP, fails=True)])
     s.frame(0)
     s.frame(AIV | STREAM, [aiv(SOFT_AIV, KEEP), stream(2, 0)])
     s.repeat(3)
+    return s.bytes()
+
+
+def accelerator_list_tampered_session():
+    # Contexts that change the request list they were handed: null addresses, no capacities, half the list.
+    s = od_session(ACCELERATOR_SWITCHES, [aiv(SOFT_AIV, DECLARE)], AIV)
+    s.repeat(2)
+    for tamper in (NULL_ADDRESSES, ZERO_CAPACITIES, SHORT_LIST):
+        s.frame(AIV, [aiv(STUB, KEEP, tamper=tamper)])
+        s.repeat(2)
+        s.frame(AIV, [aiv(SOFT_AIV, DECLARE)])
+        s.repeat(2)
     return s.bytes()
 
 
@@ -520,6 +536,7 @@ FRAME_SEQUENCES = {
     "everything": everything_session,
     "accelerator": accelerator_session,
     "accelerator-blocks-replaced": accelerator_blocks_replaced_session,
+    "accelerator-list-tampered": accelerator_list_tampered_session,
     "neural-after-refused-init": neural_after_refused_init_session,
     "neural-wide-frame": neural_wide_frame_session,
     "homographies": homographies_session,
