@@ -93,12 +93,13 @@ run_target() {
   mapfile -t seeds < <(saved_inputs "$target")
   echo "fuzz: $target, $runs inputs from seed $FUZZ_SEED"
   # Repeatable: the fuzzer learns from compared values, and some are addresses
-  # (so no address randomisation) or the scratch folder's name (so a fixed one).
+  # (so no address randomisation) or the scratch folder's name (so a fixed one);
+  # it would reread its corpus folder every second (so -reload=0).
   # One inference thread, as the targets run side by side. The timeout only
   # catches a hang: the inputs' own caps keep every one far below it.
   if ! TMPDIR="$BUILD_DIR/tmp" VOTRACKING_FUZZ_SCRATCH="$PWD/$BUILD_DIR/tmp/$target" OPENCV_FOR_THREADS_NUM=1 \
-      setarch "$(uname -m)" -R "$BUILD_DIR/fuzz/${target}_fuzzer" -seed="$FUZZ_SEED" -runs="$runs" -timeout=120 \
-      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$FUZZ_ARTIFACTS/$target-" "$@" \
+      setarch "$(uname -m)" -R "$BUILD_DIR/fuzz/${target}_fuzzer" -seed="$FUZZ_SEED" -runs="$runs" -reload=0 \
+      -timeout=120 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$FUZZ_ARTIFACTS/$target-" "$@" \
       "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     report_crash "$target" "$log"
     return 1
