@@ -6,7 +6,11 @@
 // none; inference is the service's (the host stand-in runs OpenCV's DNN).
 //
 // The tracker loads the default models from the build's device folder.
+// OpenCV, which runs the host stand-in, is held to one thread, as on the
+// device's single inference queue and so that a shared machine's other work
+// does not decide the figure.
 #include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -214,4 +218,14 @@ BENCHMARK(Update)->Arg(0)->Arg(90)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    cv::setNumThreads(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

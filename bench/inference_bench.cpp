@@ -1,8 +1,16 @@
 // One run of each default model on the inference stand-in, as the trackers
 // call it: the Siamese init and update models through runModel, and the
 // saliency model through runAippModel, whose pre-processing of the two NV21
-// inputs is also timed alone.
+// inputs is also timed alone. Every run counts the heap allocations it makes
+// (operator new, which OpenCV's DNN also uses for its per-layer containers)
+// and their bytes: the service is meant to reuse its blobs across frames.
+// OpenCV runs on one thread unless --threads N says otherwise; --models DIR
+// times the models of another folder.
 #include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstring>
 #include <string>
@@ -10,12 +18,20 @@
 
 #include "inference/ai_model_manager_proxy.h"
 #include "inference/standin/standin_aipp.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
+// --models DIR replaces the repository's models folder, to time a host's own.
+std::string &ModelsDir()
+{
+    static std::string dir = VOTRACKING_MODELS_DIR;
+    return dir;
+}
+
 std::string ModelPath(const char *file)
 {
-    return std::string(VOTRACKING_MODELS_DIR) + "/" + file;
+    return ModelsDir() + "/" + file;
 }
 
 // One model on a manager of its own, with a buffer per tensor.
@@ -138,6 +154,23 @@ private:
     bool mLoaded = false;
 };
 
+// Allocations and bytes per iteration of the timed loop that started at
+// the counts given.
+class AllocationsPerRun {
+public:
+    AllocationsPerRun() : mCount(AllocationCount()), mBytes(AllocatedBytes()) {}
+    void Report(benchmark::State &state) const
+    {
+        auto runs = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+        state.counters["allocs/run"] = static_cast<double>(AllocationCount() - mCount) / runs;
+        state.counters["kB/run"] = static_cast<double>(AllocatedBytes() - mBytes) / 1024.0 / runs;
+    }
+
+private:
+    int64_t mCount;
+    int64_t mBytes;
+};
+
 // The Siamese models through runModel.
 void BM_SiameseModel(benchmark::State &state, const char *name, const char *file)
 {
@@ -146,9 +179,12 @@ void BM_SiameseModel(benchmark::State &state, const char *name, const char *file
         state.SkipWithError("cannot load the model");
         return;
     }
+    bench.Run(); // the first run may set up what later runs reuse
+    AllocationsPerRun allocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.Run());
     }
+    allocations.Report(state);
 }
 BENCHMARK_CAPTURE(BM_SiameseModel, init, "InitModel", "SiamDW_127.om")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SiameseModel, update, "UpdateModel", "SiamDW_198.om")->Unit(benchmark::kMillisecond);
@@ -160,12 +196,15 @@ void BM_SaliencyAippModel(benchmark::State &state)
         state.SkipWithError("cannot load fear_aipp.omc");
         return;
     }
+    bench.RunAipp();
+    AllocationsPerRun allocations;
     for (auto _ : state) {
         if (bench.RunAipp() != 0) {
             state.SkipWithError("the run failed");
             return;
         }
     }
+    allocations.Report(state);
 }
 BENCHMARK(BM_SaliencyAippModel)->Unit(benchmark::kMillisecond);
 
@@ -176,6 +215,7 @@ void BM_SaliencyPreProcessing(benchmark::State &state)
     bench.PrepareAipp();
     std::vector<float> search(3 * 256 * 256);
     std::vector<float> templ(3 * 128 * 128);
+    AllocationsPerRun allocations;
     for (auto _ : state) {
         bool ok =
             VoInferenceStandinPrepareAipp(bench.Block(0), bench.Image(0), 768, 768, 256, 256, search.data(), nullptr,
@@ -187,9 +227,44 @@ void BM_SaliencyPreProcessing(benchmark::State &state)
         }
         benchmark::DoNotOptimize(search.data());
     }
+    allocations.Report(state);
 }
 BENCHMARK(BM_SaliencyPreProcessing)->Unit(benchmark::kMillisecond);
 
+// --threads N (OpenCV's thread count, default 1) and --models DIR, taken out
+// before the benchmark library reads the rest.
+int TakeOptions(int &argc, char **argv)
+{
+    int threads = 1;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--threads" && i + 1 < argc) {
+            threads = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
+        if (option == "--models" && i + 1 < argc) {
+            ModelsDir() = argv[++i];
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return threads;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    int threads = TakeOptions(argc, argv);
+    cv::setNumThreads(threads);
+    benchmark::AddCustomContext("opencv_threads", std::to_string(threads));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

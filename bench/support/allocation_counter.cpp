@@ -6,6 +6,7 @@
 
 namespace {
 std::atomic<int64_t> g_allocations{0};
+std::atomic<int64_t> g_allocatedBytes{0};
 } // namespace
 
 int64_t AllocationCount()
@@ -13,10 +14,16 @@ int64_t AllocationCount()
     return g_allocations.load(std::memory_order_relaxed);
 }
 
+int64_t AllocatedBytes()
+{
+    return g_allocatedBytes.load(std::memory_order_relaxed);
+}
+
 // Every form of new ends in this one.
 void *operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_allocatedBytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
     if (void *p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }

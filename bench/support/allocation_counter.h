@@ -7,5 +7,7 @@
 #include <cstdint>
 
 int64_t AllocationCount();
+// The bytes those allocations asked for, in all.
+int64_t AllocatedBytes();
 
 #endif // BENCH_SUPPORT_ALLOCATION_COUNTER_H

@@ -135,13 +135,17 @@ bool Check(AippBlock &b, int32_t imageWidth, int32_t imageHeight, int32_t outWid
     return true;
 }
 
-// Source index and weight of the next sample along one axis of the crop.
+// Source indices and weight of the two samples along one axis of the crop;
+// the chroma index is that of the pixel's 2 x 2 pair.
 struct Tap {
-    int32_t first;
-    int32_t second;
+    size_t first;
+    size_t second;
+    size_t firstChroma;
+    size_t secondChroma;
     float weight; // of second
 };
 
+// Luma indices are pixels, chroma indices are pairs (x / 2 or y / 2).
 void Taps(int32_t start, int32_t size, int32_t outSize, std::vector<Tap> &taps)
 {
     taps.resize(static_cast<size_t>(outSize));
@@ -150,14 +154,20 @@ void Taps(int32_t start, int32_t size, int32_t outSize, std::vector<Tap> &taps)
         double position = std::clamp((i + 0.5) * step - 0.5, 0.0, static_cast<double>(size - 1));
         auto lower = static_cast<int32_t>(position);
         int32_t upper = std::min(lower + 1, size - 1);
-        taps[static_cast<size_t>(i)] = {start + lower, start + upper, static_cast<float>(position - lower)};
+        auto first = static_cast<size_t>(start + lower);
+        auto second = static_cast<size_t>(start + upper);
+        taps[static_cast<size_t>(i)] = {first, second, first / 2, second / 2, static_cast<float>(position - lower)};
     }
 }
 
+// Kept between runs, so that a frame allocates nothing once the sizes were seen.
+thread_local std::vector<Tap> t_columns;
+thread_local std::vector<Tap> t_rows;
+
 void Prepare(const AippBlock &b, const uint8_t *image, int32_t outWidth, int32_t outHeight, float *out)
 {
-    std::vector<Tap> columns;
-    std::vector<Tap> rows;
+    std::vector<Tap> &columns = t_columns;
+    std::vector<Tap> &rows = t_rows;
     Taps(b.cropX, b.cropWidth, b.resizeOutWidth, columns);
     Taps(b.cropY, b.cropHeight, b.resizeOutHeight, rows);
     const size_t stride = static_cast<size_t>(b.sourceWidth);
@@ -165,46 +175,66 @@ void Prepare(const AippBlock &b, const uint8_t *image, int32_t outWidth, int32_t
     const uint8_t *chroma = image + stride * static_cast<size_t>(b.sourceHeight);
     const size_t plane = static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight);
     float padded[kChannels];
+    float scale[kChannels];
+    float shift[kChannels];
     for (int c = 0; c < kChannels; ++c) {
         padded[c] = (0.0F - b.mean[c] - b.minimum[c]) * b.factor[c];
+        scale[c] = b.factor[c];
+        shift[c] = b.mean[c] + b.minimum[c];
+    }
+    float matrix[9];
+    for (int i = 0; i < 9; ++i) {
+        matrix[i] = b.matrix[i] / 256.0F;
     }
     for (int32_t r = 0; r < outHeight; ++r) {
-        for (int32_t col = 0; col < outWidth; ++col) {
-            size_t index = static_cast<size_t>(r) * static_cast<size_t>(outWidth) + static_cast<size_t>(col);
-            int32_t rr = r - b.padTop;
-            int32_t cc = col - b.padLeft;
-            if (rr < 0 || cc < 0 || rr >= b.resizeOutHeight || cc >= b.resizeOutWidth) {
-                for (int c = 0; c < kChannels; ++c) {
-                    out[c * plane + index] = padded[c];
-                }
-                continue;
-            }
-            const Tap &tx = columns[static_cast<size_t>(cc)];
-            const Tap &ty = rows[static_cast<size_t>(rr)];
-            float yuv[3] = {0.0F, 0.0F, 0.0F};
-            const int32_t xs[2] = {tx.first, tx.second};
-            const int32_t ys[2] = {ty.first, ty.second};
-            const float wx[2] = {1.0F - tx.weight, tx.weight};
-            const float wy[2] = {1.0F - ty.weight, ty.weight};
-            for (int j = 0; j < 2; ++j) {
-                for (int i = 0; i < 2; ++i) {
-                    float w = wy[j] * wx[i];
-                    size_t y = static_cast<size_t>(ys[j]);
-                    size_t x = static_cast<size_t>(xs[i]);
-                    const uint8_t *pair = chroma + (y / 2) * stride + (x / 2) * 2;
-                    yuv[0] += w * luma[y * stride + x];
-                    yuv[1] += w * pair[1]; // U follows V
-                    yuv[2] += w * pair[0];
-                }
-            }
-            for (int k = 0; k < 3; ++k) {
-                yuv[k] -= b.offsets[k];
-            }
+        float *row[kChannels];
+        for (int c = 0; c < kChannels; ++c) {
+            row[c] = out + c * plane + static_cast<size_t>(r) * static_cast<size_t>(outWidth);
+        }
+        int32_t rr = r - b.padTop;
+        bool inside = rr >= 0 && rr < b.resizeOutHeight;
+        int32_t begin = inside ? b.padLeft : outWidth;
+        int32_t end = inside ? b.padLeft + b.resizeOutWidth : outWidth;
+        for (int32_t col = 0; col < begin; ++col) {
             for (int c = 0; c < kChannels; ++c) {
-                const int16_t *m = b.matrix + 3 * c;
-                float value = (m[0] * yuv[0] + m[1] * yuv[1] + m[2] * yuv[2]) / 256.0F;
-                value = std::clamp(value, 0.0F, 255.0F);
-                out[c * plane + index] = (value - b.mean[c] - b.minimum[c]) * b.factor[c];
+                row[c][col] = padded[c];
+            }
+        }
+        for (int32_t col = end; col < outWidth; ++col) {
+            for (int c = 0; c < kChannels; ++c) {
+                row[c][col] = padded[c];
+            }
+        }
+        if (!inside) {
+            continue;
+        }
+        const Tap &ty = rows[static_cast<size_t>(rr)];
+        const uint8_t *luma0 = luma + ty.first * stride;
+        const uint8_t *luma1 = luma + ty.second * stride;
+        const uint8_t *chroma0 = chroma + ty.firstChroma * stride;
+        const uint8_t *chroma1 = chroma + ty.secondChroma * stride;
+        const float wy1 = ty.weight;
+        const float wy0 = 1.0F - wy1;
+        for (int32_t col = begin; col < end; ++col) {
+            const Tap &tx = columns[static_cast<size_t>(col - b.padLeft)];
+            const float wx1 = tx.weight;
+            const float wx0 = 1.0F - wx1;
+            const size_t x0 = tx.first;
+            const size_t x1 = tx.second;
+            const size_t c0 = tx.firstChroma * 2;
+            const size_t c1 = tx.secondChroma * 2;
+            // V comes first in each pair, U second.
+            float y = wy0 * (wx0 * luma0[x0] + wx1 * luma0[x1]) + wy1 * (wx0 * luma1[x0] + wx1 * luma1[x1]);
+            float u = wy0 * (wx0 * chroma0[c0 + 1] + wx1 * chroma0[c1 + 1]) +
+                      wy1 * (wx0 * chroma1[c0 + 1] + wx1 * chroma1[c1 + 1]);
+            float v = wy0 * (wx0 * chroma0[c0] + wx1 * chroma0[c1]) + wy1 * (wx0 * chroma1[c0] + wx1 * chroma1[c1]);
+            y -= b.offsets[0];
+            u -= b.offsets[1];
+            v -= b.offsets[2];
+            for (int c = 0; c < kChannels; ++c) {
+                const float *m = matrix + 3 * c;
+                float value = std::clamp(m[0] * y + m[1] * u + m[2] * v, 0.0F, 255.0F);
+                row[c][col] = (value - shift[c]) * scale[c];
             }
         }
     }

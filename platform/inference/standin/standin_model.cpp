@@ -12,8 +12,15 @@
 
 namespace Standin {
 
+// The network with the blobs every run reuses: inputs of the declared shapes
+// that each run's data is copied into, the output names in the form
+// forward() takes and the result headers it assigns, so that after the first
+// run only OpenCV's own per-layer work allocates.
 struct Model::Network {
     cv::dnn::Net net;
+    std::vector<cv::Mat> inputs;
+    std::vector<cv::String> outputNames;
+    std::vector<cv::Mat> results;
 };
 
 namespace {
@@ -47,7 +54,10 @@ std::string GraphText(const DeclaredGraph &graph)
 }
 
 // The four ints the service reports: shorter shapes get leading ones, a
-// symbolic batch is 1. False for more than four axes or an unknown size.
+// symbolic batch is 1. False for more than four axes, an unknown size or
+// more than kMaxElements in all. The count is checked after every axis: each
+// factor is at most kMaxElements, so the running product of two stays far
+// inside int64, where four such axes at once would not.
 bool ToShape(const std::vector<int64_t> &dims, Shape &shape)
 {
     if (dims.empty() || dims.size() > 4) {
@@ -55,6 +65,7 @@ bool ToShape(const std::vector<int64_t> &dims, Shape &shape)
     }
     shape = {1, 1, 1, 1};
     size_t offset = 4 - dims.size();
+    int64_t count = 1;
     for (size_t i = 0; i < dims.size(); ++i) {
         int64_t dim = dims[i];
         if (dim <= 0 && i == 0) {
@@ -63,9 +74,13 @@ bool ToShape(const std::vector<int64_t> &dims, Shape &shape)
         if (dim <= 0 || dim > kMaxElements) {
             return false;
         }
+        count *= dim;
+        if (count > kMaxElements) {
+            return false;
+        }
         shape[offset + i] = static_cast<int32_t>(dim);
     }
-    return ElementCount(shape) <= kMaxElements;
+    return true;
 }
 
 bool Matches(const ModelLayout &layout, const std::vector<Shape> &inputs, const std::vector<Shape> &outputs)
@@ -96,11 +111,6 @@ bool ReadFile(const std::string &path, std::vector<uint8_t> &bytes)
     }
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
-}
-
-cv::Mat Wrap(const Shape &shape, float *data)
-{
-    return cv::Mat(4, shape.data(), CV_32F, data);
 }
 
 } // namespace
@@ -151,7 +161,8 @@ std::unique_ptr<Model> Model::Load(const std::string &name, const std::string &p
         for (const DeclaredTensor &tensor : tensors) {
             Shape shape{};
             if (!ToShape(tensor.dims, shape)) {
-                error = "unsupported shapes, " + GraphText(graph);
+                error = "unsupported shapes (more than four axes, a size unknown or above " +
+                        std::to_string(kMaxElements) + " values in a tensor), " + GraphText(graph);
                 return false;
             }
             names.push_back(tensor.name);
@@ -198,6 +209,11 @@ std::unique_ptr<Model> Model::Load(const std::string &name, const std::string &p
         error = "the executor cannot load it";
         return nullptr;
     }
+    for (const Shape &shape : model->mInputShapes) {
+        model->mNet->inputs.emplace_back(4, shape.data(), CV_32F, cv::Scalar(0.0));
+    }
+    model->mNet->outputNames.assign(model->mOutputNames.begin(), model->mOutputNames.end());
+    model->mNet->results.resize(model->mOutputNames.size());
 
     // One run on zeros, so that a graph whose outputs are not what it
     // declares fails here rather than on every frame.
@@ -228,12 +244,14 @@ bool Model::Run(const std::vector<const float *> &inputs, const std::vector<floa
     }
     try {
         for (size_t i = 0; i < inputs.size(); ++i) {
-            // The network only reads its inputs.
-            mNet->net.setInput(Wrap(mInputShapes[i], const_cast<float *>(inputs[i])), mInputNames[i]);
+            // An input of the shape the network saw before is copied into
+            // the network's own blob, not reallocated.
+            cv::Mat &blob = mNet->inputs[i];
+            std::copy(inputs[i], inputs[i] + blob.total(), blob.ptr<float>());
+            mNet->net.setInput(blob, mInputNames[i]);
         }
-        std::vector<cv::Mat> results;
-        std::vector<cv::String> names(mOutputNames.begin(), mOutputNames.end());
-        mNet->net.forward(results, names);
+        std::vector<cv::Mat> &results = mNet->results;
+        mNet->net.forward(results, mNet->outputNames);
         if (results.size() != outputs.size()) {
             error = "the network gave the wrong number of outputs";
             return false;

@@ -128,6 +128,75 @@ TEST_F(StandinLoadTest, ModelsWithOtherCropSidesAreRefused)
     }
 }
 
+// Protocol-buffer bytes of a model that only declares its tensors: enough
+// for the shape checks, which come before the executor sees the file.
+std::string Varint(uint64_t value)
+{
+    std::string bytes;
+    do {
+        uint8_t byte = value & 0x7F;
+        value >>= 7;
+        bytes.push_back(static_cast<char>(byte | (value != 0 ? 0x80 : 0)));
+    } while (value != 0);
+    return bytes;
+}
+
+std::string Message(uint32_t field, const std::string &payload)
+{
+    return Varint((uint64_t{field} << 3) | 2) + Varint(payload.size()) + payload;
+}
+
+std::string DeclaredTensor(uint32_t field, const std::string &name, const std::vector<uint64_t> &dims)
+{
+    std::string shape;
+    for (uint64_t dim : dims) {
+        shape += Message(1, Varint(1 << 3) + Varint(dim)); // dim_value
+    }
+    std::string tensorType = Varint(1 << 3) + Varint(1) + Message(2, shape); // float, shape
+    return Message(field, Message(1, name) + Message(2, Message(1, tensorType)));
+}
+
+std::string DeclaredOnlyModel(const std::vector<uint64_t> &input, const std::vector<uint64_t> &output)
+{
+    return Message(7, DeclaredTensor(11, "x", input) + DeclaredTensor(12, "y", output));
+}
+
+TEST_F(StandinLoadTest, TensorsTooLargeToCountAreRefused)
+{
+    const uint64_t big = 65536;
+    struct Case {
+        const char *file;
+        std::vector<uint64_t> input;
+        std::vector<uint64_t> output;
+    };
+    // 65536^4 values overflow a signed 64-bit count; 2^27 is just above the
+    // largest tensor the service takes.
+    const Case cases[] = {
+        {"input65536e4.om", {big, big, big, big}, {1, 405}},
+        {"output65536e4.om", {1, 3, 127, 127}, {big, big, big, big}},
+        {"input2e27.om", {1, 2, 8192, 8192}, {1, 405}},
+        {"axis2e40.om", {1, 3, uint64_t{1} << 40, 1}, {1, 405}},
+        {"fiveaxes.om", {1, 1, 3, 127, 127}, {1, 405}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = mDir + "/" + c.file;
+        WriteBytes(path, DeclaredOnlyModel(c.input, c.output));
+        StandinLog log;
+        LoadedModel loaded("AnyName", path);
+        EXPECT_LT(loaded.loadResult, 0);
+        EXPECT_TRUE(log.Contains("unsupported shapes")) << (log.Lines().empty() ? "no line" : log.Lines().back());
+    }
+    // The same encoding with a layout's shapes passes the shape checks and
+    // fails only at the executor, which finds no graph to run.
+    std::string path = mDir + "/plausible.om";
+    WriteBytes(path, DeclaredOnlyModel({1, 3, 127, 127}, {1, 7, 8, 8}));
+    StandinLog log;
+    LoadedModel loaded("InitModel", path);
+    EXPECT_LT(loaded.loadResult, 0);
+    EXPECT_FALSE(log.Contains("unsupported shapes"));
+}
+
 TEST_F(StandinLoadTest, DescriptionsWithoutNameOrPathAndRepeatedNamesAreRefused)
 {
     AiModelManagerProxy *proxy = AiModelManagerProxy::GetInstance();
@@ -379,6 +448,28 @@ TEST_F(StandinRunTest, AnUnloadedModelNoLongerRuns)
     ASSERT_EQ(mProxy->ZEPH_ModelManager_unloadModel(mInit.manager), 0);
     EXPECT_NE(RunInit(), 0);
     EXPECT_EQ(mProxy->ZEPH_ModelManager_getModelTensorInfo(mInit.manager, "InitModel"), nullptr);
+}
+
+// Every variant the script writes is a graph OpenCV runs (its load ends in a
+// trial run), under the name of the tracker it is for.
+TEST(StandinServiceTest, EveryVariantOfTheModelScriptLoadsAndRuns)
+{
+    const char *variants[] = {"default", "hand-set", "learnt", "alt"};
+    const char *names[][2] = {
+        {"InitModel", "SiamDW_127.om"}, {"UpdateModel", "SiamDW_198.om"}, {"FearModel", "fear_aipp.omc"}};
+    for (const char *variant : variants) {
+        std::string dir = CurrentTestDir() + "/" + variant;
+        std::string reason;
+        if (!TestSupport::MakeModels(variant, dir, reason)) {
+            GTEST_SKIP() << "cannot write the models: " << reason;
+        }
+        for (const auto &name : names) {
+            SCOPED_TRACE(testing::Message() << variant << " " << name[1]);
+            StandinLog log;
+            LoadedModel model(name[0], dir + "/" + name[1]);
+            EXPECT_EQ(model.loadResult, 0) << (log.Lines().empty() ? "no line" : log.Lines().back());
+        }
+    }
 }
 
 TEST(StandinServiceTest, ASecondConformingModelRunsWithItsOwnShapes)

@@ -155,7 +155,10 @@ TEST(VotrackLiveWindow, DragTouchesTheBoxAndTheOverlayShowsTheMode)
     const std::string display = ":" + number;
 
     const fs::path out = dir / "live.txt";
-    Child live({VOTRACK_BINARY, "live", (dir / "frames").string(), "--paused"}, out, {"DISPLAY=" + display});
+    // In a sanitizer build the leak check would report what the window's
+    // desktop libraries keep to the end of the process.
+    Child live({VOTRACK_BINARY, "live", (dir / "frames").string(), "--paused"}, out,
+               {"DISPLAY=" + display, std::string("LSAN_OPTIONS=suppressions=") + VOTRACK_WINDOW_LEAK_SUPPRESSIONS});
     ASSERT_TRUE(live.Started());
     const fs::path window = dir / "window";
     ASSERT_EQ(Shell(display, "timeout 20 xdotool search --sync --name 'votrack live' >" + window.string()), 0)
