@@ -19,7 +19,7 @@ import make_models  # noqa: E402  (the default models' own maker, beside them)
 def main():
     out = os.path.join(HERE, "models", "inf-scores")
     os.makedirs(out, exist_ok=True)
-    features = make_models.Features("default")
+    features = make_models.Features("default", "saliency")
     features.saliency_bias = float("inf")
     make_models.write(make_models.saliency_model(features), os.path.join(out, "fear_aipp.omc"))
     return 0
