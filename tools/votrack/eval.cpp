@@ -239,7 +239,7 @@ void RunEval(const EvalOptions &options)
             RunEvalJob(job, plan.sequences[job.sequence], plan.truths[job.sequence], plan.frameCounts[job.sequence],
                        options, resultsDir);
         },
-        [&](size_t) { progress.Update(++done); });
+        [&](size_t) { progress.Update(++done); }, [&](size_t i) { return plan.jobs[i].run.name; });
     progress.Finish();
     WriteText((fs::path(stage.Path()) / kManifestName).string(), ManifestJson(plan.manifest));
 

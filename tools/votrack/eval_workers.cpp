@@ -68,7 +68,7 @@ int CoreCount()
 }
 
 void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &task,
-                  const std::function<void(size_t)> &onDone)
+                  const std::function<void(size_t)> &onDone, const std::function<std::string(size_t)> &name)
 {
     std::map<pid_t, Child> running;
     std::string failure;
@@ -117,10 +117,10 @@ void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &
         if (ok) {
             onDone(child.task);
         } else if (failure.empty()) {
-            failure = !message.empty() ? message
-                      : WIFSIGNALED(status)
-                          ? "a worker process was killed by signal " + std::to_string(WTERMSIG(status))
-                          : "a worker process failed";
+            failure = !message.empty()      ? message
+                      : WIFSIGNALED(status) ? name(child.task) + ": its worker process was killed by signal " +
+                                                  std::to_string(WTERMSIG(status))
+                                            : name(child.task) + ": its worker process failed";
         }
     }
     if (!failure.empty()) {

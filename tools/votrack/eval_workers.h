@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace votrack {
 
@@ -17,9 +18,10 @@ int CoreCount();
 // `workers` at a time, and onDone(i) here as each one ends. A task reports
 // failure by throwing; the first failure stops new tasks from starting and,
 // once the running ones have ended, is thrown here as Error with the task's
-// message.
+// message, or, for a child that died without one, how it ended and the
+// task's name(i).
 void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &task,
-                  const std::function<void(size_t)> &onDone);
+                  const std::function<void(size_t)> &onDone, const std::function<std::string(size_t)> &name);
 
 } // namespace votrack
 

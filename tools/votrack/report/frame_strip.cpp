@@ -69,12 +69,9 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceI
     const int thickness = std::max(1, image.cols / 320);
     cv::rectangle(image, ToRect(evaluation.truths[sequence][static_cast<size_t>(frame - 1)]), GroundTruthColour(),
                   thickness, cv::LINE_AA);
-    int line = 0;
     const double textScale = std::max(0.4, image.cols / 1000.0);
     const int lineHeight = static_cast<int>(std::lround(22 * textScale / 0.5));
-    if (caption) {
-        Outlined(image, "ground truth", cv::Point(6, lineHeight * ++line), textScale, GroundTruthColour());
-    }
+    std::vector<std::pair<std::string, cv::Scalar>> lines{{"ground truth", GroundTruthColour()}};
     for (size_t t = 0; t < records.size(); ++t) {
         const cv::Scalar colour = TrackerColour(m.trackers[t].key);
         const FrameRecord *record = nullptr;
@@ -84,16 +81,31 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceI
         if (record != nullptr && record->hasBox) {
             cv::rectangle(image, ToRect(record->box), colour, thickness, cv::LINE_AA);
         }
-        if (caption) {
-            std::string text = m.trackers[t].name;
-            if (record != nullptr && record->library) {
-                char fields[96];
-                std::snprintf(fields, sizeof(fields), ": %s %.2f", ModeName(record->mode).c_str(), record->confidence);
-                text += fields;
-            } else if (record != nullptr && !record->hasBox) {
-                text += ": lost";
-            }
-            Outlined(image, text, cv::Point(6, lineHeight * ++line), textScale, colour);
+        std::string text = m.trackers[t].name;
+        if (record != nullptr && record->library) {
+            char fields[96];
+            std::snprintf(fields, sizeof(fields), ": %s %.2f", ModeName(record->mode).c_str(), record->confidence);
+            text += fields;
+        } else if (record != nullptr && !record->hasBox) {
+            text += ": lost";
+        }
+        lines.emplace_back(text, colour);
+    }
+    if (caption) {
+        // On a pale panel, so every tracker's colour reads on any footage.
+        int widest = 0;
+        for (const auto &line : lines) {
+            int baseline = 0;
+            widest = std::max(widest, cv::getTextSize(line.first, kFont, textScale, 1, &baseline).width);
+        }
+        const cv::Rect panel = cv::Rect(0, 0, widest + 14, lineHeight * static_cast<int>(lines.size()) + 10) &
+                               cv::Rect(0, 0, image.cols, image.rows);
+        cv::Mat area = image(panel);
+        cv::addWeighted(area, 0.3, cv::Mat(area.size(), area.type(), cv::Scalar(245, 245, 245)), 0.7, 0.0, area);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const cv::Scalar ink = lines[i].second == GroundTruthColour() ? cv::Scalar(0, 150, 170) : lines[i].second;
+            cv::putText(image, lines[i].first, cv::Point(6, lineHeight * static_cast<int>(i + 1)), kFont, textScale,
+                        ink, std::max(1, static_cast<int>(textScale * 2)), cv::LINE_AA);
         }
     }
     Outlined(image, "#" + std::to_string(frame), cv::Point(6, image.rows - 8), textScale, cv::Scalar(255, 255, 255));

@@ -104,6 +104,7 @@ std::string HtmlPage(const std::string &title, const std::string &body)
            "table { border-collapse: collapse; margin: 0.5em 0 1.5em; }\n"
            "th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: right; }\n"
            "th:first-child, td:first-child { text-align: left; }\n"
+           "#attributes td:nth-child(2) { text-align: left; }\n"
            "thead { background: #f0f0f0; }\n"
            ".swatch { display: inline-block; width: 1.6em; height: 0.5em; margin: 0 0.3em 0 1em; }\n"
            "img { max-width: 100%; height: auto; display: block; margin: 0.3em 0; }\n"

@@ -1,11 +1,10 @@
 // votrack eval and report on sequences made here: the result files, the
 // robustness protocols, workers and shards giving what a serial run gives,
 // and results of another toolkit joining a report.
+#include "cli_fixture.h"
 #include "eval_sequences.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -13,23 +12,11 @@
 namespace votrack_test {
 namespace {
 
-class EvalReportTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mDir = fs::path(VOTRACK_TEST_TMP_DIR) /
-               (std::string("eval-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                std::to_string(getpid()));
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            fs::remove_all(mDir);
-        }
-    }
+using votrack_cli::ReadFile;
+using votrack_cli::RunResult;
 
+class EvalReportTest : public votrack_cli::VotrackCliTest {
+protected:
     // seqs/a (SV,OCC), seqs/b (SV), seqs/c (no attributes file).
     fs::path ThreeSequences(int frames)
     {
@@ -48,7 +35,7 @@ protected:
             if (!entry.is_regular_file()) {
                 continue;
             }
-            std::string text = Slurp(entry.path());
+            std::string text = votrack_cli::ReadFile(entry.path());
             if (entry.path().extension() == ".csv") {
                 std::istringstream lines(text);
                 std::string line, kept;
@@ -62,55 +49,53 @@ protected:
         }
         return files;
     }
-
-    fs::path mDir;
 };
 
 TEST_F(EvalReportTest, ResultFilesHoldEveryFrameAndTheReportIsMadeOfThem)
 {
     const fs::path seqs = ThreeSequences(10);
     const fs::path out = mDir / "out";
-    const Outcome run = Votrack({"eval", seqs.string(), "--trackers", "ours,kcf", "--out", out.string()});
-    ASSERT_EQ(run.code, 0) << run.output;
+    const RunResult run = Run({"eval", seqs.string(), "--trackers", "ours,kcf", "--out", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char *tracker : {"ours", "kcf"}) {
         for (const char *sequence : {"a", "b", "c"}) {
             const fs::path boxes = out / "results" / tracker / (std::string(sequence) + ".txt");
-            const std::string text = Slurp(boxes);
+            const std::string text = ReadFile(boxes);
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10) << boxes;
-            const std::string csv = Slurp(out / "results" / tracker / (std::string(sequence) + ".csv"));
+            const std::string csv = ReadFile(out / "results" / tracker / (std::string(sequence) + ".csv"));
             EXPECT_EQ(csv.rfind("frame,ms,timed,tracking,event,mode,modeName,confidence,", 0), 0u) << csv;
         }
     }
-    EXPECT_EQ(Slurp(out / "results" / "kcf" / "a.txt").substr(0, 12), "31,41,24,24\n");
-    EXPECT_NE(Slurp(out / "results" / "ours" / "a.csv").find(",start,4,touch,"), std::string::npos);
+    EXPECT_EQ(ReadFile(out / "results" / "kcf" / "a.txt").substr(0, 12), "31,41,24,24\n");
+    EXPECT_NE(ReadFile(out / "results" / "ours" / "a.csv").find(",start,4,touch,"), std::string::npos);
     // Attributes: a row per code, a plot per code; c has none and is in no row.
-    EXPECT_NE(run.output.find("success AUC per attribute"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("  OCC           1"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("  SV            2"), std::string::npos) << run.output;
+    EXPECT_NE(run.out.find("success AUC per attribute"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  OCC           1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  SV            2"), std::string::npos) << run.out;
     for (const char *name : {"attribute-SV-success.png", "attribute-OCC-success.png", "success.png", "report.html",
                              "eval.json", "scores.csv"}) {
         EXPECT_TRUE(fs::exists(out / name)) << name;
     }
 
     // votrack report on the folder scores the same files the same way.
-    const Outcome report = Votrack({"report", out.string(), "--out", (mDir / "report").string()});
-    ASSERT_EQ(report.code, 0) << report.output;
-    EXPECT_EQ(Slurp(mDir / "report" / "scores.csv"), Slurp(out / "scores.csv"));
+    const RunResult report = Run({"report", out.string(), "--out", (mDir / "report").string()});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(ReadFile(mDir / "report" / "scores.csv"), ReadFile(out / "scores.csv"));
 }
 
 TEST_F(EvalReportTest, WorkersWriteWhatASerialRunWrites)
 {
     const fs::path seqs = ThreeSequences(8);
-    const Outcome serial = Votrack({"eval", seqs.string(), "--protocol", "tre", "--trackers", "ours,kcf", "--jobs", "1",
-                                    "--out", (mDir / "serial").string()});
-    ASSERT_EQ(serial.code, 0) << serial.output;
-    const Outcome parallel = Votrack({"eval", seqs.string(), "--protocol", "tre", "--trackers", "ours,kcf", "--jobs",
-                                      "5", "--out", (mDir / "parallel").string()});
-    ASSERT_EQ(parallel.code, 0) << parallel.output;
+    const RunResult serial = Run({"eval", seqs.string(), "--protocol", "tre", "--trackers", "ours,kcf", "--jobs", "1",
+                                  "--out", (mDir / "serial").string()});
+    ASSERT_EQ(serial.exitCode, 0) << serial.err;
+    const RunResult parallel = Run({"eval", seqs.string(), "--protocol", "tre", "--trackers", "ours,kcf", "--jobs", "5",
+                                    "--out", (mDir / "parallel").string()});
+    ASSERT_EQ(parallel.exitCode, 0) << parallel.err;
     const auto serialFiles = Results(mDir / "serial");
     EXPECT_EQ(serialFiles.size(), 2u * 3u * 8u * 2u); // trackers x sequences x TRE starts x (txt, csv)
     EXPECT_TRUE(serialFiles == Results(mDir / "parallel"));
-    EXPECT_EQ(Slurp(mDir / "serial" / "scores.csv"), Slurp(mDir / "parallel" / "scores.csv"));
+    EXPECT_EQ(ReadFile(mDir / "serial" / "scores.csv"), ReadFile(mDir / "parallel" / "scores.csv"));
 }
 
 TEST_F(EvalReportTest, ShardsMergedAreTheWholeRun)
@@ -122,38 +107,37 @@ TEST_F(EvalReportTest, ShardsMergedAreTheWholeRun)
         args.push_back("--out");
         args.push_back((mDir / out).string());
         args.insert(args.end(), more.begin(), more.end());
-        const Outcome outcome = Votrack(args);
-        EXPECT_EQ(outcome.code, 0) << outcome.output;
+        const RunResult outcome = Run(args);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         return outcome;
     };
     run("whole", {});
-    EXPECT_NE(run("shard1", {"--shard", "1/2"}).output.find("a (8 frames"), std::string::npos);
-    const Outcome second = run("shard2", {"--shard", "2/2"});
-    EXPECT_NE(second.output.find("b (8 frames"), std::string::npos) << second.output;
-    EXPECT_EQ(second.output.find("a (8 frames"), std::string::npos) << second.output;
+    EXPECT_NE(run("shard1", {"--shard", "1/2"}).out.find("a (8 frames"), std::string::npos);
+    const RunResult second = run("shard2", {"--shard", "2/2"});
+    EXPECT_NE(second.out.find("b (8 frames"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("a (8 frames"), std::string::npos) << second.out;
 
-    const Outcome merged = Votrack(
-        {"report", (mDir / "shard1").string(), (mDir / "shard2").string(), "--out", (mDir / "merged").string()});
-    ASSERT_EQ(merged.code, 0) << merged.output;
-    EXPECT_EQ(Slurp(mDir / "merged" / "scores.csv"), Slurp(mDir / "whole" / "scores.csv"));
+    const RunResult merged =
+        Run({"report", (mDir / "shard1").string(), (mDir / "shard2").string(), "--out", (mDir / "merged").string()});
+    ASSERT_EQ(merged.exitCode, 0) << merged.err;
+    EXPECT_EQ(ReadFile(mDir / "merged" / "scores.csv"), ReadFile(mDir / "whole" / "scores.csv"));
     auto shards = Results(mDir / "shard1");
     const auto more = Results(mDir / "shard2");
     shards.insert(more.begin(), more.end());
     EXPECT_TRUE(shards == Results(mDir / "whole"));
 
     // --only: the rows of those sequences, as in the whole run.
-    const Outcome only =
-        Votrack({"report", (mDir / "whole").string(), "--only", "c,b", "--out", (mDir / "bc").string()});
-    ASSERT_EQ(only.code, 0) << only.output;
+    const RunResult only = Run({"report", (mDir / "whole").string(), "--only", "c,b", "--out", (mDir / "bc").string()});
+    ASSERT_EQ(only.exitCode, 0) << only.err;
     std::string expected;
-    std::istringstream whole(Slurp(mDir / "whole" / "scores.csv"));
+    std::istringstream whole(ReadFile(mDir / "whole" / "scores.csv"));
     for (std::string line; std::getline(whole, line);) {
         if (line.find(",a,") == std::string::npos) {
             expected += line + "\n";
         }
     }
-    EXPECT_EQ(Slurp(mDir / "bc" / "scores.csv"), expected);
-    EXPECT_NE(only.output.find("overall (2 sequences"), std::string::npos) << only.output;
+    EXPECT_EQ(ReadFile(mDir / "bc" / "scores.csv"), expected);
+    EXPECT_NE(only.out.find("overall (2 sequences"), std::string::npos) << only.out;
 }
 
 TEST_F(EvalReportTest, RobustnessAndResetProtocolsDrawTheirPlots)
@@ -172,10 +156,10 @@ TEST_F(EvalReportTest, RobustnessAndResetProtocolsDrawTheirPlots)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.protocol);
         const fs::path out = mDir / c.protocol;
-        const Outcome run = Votrack(
+        const RunResult run = Run(
             {"eval", (mDir / "seq").string(), "--protocol", c.protocol, "--trackers", "kcf", "--out", out.string()});
-        ASSERT_EQ(run.code, 0) << run.output;
-        EXPECT_NE(run.output.find(std::string("seq (10 frames, 160x120, ") + c.title), std::string::npos) << run.output;
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("seq (10 frames, 160x120, ") + c.title), std::string::npos) << run.out;
         std::set<std::string> names;
         for (const auto &entry : fs::directory_iterator(out / "results" / "kcf")) {
             names.insert(entry.path().filename().string());
@@ -186,7 +170,7 @@ TEST_F(EvalReportTest, RobustnessAndResetProtocolsDrawTheirPlots)
         }
     }
     // A TRE run holds the frames from its start on.
-    const std::string last = Slurp(mDir / "tre" / "results" / "kcf" / "seq_10.txt");
+    const std::string last = ReadFile(mDir / "tre" / "results" / "kcf" / "seq_10.txt");
     EXPECT_EQ(last, "49,41,24,24\n");
 }
 
@@ -194,21 +178,21 @@ TEST_F(EvalReportTest, ResultsOfAnotherToolkitJoinTheReport)
 {
     MakeSequence(mDir / "seq", 6, 2, "");
     const fs::path out = mDir / "out";
-    ASSERT_EQ(Votrack({"eval", (mDir / "seq").string(), "--trackers", "kcf", "--out", out.string()}).code, 0);
+    ASSERT_EQ(Run({"eval", (mDir / "seq").string(), "--trackers", "kcf", "--out", out.string()}).exitCode, 0);
     // Boxes only, tab-separated, one lost frame: as other toolkits write them.
     fs::create_directories(out / "results" / "OtherNet");
     std::ofstream(out / "results" / "OtherNet" / "seq.txt") << "31\t41\t24\t24\n0\t0\t0\t0\n35\t41\t24\t24\n"
                                                             << "37\t41\t24\t24\n39\t41\t24\t24\n41\t41\t24\t24\n";
-    const Outcome report = Votrack({"report", out.string(), "--out", (mDir / "report").string()});
-    ASSERT_EQ(report.code, 0) << report.output;
-    const std::string scores = Slurp(mDir / "report" / "scores.csv");
+    const RunResult report = Run({"report", out.string(), "--out", (mDir / "report").string()});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const std::string scores = ReadFile(mDir / "report" / "scores.csv");
     // Five frames exact (AUC 20/21 each), one lost: AUC 5/6 of 20/21, P@20 5/6.
     EXPECT_NE(scores.find("OtherNet,seq,6,0.793651,0.833333,"), std::string::npos) << scores;
-    EXPECT_NE(Slurp(mDir / "report" / "report.html").find("OtherNet"), std::string::npos);
+    EXPECT_NE(ReadFile(mDir / "report" / "report.html").find("OtherNet"), std::string::npos);
 
-    const Outcome missing = Votrack({"report", (mDir / "seq").string()});
-    EXPECT_EQ(missing.code, 1) << missing.output;
-    EXPECT_NE(missing.output.find("holds no eval.json"), std::string::npos) << missing.output;
+    const RunResult missing = Run({"report", (mDir / "seq").string()});
+    EXPECT_EQ(missing.exitCode, 1) << missing.err;
+    EXPECT_NE(missing.err.find("holds no eval.json"), std::string::npos) << missing.err;
 }
 
 } // namespace

@@ -1,19 +1,14 @@
 // Small benchmark sequences the evaluation tests make themselves: a textured
-// square gliding over a noisy background, its ground truth and attributes,
-// and the built votrack run on them.
+// square gliding over a noisy background, its ground truth and attributes.
 #ifndef VOTRACK_TESTS_EVAL_SEQUENCES_H
 #define VOTRACK_TESTS_EVAL_SEQUENCES_H
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace votrack_test {
 
@@ -41,47 +36,6 @@ inline void MakeSequence(const fs::path &dir, int frames, int step, const std::s
     if (!attributes.empty()) {
         std::ofstream(dir / "attributes.txt") << attributes << "\n";
     }
-}
-
-inline std::string Slurp(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-struct Outcome {
-    int code = -1;
-    std::string output; // stdout and stderr together
-};
-
-// `command` through the shell, its output captured.
-inline Outcome Shell(const std::string &command)
-{
-    Outcome outcome;
-    FILE *pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        outcome.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-// votrack with the arguments, each quoted for the shell.
-inline Outcome Votrack(const std::vector<std::string> &args)
-{
-    std::string command = std::string("'") + VOTRACK_BINARY + "'";
-    for (const std::string &arg : args) {
-        command += " '" + arg + "'";
-    }
-    return Shell(command);
 }
 
 } // namespace votrack_test

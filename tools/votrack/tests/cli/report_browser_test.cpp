@@ -3,6 +3,7 @@
 // rows, the embedded pictures, the trackers' colours on screen) and keeps a
 // screenshot for a person to look at. Skipped, with the reason, where
 // Chromium is not installed (CI installs it).
+#include "cli_fixture.h"
 #include "eval_sequences.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,29 @@ namespace votrack_test {
 namespace {
 
 constexpr const char *kChromium = "/usr/bin/chromium";
+
+struct Outcome {
+    int code = -1;
+    std::string output; // stdout and stderr together
+};
+
+// `command` through the shell, its output captured.
+Outcome Shell(const std::string &command)
+{
+    Outcome outcome;
+    FILE *pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return outcome;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        outcome.output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
 
 size_t Count(const std::string &text, const std::string &what)
 {
@@ -47,19 +71,20 @@ std::string Chromium(const fs::path &profile, const std::string &what, const fs:
     return command + " " + what + " 'file://" + page.string() + "'";
 }
 
-TEST(ReportBrowser, ChromiumRendersTheTablesAndPictures)
+class ReportBrowser : public votrack_cli::VotrackCliTest {};
+
+TEST_F(ReportBrowser, ChromiumRendersTheTablesAndPictures)
 {
     if (access(kChromium, X_OK) != 0) {
         GTEST_SKIP() << kChromium << " is not installed (apt-get install chromium; scripts/install-deps.sh does)";
     }
-    const fs::path dir = fs::path(VOTRACK_TEST_TMP_DIR) / ("browser-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = mDir;
     MakeSequence(dir / "seqs" / "glide", 12, 2, "SV,FM", 3);
     MakeSequence(dir / "seqs" / "crawl", 12, 1, "SV", 6);
     const fs::path out = dir / "eval";
-    const Outcome eval =
-        Votrack({"eval", (dir / "seqs").string(), "--trackers", "ours,kcf,mosse", "--out", out.string(), "--video"});
-    ASSERT_EQ(eval.code, 0) << eval.output;
+    const votrack_cli::RunResult eval =
+        Run({"eval", (dir / "seqs").string(), "--trackers", "ours,kcf,mosse", "--out", out.string(), "--video"});
+    ASSERT_EQ(eval.exitCode, 0) << eval.err;
     EXPECT_TRUE(fs::is_regular_file(out / "videos" / "glide.avi"));
 
     fs::create_directories(dir / "profile");
@@ -91,9 +116,6 @@ TEST(ReportBrowser, ChromiumRendersTheTablesAndPictures)
         cv::Mat near;
         cv::inRange(image, colour - cv::Scalar(12, 12, 12), colour + cv::Scalar(12, 12, 12), near);
         EXPECT_GT(cv::countNonZero(near), 1500) << colour;
-    }
-    if (!HasFailure()) {
-        fs::remove_all(dir);
     }
 }
 
