@@ -456,7 +456,7 @@ def negative_width_session():
 class TrackerRun:
     """Builds one input of the tracker harness (harness/tracker_harness.cpp)."""
 
-    INIT, INIT_THEN_UPDATE, UPDATE, NEW_INPUT, RECREATE = 0, 1, 2, 6, 7
+    INIT, INIT_THEN_UPDATE, UPDATE, NEW_INPUT, RECREATE, SIAMESE = 0, 1, 2, 6, 7, 8
     PADDINGS = [2.5, 2.0, 1.6, 3.0, 1.0]
     STREAMS = [0, 2, 24]
 
@@ -477,9 +477,12 @@ class TrackerRun:
         scene(*scene_args)(s)
         s.width, s.height = w, h
 
-    def init(self, x, y, w, h, then_update=False):
+    def init(self, x, y, w, h, then_update=False, raw=False):
         self.s.u8(self.INIT_THEN_UPDATE if then_update else self.INIT)
-        self.s.rect(x, y, w, h)
+        if raw:
+            self.s.raw_rect(x, y, w, h)
+        else:
+            self.s.rect(x, y, w, h)
 
     def update(self, keep_box=True, times=1):
         for _ in range(times):
@@ -518,6 +521,27 @@ def tracker_resized():
     return t.bytes()
 
 
+def tracker_siamese():
+    # The Siamese tracker: a usable run, a rotation it refuses, InitThenUpdate, and boxes far off any frame.
+    t = TrackerRun()
+    t.s.u8(TrackerRun.SIAMESE)
+    t.new_input(320, 240, 2.5, scene_args=(5, 110, 70, 100, 1, 0))
+    t.init(110, 70, 100, 100)
+    t.update(times=4)
+    t.new_input(320, 240, 2.5, rotation_index=4, scene_args=(5, 110, 70, 100, 1, 0))
+    t.update(times=1)
+    t.new_input(240, 320, 2.5, rotation_index=1, scene_args=(5, 70, 110, 100, 0, 1))
+    t.init(70, 110, 100, 100, then_update=True)
+    t.update(times=2)
+    t.init(INT_MIN, INT_MIN, 0x7FFFFFFF, 0x7FFFFFFF, raw=True)
+    t.update(times=2)
+    t.init(1 << 30, -(1 << 30), 1 << 28, 3, raw=True)
+    t.update(keep_box=False, times=2)
+    t.s.u8(TrackerRun.RECREATE)
+    t.update(times=1)
+    return t.bytes()
+
+
 CONTROL_FILES = {
     "all-on.xml": "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VoTrackingConfig>\n  <AlgoControl>\n"
     + "".join("    <item name=\"%s\" value=\"1\"/>\n" % k for k in KEYS)
@@ -552,6 +576,7 @@ TRACKER_RUNS = {
     "colour": tracker_colour,
     "luma-only": tracker_luma_only,
     "resized": tracker_resized,
+    "siamese": tracker_siamese,
 }
 
 REGRESSIONS = {
