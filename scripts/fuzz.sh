@@ -151,9 +151,10 @@ if [ "$MODE" = "coverage" ]; then
 fi
 
 build "$BUILD_DIR" -DVOTRACKING_SANITIZE=ON
-# The targets run side by side, each on one core; each is repeatable on its
-# own, and its report is printed once all have finished.
-declare -A RUNS=([control_file]=20000 [frame_sequence]=3000 [tracker]=2000)
+# The targets run side by side, each on one core, for about three minutes
+# (the neural trackers' model loads set the pace of the last two); each is
+# repeatable on its own, and its report is printed once all have finished.
+declare -A RUNS=([control_file]=20000 [frame_sequence]=3000 [tracker]=1200)
 declare -A OPTIONS=([control_file]="-max_len=2048 -dict=fuzz/control_file.dict"
   [frame_sequence]="-max_len=16384 -len_control=0" [tracker]="-max_len=1024")
 NAMES=(control_file frame_sequence tracker)
