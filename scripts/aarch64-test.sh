@@ -7,9 +7,8 @@
 # A green suite alone proves little here: a build that fell back to the plain
 # kernels passes it, and skipped tests count as passed. So the step also fails
 # unless the FFT and the feature kernels report the NEON form, and unless the
-# skipped tests are exactly those named below: the inference-service suites,
-# which this build (without an inference service) cannot run, and the tests
-# that only a sanitizer build runs.
+# skipped tests are exactly those of the inference-service suites named
+# below, which this build (without an inference service) cannot run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -242,13 +242,17 @@ void SaliencyTracker::Destroy()
     mOutputNum = 0;
 }
 
-bool SaliencyTracker::FrameFits(const TrackerInput &input) const
+bool SaliencyTracker::FrameFits(const TrackerInput &input)
 {
     if (input.width > kMaxFrameSide || input.height > kMaxFrameSide || input.width <= 0 || input.height <= 0) {
-        VO_LOGE("input yuv width = %d, height = %d, larger than the maximum preset width and height", input.width,
-                input.height);
+        // A host keeps its stream's size: told once for the run of such frames.
+        if (mOversizeFrames.Failed(0)) {
+            VO_LOGE("input yuv width = %d, height = %d, larger than the maximum preset width and height", input.width,
+                    input.height);
+        }
         return false;
     }
+    mOversizeFrames.Cleared();
     return true;
 }
 

@@ -82,7 +82,7 @@ private:
 
     enum : int { kCurrent = 0, kTemplate = 1, kInputCount = 2, kOutputCount = 2 };
 
-    bool FrameFits(const TrackerInput &input) const;
+    bool FrameFits(const TrackerInput &input);
     void CopyFrame(const char *operation, int index, const TrackerInput &input);
     void CopyAippPara(const char *operation, int index, const SaliencyAippPara &para);
     int CreateBuffers();
@@ -100,6 +100,7 @@ private:
     int32_t mOutputNum = 0;
     SaliencyBox mBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
     FailureRun mRunFailures;
+    FailureRun mOversizeFrames;
     bool mInited = false;
     bool mHasLast = false;
     SaliencyBox mLastBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};

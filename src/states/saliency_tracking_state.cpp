@@ -199,20 +199,21 @@ void SaliencyTrackingState::Run(TKParamOut &out)
         (centre.x < marginX || centre.y < marginY || centre.x > width - marginX || centre.y > height - marginY);
     out.nearBorder = nearBorder ? 1 : 0;
     out.lowConfidence = (mConfidence < kConfidentScore && mKeepCnt > kMaxLowConfidenceFrames) ? 1 : 0;
+    out.trackCnt = mTrackCnt;
     if (nearBorder && mKeepCnt <= kMaxLowConfidenceFrames) {
+        // A confident region at the border is not shown: the frame reports no
+        // target, as a box without size could be no valid result.
         out.nearBorder = 0;
-        out.rect = TKRect{0, 0, 0, 0};
-        out.confidence = 0.0F;
-    } else {
-        out.rect = mTrackRect;
-        out.confidence = mConfidence;
+        WriteNoTarget(out);
+        return;
     }
+    out.rect = mTrackRect;
+    out.confidence = mConfidence;
     out.trackingType = 5;
     out.label = kSalientLabel;
     out.trackingValid = 1;
     out.imageWidth = width;
     out.imageHeight = height;
-    out.trackCnt = mTrackCnt;
 }
 
 void SaliencyTrackingState::ClearUp()

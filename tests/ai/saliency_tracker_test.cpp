@@ -203,7 +203,8 @@ TEST(SaliencyTrackerBlockTest, FramesLargerThanTheBuffersAreRefused)
                               ", larger than the maximum preset width and height";
         LogCapture log;
         EXPECT_EQ(tracker.Init(input, box), 0.0F);
-        EXPECT_EQ(log.Count(LogLevel::Error, message), 1u);
+        EXPECT_EQ(tracker.Init(input, box), 0.0F);
+        EXPECT_EQ(log.Count(LogLevel::Error, message), 1u) << "once for the run of such frames";
         EXPECT_FALSE(log.ContainsSubstring("memcopy")) << "nothing reaches the buffers";
         EXPECT_EQ(tracker.AippTemp().srcImageWidth, 768) << "the template block stays as it was";
 

@@ -337,7 +337,11 @@ TEST_F(SaliencyTrackingStateTest, BoxesNearTheBorderAreBlankedUntilConfidenceIsL
         EXPECT_EQ(out.rect.width, c.near ? 0 : c.box.width);
         EXPECT_EQ(out.rect.x, c.near ? 0 : c.box.x);
         EXPECT_FLOAT_EQ(out.confidence, c.near ? 0.0F : 4.0F);
-        EXPECT_EQ(out.trackingType, 5);
+        // A blanked box is no target: the no-target record, tracking goes on.
+        EXPECT_EQ(out.trackingType, c.near ? 0 : 5);
+        EXPECT_EQ(out.trackingValid, c.near ? 0 : 1);
+        EXPECT_EQ(out.trackCnt, 3) << "the count goes on under the blank";
+        EXPECT_EQ(Access::TrackerState(state), 2);
         tracker.nextBox = kTarget;
     }
     // Once the low count passes 59 the box is reported with the flag.

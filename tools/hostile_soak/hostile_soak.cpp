@@ -235,12 +235,27 @@ private:
     std::mt19937 mRandom;
 };
 
-bool UsableResult(const TKParamOut &out, int width, int height)
+// What a host would find wrong with a valid result, the first thing; 0 for nothing.
+enum Fault { kUsable, kConfidence, kNoSize, kBeyondInt32, kOffFrame, kFaultCount };
+const char *const kFaultNames[kFaultCount] = {"usable", "confidence not finite", "no size", "beyond int32",
+                                              "off the frame"};
+
+int FindFault(const TKParamOut &out, int width, int height)
 {
     const TKRect &r = out.rect;
-    return std::isfinite(out.confidence) && r.width > 0 && r.height > 0 && int64_t{r.x} + r.width <= INT_MAX &&
-           int64_t{r.y} + r.height <= INT_MAX && int64_t{r.x} + r.width > 0 && int64_t{r.y} + r.height > 0 &&
-           r.x < width && r.y < height;
+    if (!std::isfinite(out.confidence)) {
+        return kConfidence;
+    }
+    if (r.width <= 0 || r.height <= 0) {
+        return kNoSize;
+    }
+    if (int64_t{r.x} + r.width > INT_MAX || int64_t{r.y} + r.height > INT_MAX) {
+        return kBeyondInt32;
+    }
+    if (int64_t{r.x} + r.width <= 0 || int64_t{r.y} + r.height <= 0 || r.x >= width || r.y >= height) {
+        return kOffFrame;
+    }
+    return kUsable;
 }
 
 struct Tally {
@@ -248,6 +263,7 @@ struct Tally {
     long long byType[7] = {};
     long long invalidValid = 0;
     long long refusedCalls = 0;
+    long long byFault[7][kFaultCount] = {}; // per trackingType
 };
 
 void PrintTally(long long frame, const Tally &t, double seconds)
@@ -344,7 +360,9 @@ int main(int argc, char **argv)
         // tracking gives way to the others after it.
         in.touchTrackingOn = hostile.Chance(0.05) ? hostile.Extreme() : (scenario == 0 ? 1 : 0);
         if (scenario == 0 && frame % 150 == 0) {
-            touchId = hostile.Chance(0.1) ? hostile.Extreme() : touchId + 1;
+            // A host counter that wraps, as one kept in 32 bits does.
+            touchId =
+                hostile.Chance(0.1) ? hostile.Extreme() : static_cast<int32_t>(static_cast<uint32_t>(touchId) + 1U);
             in.touchId = touchId;
             in.touchRect = hostile.Box(object, f.width, f.height);
         }
@@ -418,7 +436,9 @@ int main(int argc, char **argv)
         EndFrameLog(frame);
         ++tally.frames;
         ++tally.byType[out.trackingType >= 0 && out.trackingType <= 5 ? out.trackingType : 6];
-        if (out.trackingValid == 1 && !UsableResult(out, in.width, in.height)) {
+        const int fault = out.trackingValid == 1 ? FindFault(out, in.width, in.height) : kUsable;
+        if (fault != kUsable) {
+            ++tally.byFault[out.trackingType >= 0 && out.trackingType <= 5 ? out.trackingType : 6][fault];
             if (tally.invalidValid < 10) {
                 std::printf("frame %lld: valid result type %d roi[%d, %d, %d, %d] conf %f on %dx%d\n", frame,
                             out.trackingType, out.rect.x, out.rect.y, out.rect.width, out.rect.height,
@@ -433,6 +453,14 @@ int main(int argc, char **argv)
     }
     DestroyVoTrackingAlgo();
     PrintWorstFrameLog();
+    for (int type = 0; type < 7; ++type) {
+        for (int fault = 1; fault < kFaultCount; ++fault) {
+            if (tally.byFault[type][fault] > 0) {
+                std::printf("valid results of trackingType %d with %s: %lld\n", type, kFaultNames[fault],
+                            tally.byFault[type][fault]);
+            }
+        }
+    }
     in.aivContext.reset();
     Platform::SetLogSink(nullptr, nullptr);
     Platform::SetDeviceDir(nullptr);
