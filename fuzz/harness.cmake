@@ -6,5 +6,6 @@ function(votracking_add_fuzz_harness target)
   file(GLOB harness_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/harness/*.cpp)
   target_sources(${target} PRIVATE ${harness_sources} ${PROJECT_SOURCE_DIR}/tools/soft_aiv/soft_aiv_context.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tools/soft_aiv)
-  target_compile_definitions(${target} PRIVATE VOTRACKING_FUZZ_MODELS_DIR="${PROJECT_SOURCE_DIR}/models")
+  target_compile_definitions(${target} PRIVATE VOTRACKING_FUZZ_MODELS_DIR="${PROJECT_SOURCE_DIR}/models"
+    VOTRACKING_FUZZ_HOSTILE_MODELS_DIR="${PROJECT_SOURCE_DIR}/fuzz/models")
 endfunction()

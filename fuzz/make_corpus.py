@@ -184,17 +184,21 @@ def aiod(mode):
     return write
 
 
-NO_CONTEXT, FAILING, FILLING, SOFT_AIV = range(4)
+NO_CONTEXT, STUB, SOFT_AIV = 0, 1, 3
+NO_TAMPER, NULL_ADDRESSES, ZERO_CAPACITIES, SHORT_LIST = range(4)
 KEEP, DECLARE, DECLARE_LARGEST, REPLACE, REPLACE_LARGER, ALTER_ONE, EACH = 0, 1, 3, 4, 5, 6, 7
 
 
-def aiv(context, layout, fill=0x3C, extra=()):
-    """The accelerator group: useAiv, the context, then how the blocks change."""
+def aiv(context, layout, fill=0x3C, tamper=NO_TAMPER, fails=False, extra=()):
+    """The accelerator group: useAiv, the context (a stub with its fill byte, what it does to the list and
+    whether it fails), then how the blocks change."""
     def write(s):
         s.u8(1)  # useAiv
         s.u8(context)
-        if context in (FAILING, FILLING):
+        if context == STUB:
             s.u8(fill)
+            s.u8(tamper)
+            s.u8(0 if fails else 1)
         s.u8(layout)
         for b in extra:
             s.u8(b)
@@ -264,7 +268,7 @@ AI_SWITCHES = [0x81, 0, 0, 1, 0, 1, 1]
 def neural_session():
     # The neural tracker takes over when the filter's confidence drops while the host reports no global
     # motion, runs its 31 updates and hands back.
-    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=0)], MOTION)
+    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=0), aiod(2)], MOTION | AIOD)
     without_detections(s)
     s.repeat(4)
     lose_target(s)
@@ -318,6 +322,15 @@ def saliency_negative_box_session():
     s.frame(OBJECTS, [objects([(100, 80, -80, -80, 0.9, 25)], raw=True)])
     s.frame(OBJECTS, [objects([(INT_MIN, INT_MIN, -1, -1, 0.9, 25)], raw=True)])
     s.frame(0)
+    return s.bytes()
+
+
+def saliency_infinite_scores_session():
+    # A saliency model whose every cell scores +inf (second-highest bit of the first byte).
+    s = Session([0xC1, 0, 0, 1, 1, 0, 0])
+    s.frame(SIZE | OBJECTS | SCENE,
+            [size(320, 240), objects([(100, 80, 80, 80, 0.9, 25)]), scene(5, 100, 80, 80, 1, 0)])
+    s.repeat(8)
     return s.bytes()
 
 
@@ -381,12 +394,24 @@ def accelerator_session():
     # the spectra with NaN or fail every request, then the software accelerator again.
     s = od_session(ACCELERATOR_SWITCHES, [aiod(2), aiv(SOFT_AIV, DECLARE)], AIOD | AIV)
     s.repeat(8)
-    s.frame(AIV, [aiv(FILLING, KEEP, fill=0xFF)])
+    s.frame(AIV, [aiv(STUB, KEEP, fill=0xFF)])
     s.repeat(2)
-    s.frame(AIV, [aiv(FAILING, KEEP)])
+    s.frame(AIV, [aiv(STUB, KEEP, fails=True)])
     s.frame(0)
     s.frame(AIV | STREAM, [aiv(SOFT_AIV, KEEP), stream(2, 0)])
     s.repeat(3)
+    return s.bytes()
+
+
+def accelerator_list_tampered_session():
+    # Contexts that change the request list they were handed: null addresses, no capacities, half the list.
+    s = od_session(ACCELERATOR_SWITCHES, [aiv(SOFT_AIV, DECLARE)], AIV)
+    s.repeat(2)
+    for tamper in (NULL_ADDRESSES, ZERO_CAPACITIES, SHORT_LIST):
+        s.frame(AIV, [aiv(STUB, KEEP, tamper=tamper)])
+        s.repeat(2)
+        s.frame(AIV, [aiv(SOFT_AIV, DECLARE)])
+        s.repeat(2)
     return s.bytes()
 
 
@@ -431,7 +456,7 @@ def negative_width_session():
 class TrackerRun:
     """Builds one input of the tracker harness (harness/tracker_harness.cpp)."""
 
-    INIT, INIT_THEN_UPDATE, UPDATE, NEW_INPUT, RECREATE = 0, 1, 2, 6, 7
+    INIT, INIT_THEN_UPDATE, UPDATE, NEW_INPUT, RECREATE, SIAMESE = 0, 1, 2, 6, 7, 8
     PADDINGS = [2.5, 2.0, 1.6, 3.0, 1.0]
     STREAMS = [0, 2, 24]
 
@@ -452,9 +477,12 @@ class TrackerRun:
         scene(*scene_args)(s)
         s.width, s.height = w, h
 
-    def init(self, x, y, w, h, then_update=False):
+    def init(self, x, y, w, h, then_update=False, raw=False):
         self.s.u8(self.INIT_THEN_UPDATE if then_update else self.INIT)
-        self.s.rect(x, y, w, h)
+        if raw:
+            self.s.raw_rect(x, y, w, h)
+        else:
+            self.s.rect(x, y, w, h)
 
     def update(self, keep_box=True, times=1):
         for _ in range(times):
@@ -493,6 +521,27 @@ def tracker_resized():
     return t.bytes()
 
 
+def tracker_siamese():
+    # The Siamese tracker: a usable run, a rotation it refuses, InitThenUpdate, and boxes far off any frame.
+    t = TrackerRun()
+    t.s.u8(TrackerRun.SIAMESE)
+    t.new_input(320, 240, 2.5, scene_args=(5, 110, 70, 100, 1, 0))
+    t.init(110, 70, 100, 100)
+    t.update(times=4)
+    t.new_input(320, 240, 2.5, rotation_index=4, scene_args=(5, 110, 70, 100, 1, 0))
+    t.update(times=1)
+    t.new_input(240, 320, 2.5, rotation_index=1, scene_args=(5, 70, 110, 100, 0, 1))
+    t.init(70, 110, 100, 100, then_update=True)
+    t.update(times=2)
+    t.init(INT_MIN, INT_MIN, 0x7FFFFFFF, 0x7FFFFFFF, raw=True)
+    t.update(times=2)
+    t.init(1 << 30, -(1 << 30), 1 << 28, 3, raw=True)
+    t.update(keep_box=False, times=2)
+    t.s.u8(TrackerRun.RECREATE)
+    t.update(times=1)
+    return t.bytes()
+
+
 CONTROL_FILES = {
     "all-on.xml": "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<VoTrackingConfig>\n  <AlgoControl>\n"
     + "".join("    <item name=\"%s\" value=\"1\"/>\n" % k for k in KEYS)
@@ -511,10 +560,12 @@ FRAME_SEQUENCES = {
     "everything": everything_session,
     "accelerator": accelerator_session,
     "accelerator-blocks-replaced": accelerator_blocks_replaced_session,
+    "accelerator-list-tampered": accelerator_list_tampered_session,
     "neural-after-refused-init": neural_after_refused_init_session,
     "neural-wide-frame": neural_wide_frame_session,
     "homographies": homographies_session,
     "saliency-negative-box": saliency_negative_box_session,
+    "saliency-infinite-scores": saliency_infinite_scores_session,
     "smart-zoom-reshape": smart_zoom_reshape_session,
     "smart-zoom-off-frame": smart_zoom_off_frame_session,
     "touch-far-away": touch_far_away_session,
@@ -525,6 +576,7 @@ TRACKER_RUNS = {
     "colour": tracker_colour,
     "luma-only": tracker_luma_only,
     "resized": tracker_resized,
+    "siamese": tracker_siamese,
 }
 
 REGRESSIONS = {

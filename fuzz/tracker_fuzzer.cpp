@@ -1,5 +1,5 @@
 // libFuzzer target: the input is a run of calls of the correlation-filter
-// tracker through the tracker interface.
+// or the Siamese tracker through the tracker interface.
 #include "fuzz_target.h"
 #include "harness/tracker_harness.h"
 

@@ -64,13 +64,17 @@ saved_inputs() {
 
 report_crash() {
   local target="$1" log="$2"
-  tail -n 60 "$log"
+  # The sanitizer's or the harness's report, without the shadow-byte legend.
+  if grep -qE "^==[0-9]+==ERROR|fault: " "$log"; then
+    sed -n -E '/^==[0-9]+==ERROR|fault: /,/^SUMMARY|^==[0-9]+==ABORTING/p' "$log" | head -n 80
+  else
+    tail -n 60 "$log"
+  fi
   local input
   for input in "$FUZZ_ARTIFACTS/$target"-*; do
     [ -f "$input" ] || continue
-    echo "fuzz: $target failed on $input ($(stat -c %s "$input") bytes); the input in base64:" >&2
-    base64 -w 76 "$input" >&2
-    echo "fuzz: to replay it: base64 -d > input <<'EOF' (the lines above) EOF; $BUILD_DIR/fuzz/${target}_fuzzer input" >&2
+    echo "fuzz: $target failed on $input ($(stat -c %s "$input") bytes); to replay it:" >&2
+    echo "  echo '$(base64 -w 0 "$input")' | base64 -d > input && $BUILD_DIR/fuzz/${target}_fuzzer input" >&2
   done
   echo "fuzz: $target found a fault; once fixed, add the input to fuzz/regressions/$target/" >&2
 }
@@ -88,9 +92,14 @@ run_target() {
   local seeds
   mapfile -t seeds < <(saved_inputs "$target")
   echo "fuzz: $target, $runs inputs from seed $FUZZ_SEED"
-  # The timeout only catches a hang: the inputs' own caps keep every one far below it.
-  if ! TMPDIR="$BUILD_DIR/tmp" "$BUILD_DIR/fuzz/${target}_fuzzer" -seed="$FUZZ_SEED" -runs="$runs" -timeout=120 \
-      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$FUZZ_ARTIFACTS/$target-" "$@" \
+  # Repeatable: the fuzzer learns from compared values, and some are addresses
+  # (so no address randomisation) or the scratch folder's name (so a fixed one);
+  # it would reread its corpus folder every second (so -reload=0).
+  # One inference thread, as the targets run side by side. The timeout only
+  # catches a hang: the inputs' own caps keep every one far below it.
+  if ! TMPDIR="$BUILD_DIR/tmp" VOTRACKING_FUZZ_SCRATCH="$PWD/$BUILD_DIR/tmp/$target" OPENCV_FOR_THREADS_NUM=1 \
+      setarch "$(uname -m)" -R "$BUILD_DIR/fuzz/${target}_fuzzer" -seed="$FUZZ_SEED" -runs="$runs" -reload=0 \
+      -timeout=120 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$FUZZ_ARTIFACTS/$target-" "$@" \
       "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     report_crash "$target" "$log"
     return 1
@@ -142,9 +151,10 @@ if [ "$MODE" = "coverage" ]; then
 fi
 
 build "$BUILD_DIR" -DVOTRACKING_SANITIZE=ON
-# The targets run side by side, each on one core; each is repeatable on its
-# own, and its report is printed once all have finished.
-declare -A RUNS=([control_file]=20000 [frame_sequence]=3000 [tracker]=2000)
+# The targets run side by side, each on one core, for about three minutes
+# (the neural trackers' model loads set the pace of the last two); each is
+# repeatable on its own, and its report is printed once all have finished.
+declare -A RUNS=([control_file]=20000 [frame_sequence]=3000 [tracker]=1200)
 declare -A OPTIONS=([control_file]="-max_len=2048 -dict=fuzz/control_file.dict"
   [frame_sequence]="-max_len=16384 -len_control=0" [tracker]="-max_len=1024")
 NAMES=(control_file frame_sequence tracker)

@@ -67,8 +67,10 @@ private:
         for (const char *name : kSwitchNames) {
             uint8_t b = mReader.U8();
             if (name == kSwitchNames[0]) {
-                // The high bit of the first byte asks for the model files.
-                mSession.SetModels((b & 0x80U) != 0);
+                // The high bit of the first byte asks for the model files, the next one for the hostile saliency model.
+                mSession.SetModels((b & 0x80U) == 0   ? HarnessSession::Models::kNone
+                                   : (b & 0x40U) == 0 ? HarnessSession::Models::kDefault
+                                                      : HarnessSession::Models::kInfiniteSaliencyScores);
             }
             int value = (name == kSwitchNames[0]) ? (b % 8 != 0 ? 1 : 0) : ((b % 4) == 3 ? -1 : b % 4);
             text += "<item name=\"" + std::string(name) + "\" value=\"" + std::to_string(value) + "\"/>";

@@ -6,10 +6,11 @@
 // has already released. After every frame the output record is checked.
 //
 // Layout of an input: seven bytes for the switches of the control file (the
-// high bit of the first also puts the neural trackers' models in place), then
-// steps until the input or the step limit runs out; each step is an opcode
-// byte, and a frame step carries a 16-bit mask of the field groups it redraws
-// followed by their values (the other fields keep the previous frame's).
+// high bit of the first also puts the neural trackers' models in place, the
+// next one a saliency model whose scores are +inf), then steps until the
+// input or the step limit runs out; each step is an opcode byte, and a frame
+// step carries a 16-bit mask of the field groups it redraws followed by their
+// values (the other fields keep the previous frame's).
 #ifndef FUZZ_HARNESS_FRAME_SEQUENCE_HARNESS_H
 #define FUZZ_HARNESS_FRAME_SEQUENCE_HARNESS_H
 

@@ -17,23 +17,30 @@ namespace {
 
 void DiscardLine(Platform::LogLevel, const char *, const char *, void *) {}
 
-const char *const kModelNames[] = {"SiamDW_127.om", "SiamDW_198.om", "fear_aipp.omc"};
+const char kSaliencyModelName[] = "fear_aipp.omc";
+const char *const kModelNames[] = {"SiamDW_127.om", "SiamDW_198.om", kSaliencyModelName};
 
 } // namespace
 
-void HarnessSession::SetModels(bool present) const
+void HarnessSession::SetModels(Models models) const
 {
     for (const char *name : kModelNames) {
         const std::string link = mDir + "/" + name;
         ::unlink(link.c_str());
-#ifdef VOTRACKING_FUZZ_MODELS_DIR
-        const std::string source = std::string(VOTRACKING_FUZZ_MODELS_DIR) + "/" + name;
+#if defined(VOTRACKING_FUZZ_MODELS_DIR) && defined(VOTRACKING_FUZZ_HOSTILE_MODELS_DIR)
+        if (models == Models::kNone) {
+            continue;
+        }
+        const bool hostile = models == Models::kInfiniteSaliencyScores && std::string(name) == kSaliencyModelName;
+        const std::string source =
+            std::string(hostile ? VOTRACKING_FUZZ_HOSTILE_MODELS_DIR "/inf-scores" : VOTRACKING_FUZZ_MODELS_DIR) + "/" +
+            name;
         struct stat info;
-        if (present && ::stat(source.c_str(), &info) == 0 && ::symlink(source.c_str(), link.c_str()) != 0) {
+        if (::stat(source.c_str(), &info) == 0 && ::symlink(source.c_str(), link.c_str()) != 0) {
             std::perror(link.c_str());
         }
 #else
-        (void)present;
+        (void)models;
 #endif
     }
 }
@@ -41,7 +48,7 @@ void HarnessSession::SetModels(bool present) const
 HarnessSession::HarnessSession(const std::string &dir) : mDir(dir)
 {
     ::mkdir(mDir.c_str(), 0700);
-    SetModels(false);
+    SetModels(Models::kNone);
     Platform::SetDeviceDir(mDir.c_str());
     // VOTRACKING_FUZZ_LOG=1 keeps the library's log on stderr, to follow one input by hand.
     const char *keepLog = std::getenv("VOTRACKING_FUZZ_LOG");

@@ -26,10 +26,18 @@ public:
         return WriteControlFile(reinterpret_cast<const uint8_t *>(text.data()), text.size());
     }
 
-    // Links the neural trackers' model files from the tree into the folder, or
-    // removes them. Loading them costs far more than a frame, so only the runs
-    // that ask pay for it; where the tree has no models nothing is linked.
-    void SetModels(bool present) const;
+    // Which model files the folder holds. Loading them costs far more than a
+    // frame, so only the runs that ask pay for it.
+    enum class Models {
+        kNone,
+        kDefault,
+        // The default Siamese pair, and a saliency model whose every cell scores +inf.
+        kInfiniteSaliencyScores,
+    };
+
+    // Links the model files from the tree into the folder, or removes them;
+    // where the tree has no models nothing is linked.
+    void SetModels(Models models) const;
 
 private:
     std::string ConfigPath() const;

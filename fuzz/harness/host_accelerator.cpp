@@ -17,12 +17,21 @@ constexpr int32_t kDeclaredBytes[TK_AIV_BUFFER_NUM] = {52224, 52224, 256,  2304,
 // Sizes a host may get wrong, and the frame's own (0 here).
 const int32_t kOddBlockSizes[] = {52224, 50688, 4608, 4607, 2304, 256, 48, 47, 0};
 
+// What a context does to the request list after answering: a host may
+// change the list it was handed, and the tracker reads it again afterwards.
+enum class Tamper : uint8_t {
+    kNone,
+    kNullAddresses,
+    kZeroCapacities,
+    kShortList,
+};
+
 // A context that takes any request, touches every block the request names
-// within its stated size, fills the output blocks with one byte and answers
-// with the result it was built with.
+// within its stated size, fills the output blocks with one byte, may tamper
+// with the list, and answers with the result it was built with.
 class StubAivContext : public TKAivContext {
 public:
-    StubAivContext(int result, uint8_t fill) : mResult(result), mFill(fill) {}
+    StubAivContext(int result, uint8_t fill, Tamper tamper) : mResult(result), mFill(fill), mTamper(tamper) {}
 
     int AivProcess(int, std::vector<AivParam> *params) override
     {
@@ -45,12 +54,35 @@ public:
                 }
             }
         }
+        TamperWith(*params);
         return mResult;
     }
 
 private:
+    void TamperWith(std::vector<AivParam> &params) const
+    {
+        switch (mTamper) {
+            case Tamper::kNone:
+                break;
+            case Tamper::kNullAddresses:
+                for (AivParam &param : params) {
+                    param.addr = nullptr;
+                }
+                break;
+            case Tamper::kZeroCapacities:
+                for (AivParam &param : params) {
+                    param.capacity = 0;
+                }
+                break;
+            case Tamper::kShortList:
+                params.resize(params.size() / 2);
+                break;
+        }
+    }
+
     int mResult;
     uint8_t mFill;
+    Tamper mTamper;
 };
 
 int32_t FrameBytes(int32_t width, int32_t height)
@@ -167,11 +199,12 @@ void HostAccelerator::Draw(FuzzReader &r, TKParamIn &in)
             in.aivContext.reset();
             break;
         case 1:
-            in.aivContext = std::make_shared<StubAivContext>(-1, r.U8());
+        case 2: {
+            const uint8_t fill = r.U8();
+            const Tamper tamper = static_cast<Tamper>(r.Below(4));
+            in.aivContext = std::make_shared<StubAivContext>(r.Below(2) == 0 ? -1 : 0, fill, tamper);
             break;
-        case 2:
-            in.aivContext = std::make_shared<StubAivContext>(0, r.U8());
-            break;
+        }
         default:
             in.aivContext = mSoftAiv;
             break;

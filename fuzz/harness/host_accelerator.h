@@ -1,9 +1,10 @@
 // The accelerator side of a fuzzed camera host: the context it hands the
 // library and the 13 memory blocks. The context is the software accelerator
 // of tools/soft_aiv (the real request check and the real window arithmetic),
-// a stand-in that fails every request, or one that succeeds and fills its
-// outputs with a byte of the input's choosing (so the tracker reads NaN,
-// infinities or garbage spectra). Every block is a heap buffer of exactly the
+// or a stand-in that fills its outputs with a byte of the input's choosing
+// (so the tracker reads NaN, infinities or garbage spectra), may then null the
+// list's addresses, zero its capacities or cut it short, and answers success
+// or failure. Every block is a heap buffer of exactly the
 // size the host declares, so a write one byte past it is caught; a host may
 // replace its blocks between frames, at new addresses, freeing the old ones.
 #ifndef FUZZ_HARNESS_HOST_ACCELERATOR_H

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ai_vo_tracker.h"
 #include "harness/fuzz_reader.h"
 #include "harness/fuzz_values.h"
 #include "harness/harness_session.h"
@@ -17,7 +18,7 @@ constexpr int kMaxTrackerSteps = 64;
 const float kPaddings[] = {2.5F, 2.0F, 1.6F, 3.0F, 1.0F};
 // The streams the states copy (24 is the luma-only one) and the rotations.
 const int32_t kStreamTypes[] = {0, 2, 24};
-const int32_t kRotations[] = {0, 90, 180, 270};
+const int32_t kRotations[] = {0, 90, 180, 270, 45};
 
 class TrackerCalls {
 public:
@@ -48,10 +49,37 @@ public:
 private:
     void Release()
     {
-        if (mTracker != nullptr) {
-            Tracking::VoTracker::DestroyInstance();
-            mTracker = nullptr;
+        if (mTracker == nullptr) {
+            return;
         }
+        if (mSiamese) {
+            Tracking::AiVoTracker::DestroyInstance();
+        } else {
+            Tracking::VoTracker::DestroyInstance();
+        }
+        mTracker = nullptr;
+    }
+
+    // The Siamese tracker in place of the correlation filter, for the rest
+    // of the input; only the inputs that ask pay for loading its models.
+    std::string SwitchToSiamese()
+    {
+        if (mSiamese) {
+            return "";
+        }
+        Release();
+        mSession.SetModels(HarnessSession::Models::kDefault);
+        mSiamese = true;
+        mTracker = Tracking::AiVoTracker::GetInstance();
+        return mTracker != nullptr ? "" : "AiVoTracker::GetInstance failed";
+    }
+
+    std::string Fresh()
+    {
+        Release();
+        mTracker = mSiamese ? static_cast<Tracking::TrackerBase *>(Tracking::AiVoTracker::GetInstance())
+                            : Tracking::VoTracker::GetInstance();
+        return mTracker != nullptr ? "" : "GetInstance failed after release";
     }
 
     void DrawInput()
@@ -72,16 +100,17 @@ private:
     std::string Step()
     {
         FuzzReader &r = mReader;
-        const uint8_t op = r.Below(8);
+        const uint8_t op = r.Below(9);
         if (op == 6) {
             DrawInput();
             return "";
         }
         if (op == 7) {
             // The last reference goes and a fresh tracker is built, as when every state is destroyed.
-            Release();
-            mTracker = Tracking::VoTracker::GetInstance();
-            return mTracker != nullptr ? "" : "VoTracker::GetInstance failed after release";
+            return Fresh();
+        }
+        if (op == 8) {
+            return SwitchToSiamese();
         }
         mScene.Move();
         std::unique_ptr<std::vector<uint8_t>> frame = MakeFrame(mScene, mInput.width, mInput.height, 0);
@@ -110,6 +139,7 @@ private:
     FuzzReader mReader;
     HarnessSession mSession;
     Tracking::TrackerBase *mTracker = nullptr;
+    bool mSiamese = false;
     Tracking::TrackerInput mInput;
     TKRect mBox{0, 0, 0, 0};
     Scene mScene;

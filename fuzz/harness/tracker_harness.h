@@ -1,7 +1,8 @@
-// One fuzz input as a run of tracker calls through the tracker interface,
-// with the inputs the states can hand a tracker: frames of any usable size
+// One fuzz input as a run of tracker calls through the tracker interface, to
+// the correlation filter or, once an opcode asks, the Siamese tracker on the
+// default models, with the inputs the states can hand a tracker: frames of any usable size
 // in exact NV21 buffers, boxes anywhere, the states' paddings, keepCnt, the
-// luma-only stream and the rotations. It reaches what no state calls yet
+// luma-only stream and the rotations (and one no tracker takes). It reaches what no state calls yet
 // (InitThenUpdate, the luma-only window), so the trackers are checked before
 // the states that use them land.
 //
