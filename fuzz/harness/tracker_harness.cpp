@@ -8,6 +8,7 @@
 #include "harness/fuzz_reader.h"
 #include "harness/fuzz_values.h"
 #include "harness/harness_session.h"
+#include "inference/ai_model_manager_proxy.h"
 #include "kcf/vo_tracker.h"
 
 namespace FuzzHarness {
@@ -65,6 +66,11 @@ private:
     std::string SwitchToSiamese()
     {
         if (mSiamese) {
+            return "";
+        }
+        // A build without an inference service has no Siamese tracker to
+        // fuzz: such an input goes on with the correlation filter.
+        if (AiModelManagerProxy::GetInstance() == nullptr) {
             return "";
         }
         Release();
