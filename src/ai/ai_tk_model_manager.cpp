@@ -50,27 +50,36 @@ int64_t ShapeValues(const int32_t *shape)
     return values;
 }
 
+const int32_t *TensorShape(const ZEPH_ModelTensorInfo &info, bool output, int index)
+{
+    return (output ? info.outputShape : info.inputShape) + 4 * index;
+}
+
+const char *TensorKind(bool output)
+{
+    return output ? "output" : "input";
+}
+
 // Whether the tensors that will be bound have the sizes the tracker binds;
 // logs the first one that does not.
 bool ShapesFit(const char *modelName, const ZEPH_ModelTensorInfo &info, const int64_t *inputValues,
                const int64_t *outputValues, int count)
 {
-    for (int i = 0; i < 2 * count; ++i) {
-        const bool output = i >= count;
-        const int index = output ? i - count : i;
-        const int32_t *shape = (output ? info.outputShape : info.inputShape) + 4 * index;
-        const int64_t want = output ? outputValues[index] : inputValues[index];
-        const char *kind = output ? "output" : "input";
-        const int64_t values = ShapeValues(shape);
-        if (values == 0) {
-            VO_LOGE("%s %s %d has the unusable shape %d x %d x %d x %d", modelName, kind, index, shape[0], shape[1],
-                    shape[2], shape[3]);
-            return false;
-        }
-        if (want != 0 && values != want) {
-            VO_LOGE("%s %s %d holds %lld values, the tracker binds %lld", modelName, kind, index,
-                    static_cast<long long>(values), static_cast<long long>(want));
-            return false;
+    for (const bool output : {false, true}) {
+        for (int index = 0; index < count; ++index) {
+            const int32_t *shape = TensorShape(info, output, index);
+            const int64_t want = output ? outputValues[index] : inputValues[index];
+            const int64_t values = ShapeValues(shape);
+            if (values == 0) {
+                VO_LOGE("%s %s %d has the unusable shape %d x %d x %d x %d", modelName, TensorKind(output), index,
+                        shape[0], shape[1], shape[2], shape[3]);
+                return false;
+            }
+            if (want != 0 && values != want) {
+                VO_LOGE("%s %s %d holds %lld values, the tracker binds %lld", modelName, TensorKind(output), index,
+                        static_cast<long long>(values), static_cast<long long>(want));
+                return false;
+            }
         }
     }
     return true;
@@ -180,16 +189,16 @@ int AiTkModelManager::LoadWithTensors(const char *modelName, const char *modelPa
         inputs[i] = mProxy->ZEPH_TensorBuffer_create(in[0], in[1], in[2], in[3]);
         outputs[i] = mProxy->ZEPH_TensorBuffer_create(out[0], out[1], out[2], out[3]);
     }
-    for (int i = 0; i < 2 * count; ++i) {
-        const bool output = i >= count;
-        const int index = output ? i - count : i;
-        ZEPH_TensorBuffer *tensor = output ? outputs[index] : inputs[index];
-        const int64_t want = ShapeValues((output ? info->outputShape : info->inputShape) + 4 * index) * kFloatBytes;
-        const int32_t size = tensor != nullptr ? mProxy->ZEPH_TensorBuffer_getBufferSize(tensor) : 0;
-        if (size != want) {
-            VO_LOGE("%s %s %d: the service made a buffer of %d bytes, not %lld", modelName, output ? "output" : "input",
-                    index, size, static_cast<long long>(want));
-            return -1;
+    for (const bool output : {false, true}) {
+        for (int index = 0; index < count; ++index) {
+            ZEPH_TensorBuffer *tensor = output ? outputs[index] : inputs[index];
+            const int64_t want = ShapeValues(TensorShape(*info, output, index)) * kFloatBytes;
+            const int32_t size = tensor != nullptr ? mProxy->ZEPH_TensorBuffer_getBufferSize(tensor) : 0;
+            if (size != want) {
+                VO_LOGE("%s %s %d: the service made a buffer of %d bytes, not %lld", modelName, TensorKind(output),
+                        index, size, static_cast<long long>(want));
+                return -1;
+            }
         }
     }
     return 0;

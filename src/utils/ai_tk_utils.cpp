@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "safe_c.h"
+#include "utils/failure_run.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -71,35 +72,30 @@ namespace {
 struct GuardLog {
     const char *guard;
     bool failedThisFrame;
-    bool running;
-    int64_t failures;
+    FailureRun run;
 };
 
-GuardLog g_floatGuard = {"ProtectFloatDivision", false, false, 0};
-GuardLog g_doubleGuard = {"ProtectDoubleDivision", false, false, 0};
+GuardLog g_floatGuard = {"ProtectFloatDivision", false, {}};
+GuardLog g_doubleGuard = {"ProtectDoubleDivision", false, {}};
 
 void GuardFailed(GuardLog &log, int line)
 {
-    if (!log.running && !log.failedThisFrame) {
+    if (log.run.Failed(0)) {
         VO_LOGE("%s(%d), division error!", log.guard, line);
     }
     log.failedThisFrame = true;
-    ++log.failures;
 }
 
 void EndGuardFrame(GuardLog &log)
 {
     if (log.failedThisFrame) {
         log.failedThisFrame = false;
-        log.running = true;
         return;
     }
-    if (log.running) {
-        VO_LOGW("%s: %lld divisions guarded in the last run of frames", log.guard,
-                static_cast<long long>(log.failures));
+    const int64_t failures = log.run.Cleared();
+    if (failures > 0) {
+        VO_LOGW("%s: %lld divisions guarded in the last run of frames", log.guard, static_cast<long long>(failures));
     }
-    log.running = false;
-    log.failures = 0;
 }
 
 } // namespace
