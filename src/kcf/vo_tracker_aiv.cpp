@@ -155,6 +155,9 @@ void VoTracker::PrepareAivParam(TrackerInput &input)
     // or camera): the list is built again from the blocks of this frame, and
     // the new blocks' constant content is sent with its first request.
     if (mAivParamInit || AivBlocksChanged(input)) {
+        if (!mAivParamInit) {
+            VO_LOGI("aiv blocks or context changed, request list built again");
+        }
         InitAivParam(input);
         mAivListContext = input.aivContext.get();
         mAivParamInit = false;

@@ -357,8 +357,10 @@ TEST_F(VoTrackerAivTest, OtherBlocksFromTheHostRebuildTheListAndAreSentAnew)
             old->HandTo(input);
         }
         const size_t before = accelerator->requests.size();
+        LogCapture log;
         fresh.UpdateAiv(input, box);
         fresh.UpdateAiv(input, box);
+        EXPECT_EQ(log.Count(LogLevel::Info, "aiv blocks or context changed, request list built again"), 1U);
         ASSERT_GE(accelerator->requests.size(), before + 2);
         const Request &rebuilt = accelerator->requests[before];
         for (int entry = 0; entry < 19; ++entry) {
