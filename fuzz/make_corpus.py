@@ -4,7 +4,7 @@ host sessions encoded as the frame-sequence harness decodes them
 (harness/frame_sequence_harness.cpp) and a few runs of tracker calls
 (harness/tracker_harness.cpp). Deterministic; run from anywhere:
 
-    python3 fuzz/make_corpus.py
+    /usr/bin/python3 fuzz/make_corpus.py
 """
 import os
 import struct
@@ -37,7 +37,8 @@ class Session:
         self.out += struct.pack("<I", v & 0xFFFFFFFF)
 
     def side(self, v):
-        self.u8(8)
+        # Mode bytes from 208 on draw sides up to 1024, below it up to 720.
+        self.u8(208 if v > 720 else 8)
         self.u16(v - 1)
 
     def rect(self, x, y, w, h):
@@ -47,6 +48,13 @@ class Session:
         self.u16(y + fh // 4)
         self.u16(w - 1)
         self.u16(h - 1)
+
+    def raw_rect(self, x, y, w, h):
+        """Any four int32, not fitted to the frame."""
+        self.u8(5)
+        for v in (x, y, w, h):
+            self.u8(3)  # a full int32
+            self.u32(v)
 
     def small_float(self, v):
         self.u8(1)  # U8 / 64
@@ -70,6 +78,11 @@ class Session:
         for write in fields:
             write(self)
 
+    def repeat(self, count):
+        """Frames that redraw nothing: the scene moves on, everything else stays."""
+        for _ in range(count):
+            self.frame(0)
+
     def bytes(self):
         return bytes(self.out)
 
@@ -83,22 +96,29 @@ def size(w, h, null_image=False):
     return write
 
 
-def touch(x, y, w, h):
+def touch(x, y, w, h, raw=False):
     def write(s):
         s.u8(0)  # new touchId
-        s.rect(x, y, w, h)
+        if raw:
+            s.raw_rect(x, y, w, h)
+        else:
+            s.rect(x, y, w, h)
         s.u8(0)  # touchTrackingOn 1
     return write
 
 
-def objects(boxes):
+def objects(boxes, raw=False):
+    """boxes: (x, y, w, h, score, label); raw boxes are not fitted to the frame."""
     def write(s):
         s.u8(len(boxes))
         s.u8(1)  # odInfoValid
         s.u8(len(boxes))
         for i, (x, y, w, h, score, label) in enumerate(boxes):
             s.u8(i)
-            s.rect(x, y, w, h)
+            if raw:
+                s.raw_rect(x, y, w, h)
+            else:
+                s.rect(x, y, w, h)
             s.small_float(score)
             s.u8(label)
     return write
@@ -111,22 +131,36 @@ def zoom(v):
     return write
 
 
-def motion(x, y, w, h):
+# Indexes into the harness's special floats.
+ZERO, NAN, INF = 0, 20, 22
+
+
+def motion(x, y, w, h, global_state=0, scene_change=0, homography=None):
+    """homography: None for the identity, else nine indexes of special floats."""
     def write(s):
         s.rect(x, y, w, h)
-        for _ in range(3):
-            s.small_int(0)
-        s.u8(0)  # identity homography
+        s.small_int(global_state)
+        s.small_int(scene_change)
+        s.small_int(0)
+        if homography is None:
+            s.u8(0)
+        else:
+            s.u8(1)
+            for index in homography:
+                s.special_float(index)
     return write
 
 
-def smart_zoom(state, x, y, w, h, label, confidence):
+def smart_zoom(state, x, y, w, h, label, confidence, raw=False):
     def write(s):
         s.u8(0)
         s.u8(0)  # odTrackingMode 0
         s.u8(state)
-        s.rect(x, y, w, h)
-        s.rect(x, y, w, h)
+        for _ in range(2):  # smartZoomRect, szRoiRect
+            if raw:
+                s.raw_rect(x, y, w, h)
+            else:
+                s.rect(x, y, w, h)
         s.u8(label)
         s.small_float(confidence)
         s.small_int(10)
@@ -150,16 +184,20 @@ def aiod(mode):
     return write
 
 
-def aiv(context, block_mode):
+NO_CONTEXT, FAILING, FILLING, SOFT_AIV = range(4)
+KEEP, DECLARE, DECLARE_LARGEST, REPLACE, REPLACE_LARGER, ALTER_ONE, EACH = 0, 1, 3, 4, 5, 6, 7
+
+
+def aiv(context, layout, fill=0x3C, extra=()):
+    """The accelerator group: useAiv, the context, then how the blocks change."""
     def write(s):
         s.u8(1)  # useAiv
         s.u8(context)
-        if context != 0:
-            s.u8(0x3C)
-        for _ in range(13):
-            s.u8(block_mode)
-            if block_mode == 2:
-                s.u8(0)  # the largest block size
+        if context in (FAILING, FILLING):
+            s.u8(fill)
+        s.u8(layout)
+        for b in extra:
+            s.u8(b)
     return write
 
 
@@ -177,11 +215,9 @@ def scene(seed, x, y, side, dx, dy):
 def touch_session():
     s = Session([1, 0, 0, 1, 0, 0, 0])
     s.frame(SIZE | TOUCH | SCENE, [size(160, 120), touch(50, 40, 30, 30), scene(7, 50, 40, 30, 2, 1)])
-    for _ in range(8):
-        s.frame(0)
+    s.repeat(8)
     s.frame(TOUCH, [touch(20, 20, 20, 24)])
-    for _ in range(4):
-        s.frame(0)
+    s.repeat(4)
     return s.bytes()
 
 
@@ -190,21 +226,133 @@ def unconfirmed_touch_session():
     s = Session([1, 0, 0, 1, 0, 0, 0])
     s.frame(SIZE | TOUCH | SMART_ZOOM | SCENE,
             [size(160, 120), touch(50, 40, 30, 30), smart_zoom(0, 50, 40, 30, 30, 1, 0.1), scene(7, 50, 40, 30, 1, 0)])
-    for _ in range(36):
-        s.frame(0)
+    s.repeat(36)
     return s.bytes()
 
 
-def neural_session():
-    # With the model files in place (high bit of the first byte) and neural tracking on.
-    s = Session([0x81, 0, 0, 1, 1, 1, 1])
-    s.frame(SIZE | OBJECTS | STREAM | AIOD | SCENE,
-            [size(192, 144), objects([(60, 50, 30, 30, 0.9, 1), (20, 20, 40, 30, 0.7, 25)]), stream(0, 0), aiod(1),
-             scene(13, 60, 50, 30, 1, 1)])
-    for _ in range(4):
-        s.frame(0)
-    s.frame(TOUCH, [touch(60, 50, 30, 30)])
+INT_MIN = -(1 << 31)
+# A box the object-detection state takes as its target on a 320 x 240 frame: label 1, sides of at least
+# 90 pixels, centred.
+TARGET = (110, 70, 100, 100)
+
+
+def od_session(switches, groups=(), masks=0, w=320, h=240, target=TARGET, label=1):
+    """A session whose first two frames put the object-detection state on a textured target."""
+    s = Session(switches)
+    x, y, tw, th = target
+    s.frame(SIZE | OBJECTS | SCENE | masks,
+            [size(w, h), objects([(x, y, tw, th, 0.9, label)])] + list(groups) + [scene(5, x, y, tw, 0, 0)])
     s.frame(0)
+    return s
+
+
+def without_detections(s):
+    """The detector goes quiet: no re-initialisation on its boxes, and with the region's label 21 the state
+    keeps tracking for 30 frames."""
+    s.frame(OBJECTS | SMART_ZOOM, [objects([]), smart_zoom(0, 0, 0, 10, 10, 21, 0.5)])
+
+
+def lose_target(s):
+    """The target's texture changes in place: the correlation filter's confidence drops."""
+    x, y, w, _ = TARGET
+    s.frame(SCENE, [scene(99, x, y, w, 0, 0)])
+
+
+AI_SWITCHES = [0x81, 0, 0, 1, 0, 1, 1]
+
+
+def neural_session():
+    # The neural tracker takes over when the filter's confidence drops while the host reports no global
+    # motion, runs its 31 updates and hands back.
+    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=0)], MOTION)
+    without_detections(s)
+    s.repeat(4)
+    lose_target(s)
+    s.repeat(36)
+    return s.bytes()
+
+
+def neural_after_refused_init_session():
+    # The neural Init refuses a 45-degree rotation; the later takeover runs it without a template.
+    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=0), stream(0, 5)], MOTION | STREAM)
+    without_detections(s)
+    s.frame(0)
+    s.frame(STREAM, [stream(0, 0)])
+    lose_target(s)
+    s.repeat(34)
+    return s.bytes()
+
+
+def neural_wide_frame_session():
+    # Sides past the neural trackers' 768: both refuse the frame, the filter tracks on.
+    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=0)], MOTION, w=1024, h=576,
+                   target=(412, 188, 200, 200))
+    without_detections(s)
+    s.repeat(3)
+    s.frame(SCENE, [scene(99, 412, 188, 200, 0, 0)])
+    s.repeat(6)
+    return s.bytes()
+
+
+def homographies_session():
+    # All-zero, NaN and infinite homographies under global motion, with the smoother predicting.
+    s = od_session(AI_SWITCHES, [motion(0, 0, 10, 10, global_state=1)], MOTION)
+    without_detections(s)
+    for value in (ZERO, NAN, INF):
+        s.frame(MOTION, [motion(0, 0, 10, 10, global_state=1, scene_change=1, homography=[value] * 9)])
+        s.repeat(5)
+    s.frame(MOTION, [motion(0, 0, 10, 10, global_state=0, homography=[NAN] * 9)])
+    lose_target(s)
+    s.repeat(8)
+    return s.bytes()
+
+
+def saliency_negative_box_session():
+    # Salient regions of negative width or height, then a usable one, then negative again while tracking.
+    s = Session([0x81, 0, 0, 1, 1, 0, 0])
+    s.frame(SIZE | OBJECTS | SCENE,
+            [size(320, 240), objects([(100, 80, -50, 60, 0.9, 25)], raw=True), scene(5, 100, 80, 60, 0, 0)])
+    s.frame(OBJECTS, [objects([(100, 80, 60, -50, 0.9, 25)], raw=True)])
+    s.frame(OBJECTS, [objects([(100, 80, 80, 80, 0.9, 25)])])
+    s.repeat(4)
+    s.frame(OBJECTS, [objects([(100, 80, -80, -80, 0.9, 25)], raw=True)])
+    s.frame(OBJECTS, [objects([(INT_MIN, INT_MIN, -1, -1, 0.9, 25)], raw=True)])
+    s.frame(0)
+    return s.bytes()
+
+
+def smart_zoom_reshape_session():
+    # Smart-zoom regions at INT_MIN and a million pixels tall over a tracked target.
+    x, y, w, h = TARGET
+    s = od_session([1, 0, 0, 1, 0, 1, 0], [smart_zoom(1, INT_MIN, INT_MIN, w, h, 1, 0.5, raw=True)], SMART_ZOOM)
+    s.repeat(3)
+    s.frame(SMART_ZOOM, [smart_zoom(1, x, y, w, 1000000, 1, 0.5, raw=True)])
+    s.repeat(3)
+    s.frame(SMART_ZOOM, [smart_zoom(2, INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1, 0.1, raw=True)])
+    s.repeat(3)
+    return s.bytes()
+
+
+def smart_zoom_off_frame_session():
+    # A smart-zoom lock on a detection that lies wholly off the frame.
+    s = Session([1, 0, 0, 1, 0, 1, 0])
+    s.frame(SIZE | OBJECTS | SMART_ZOOM | SCENE,
+            [size(320, 240), objects([(5000, 5000, 100, 100, 0.9, 1)], raw=True),
+             smart_zoom(1, 5000, 5000, 100, 100, 1, 0.1, raw=True), scene(5, 110, 70, 100, 0, 0)])
+    s.repeat(5)
+    s.frame(OBJECTS | SMART_ZOOM, [objects([(-5000, -5000, 100, 100, 0.9, 1)], raw=True),
+                                   smart_zoom(1, -5000, -5000, 100, 100, 1, 0.1, raw=True)])
+    s.repeat(3)
+    return s.bytes()
+
+
+def touch_far_away_session():
+    # A touch at (5000, 5000) on a 640 x 480 frame.
+    s = Session([1, 0, 0, 1, 0, 1, 0])
+    s.frame(SIZE | TOUCH | SCENE, [size(640, 480), touch(5000, 5000, 60, 60, raw=True), scene(7, 300, 200, 60, 0, 0)])
+    s.repeat(3)
+    s.frame(TOUCH, [touch(5000, 5000, 5000, 5000, raw=True)])
+    s.repeat(3)
     return s.bytes()
 
 
@@ -214,29 +362,47 @@ def everything_session():
             [size(192, 144), objects([(60, 50, 30, 30, 0.9, 1), (10, 10, 40, 30, 0.7, 25)]),
              motion(20, 20, 16, 16), smart_zoom(1, 60, 50, 30, 30, 1, 0.5), stream(0, 0), aiod(1),
              scene(11, 60, 50, 30, 1, 1)])
-    for _ in range(5):
-        s.frame(0)
+    s.repeat(5)
     s.frame(ZOOM, [zoom(2.0)])
     s.frame(STREAM, [stream(2, 1)])
     s.op(CLEAR_UP)
-    for _ in range(3):
-        s.frame(0)
+    s.repeat(3)
     s.op(RECREATE)
     s.frame(OBJECTS, [objects([(100, 80, 24, 24, 0.8, 21)])])
     s.frame(0)
     return s.bytes()
 
 
+ACCELERATOR_SWITCHES = [1, 0, 0, 1, 0, 1, 0]
+
+
 def accelerator_session():
-    s = Session([1, 0, 0, 1, 0, 1, 0])
-    s.frame(SIZE | OBJECTS | AIOD | AIV | SCENE,
-            [size(128, 96), objects([(40, 30, 24, 24, 0.9, 1)]), aiod(2), aiv(2, 2), scene(3, 40, 30, 24, 1, 0)])
-    for _ in range(4):
-        s.frame(0)
-    s.frame(AIV, [aiv(0, 0)])
+    # The software accelerator on the detector's frame and then the preview frame, then contexts that fill
+    # the spectra with NaN or fail every request, then the software accelerator again.
+    s = od_session(ACCELERATOR_SWITCHES, [aiod(2), aiv(SOFT_AIV, DECLARE)], AIOD | AIV)
+    s.repeat(8)
+    s.frame(AIV, [aiv(FILLING, KEEP, fill=0xFF)])
+    s.repeat(2)
+    s.frame(AIV, [aiv(FAILING, KEEP)])
     s.frame(0)
-    s.frame(AIV, [aiv(1, 1)])
-    s.frame(0)
+    s.frame(AIV | STREAM, [aiv(SOFT_AIV, KEEP), stream(2, 0)])
+    s.repeat(3)
+    return s.bytes()
+
+
+def accelerator_blocks_replaced_session():
+    # The host replaces its blocks mid-run: new addresses at the same sizes, larger ones, the declared ones
+    # again, and a frame block one byte short.
+    s = od_session(ACCELERATOR_SWITCHES, [aiv(SOFT_AIV, DECLARE)], AIV)
+    s.repeat(3)
+    s.frame(AIV, [aiv(SOFT_AIV, REPLACE)])
+    s.repeat(3)
+    s.frame(AIV, [aiv(SOFT_AIV, REPLACE_LARGER, extra=(0x00, 0x01))])
+    s.repeat(3)
+    s.frame(AIV, [aiv(SOFT_AIV, DECLARE)])
+    s.repeat(2)
+    s.frame(AIV, [aiv(SOFT_AIV, ALTER_ONE, extra=(4, 2))])
+    s.repeat(2)
     return s.bytes()
 
 
@@ -344,6 +510,14 @@ FRAME_SEQUENCES = {
     "neural": neural_session,
     "everything": everything_session,
     "accelerator": accelerator_session,
+    "accelerator-blocks-replaced": accelerator_blocks_replaced_session,
+    "neural-after-refused-init": neural_after_refused_init_session,
+    "neural-wide-frame": neural_wide_frame_session,
+    "homographies": homographies_session,
+    "saliency-negative-box": saliency_negative_box_session,
+    "smart-zoom-reshape": smart_zoom_reshape_session,
+    "smart-zoom-off-frame": smart_zoom_off_frame_session,
+    "touch-far-away": touch_far_away_session,
     "odd-sizes": odd_sizes_session,
 }
 

@@ -7,8 +7,9 @@
 # A green suite alone proves little here: a build that fell back to the plain
 # kernels passes it, and skipped tests count as passed. So the step also fails
 # unless the FFT and the feature kernels report the NEON form, and unless the
-# skipped tests are exactly those of the inference-service suites below, which
-# this build (without an inference service) cannot run.
+# skipped tests are exactly those named below: the inference-service suites,
+# which this build (without an inference service) cannot run, and the tests
+# that only a sanitizer build runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,7 +55,7 @@ done
 # this build, and no other test may.
 INFERENCE_SUITES=(
   AiTkModelManagerTest AiTkModelManagerAltTest AiVoTrackerTest SaliencyTrackerServiceTest
-  OdSmartZoomTrackingTest SaliencyTrackingTest
+  OdSmartZoomTrackingTest SaliencyTrackingTest ModelFilesTest SiameseTensorSizesTest
 )
 LOG="$BUILD_DIR/ctest.log"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j"$JOBS" | tee "$LOG"
@@ -65,13 +66,15 @@ suite_pattern="^($(
 ))\\."
 # Test names without the parameter note of value-parameterised tests.
 skipped="$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$LOG" | sed 's/[[:space:]]*# .*//' | sort)"
-expected="$(ctest --test-dir "$BUILD_DIR" -N | sed -n 's/^[[:space:]]*Test[[:space:]]*#[0-9]*: //p' |
-  sed 's/[[:space:]]*# .*//' | { grep -E "$suite_pattern" || true; } | sort)"
+all_tests="$(ctest --test-dir "$BUILD_DIR" -N | sed -n 's/^[[:space:]]*Test[[:space:]]*#[0-9]*: //p' |
+  sed 's/[[:space:]]*# .*//')"
+inference_tests="$(echo "$all_tests" | { grep -E "$suite_pattern" || true; })"
+[ -n "$inference_tests" ] || fail "the suite has no test of the inference-service suites ${INFERENCE_SUITES[*]}"
+expected="$(echo "$inference_tests" | sort)"
 echo "skipped tests ($(echo "$skipped" | grep -c . || true)):"
 echo "$skipped" | sed 's/^/  /'
-[ -n "$expected" ] || fail "the suite has no test of the inference-service suites ${INFERENCE_SUITES[*]}"
 if [ "$skipped" != "$expected" ]; then
   { diff <(echo "$expected") <(echo "$skipped") || true; } | sed -n 's/^< /  ran but should skip: /p; s/^> /  skipped unexpectedly: /p' >&2
   fail "the skipped tests are not exactly the inference-service tests"
 fi
-echo "aarch64-test: neon forms, $(echo "$skipped" | grep -c .) inference-service tests skipped as expected"
+echo "aarch64-test: neon forms; $(echo "$inference_tests" | grep -c .) inference-service tests skipped, as expected"

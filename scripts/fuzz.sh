@@ -1,15 +1,37 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets under fuzz/ with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs each for a bounded time on a working
-# copy of its seed corpus. Fails when a target finds a fault; the input is
-# left under $BUILD_DIR/artifacts and belongs in fuzz/regressions/<target>/.
-#   FUZZ_SECONDS   time per target (default 60)
-#   BUILD_DIR      build folder (default build-fuzz)
+# UndefinedBehaviorSanitizer, and runs each for a fixed number of inputs from
+# a fixed random seed on a fresh copy of its seeds, so that one commit gives
+# the same result however loaded the machine is. Fails when a target finds a
+# fault; the input is written outside the clone and printed in base64.
+#
+#   bash scripts/fuzz.sh              the CI run
+#   bash scripts/fuzz.sh coverage     replays the saved inputs through a
+#                                     coverage build and prints llvm-cov's table
+#
+#   FUZZ_SEED        libFuzzer's -seed (default 1)
+#   FUZZ_RUNS_SCALE  multiplies every target's number of runs (default 1)
+#   FUZZ_ARTIFACTS   where crash inputs go (default $TMPDIR/votracking-fuzz-artifacts)
+#   BUILD_DIR        build folder (default build-fuzz; the coverage build adds -cov)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+MODE="${1:-run}"
+if [ "$MODE" != "run" ] && [ "$MODE" != "coverage" ]; then
+  echo "fuzz: unknown mode '$MODE' (expected run or coverage)" >&2
+  exit 2
+fi
+FUZZ_SEED="${FUZZ_SEED:-1}"
+FUZZ_RUNS_SCALE="${FUZZ_RUNS_SCALE:-1}"
 BUILD_DIR="${BUILD_DIR:-build-fuzz}"
+FUZZ_ARTIFACTS="${FUZZ_ARTIFACTS:-${TMPDIR:-/tmp}/votracking-fuzz-artifacts}"
+for number in "$FUZZ_SEED" "$FUZZ_RUNS_SCALE"; do
+  if ! [[ "$number" =~ ^[0-9]+$ ]] || [ "$number" -eq 0 ]; then
+    echo "fuzz: FUZZ_SEED and FUZZ_RUNS_SCALE must be positive integers, got '$number'" >&2
+    exit 2
+  fi
+done
+
 CLANGXX="$(command -v clang++-14 || command -v clang++ || true)"
 CLANG="$(command -v clang-14 || command -v clang || true)"
 if [ -z "$CLANGXX" ] || [ -z "$CLANG" ]; then
@@ -18,38 +40,123 @@ if [ -z "$CLANGXX" ] || [ -z "$CLANG" ]; then
   [ "${CI:-}" = "true" ] && exit 1
   exit 0
 fi
+TARGETS=(control_file_fuzzer frame_sequence_fuzzer tracker_fuzzer)
 
-cmake -S . -B "$BUILD_DIR" -DCMAKE_C_COMPILER="$CLANG" -DCMAKE_CXX_COMPILER="$CLANGXX" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOTRACKING_SANITIZE=ON -DVOTRACKING_BUILD_FUZZ=ON \
-  -DVOTRACKING_BUILD_TESTS=OFF -DVOTRACKING_BUILD_TOOLS=OFF -DVOTRACKING_BUILD_BENCH=OFF >/dev/null
-# Only the fuzz targets: they link the library's objects directly.
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target control_file_fuzzer frame_sequence_fuzzer tracker_fuzzer
+build() {
+  local dir="$1"
+  shift
+  cmake -S . -B "$dir" -DCMAKE_C_COMPILER="$CLANG" -DCMAKE_CXX_COMPILER="$CLANGXX" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOTRACKING_BUILD_FUZZ=ON \
+    -DVOTRACKING_BUILD_TESTS=OFF -DVOTRACKING_BUILD_TOOLS=OFF -DVOTRACKING_BUILD_BENCH=OFF --no-warn-unused-cli \
+    "$@" >/dev/null
+  # Only the fuzz targets: they link the library's objects directly.
+  cmake --build "$dir" -j"$(nproc)" --target "${TARGETS[@]}"
+}
+
+# The saved inputs of a target: its seeds, and the inputs it once failed on.
+saved_inputs() {
+  local target="$1"
+  echo "fuzz/corpus/$target"
+  if [ -d "fuzz/regressions/$target" ]; then
+    echo "fuzz/regressions/$target"
+  fi
+}
+
+report_crash() {
+  local target="$1" log="$2"
+  tail -n 60 "$log"
+  local input
+  for input in "$FUZZ_ARTIFACTS/$target"-*; do
+    [ -f "$input" ] || continue
+    echo "fuzz: $target failed on $input ($(stat -c %s "$input") bytes); the input in base64:" >&2
+    base64 -w 76 "$input" >&2
+    echo "fuzz: to replay it: base64 -d > input <<'EOF' (the lines above) EOF; $BUILD_DIR/fuzz/${target}_fuzzer input" >&2
+  done
+  echo "fuzz: $target found a fault; once fixed, add the input to fuzz/regressions/$target/" >&2
+}
 
 run_target() {
-  local target="$1"
-  shift
+  local target="$1" runs="$2"
+  shift 2
+  runs=$((runs * FUZZ_RUNS_SCALE))
+  # A fresh working corpus every time: what was found on an earlier run must not change this one.
   local corpus="$BUILD_DIR/corpus/$target"
-  local artifacts="$BUILD_DIR/artifacts"
   local log="$BUILD_DIR/$target.log"
-  mkdir -p "$corpus" "$artifacts" "$BUILD_DIR/tmp"
-  # The inputs that once failed are seeds too, so the fuzz build replays them first.
-  local seeds=("fuzz/corpus/$target")
-  if [ -d "fuzz/regressions/$target" ]; then
-    seeds+=("fuzz/regressions/$target")
-  fi
-  echo "fuzz: $target for ${FUZZ_SECONDS}s"
-  if ! TMPDIR="$BUILD_DIR/tmp" "$BUILD_DIR/fuzz/${target}_fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=30 -print_final_stats=1 \
-      -artifact_prefix="$artifacts/$target-" "$@" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
-    tail -n 60 "$log"
-    echo "fuzz: $target found a fault; the input is in $artifacts (add it to fuzz/regressions/$target/)" >&2
+  rm -rf "$corpus"
+  mkdir -p "$corpus" "$FUZZ_ARTIFACTS" "$BUILD_DIR/tmp"
+  rm -f "$FUZZ_ARTIFACTS/$target"-*
+  local seeds
+  mapfile -t seeds < <(saved_inputs "$target")
+  echo "fuzz: $target, $runs inputs from seed $FUZZ_SEED"
+  # The timeout only catches a hang: the inputs' own caps keep every one far below it.
+  if ! TMPDIR="$BUILD_DIR/tmp" "$BUILD_DIR/fuzz/${target}_fuzzer" -seed="$FUZZ_SEED" -runs="$runs" -timeout=120 \
+      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$FUZZ_ARTIFACTS/$target-" "$@" \
+      "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    report_crash "$target" "$log"
     return 1
   fi
   grep -E "^#[0-9]+[[:space:]]+DONE" "$log" | tail -n 1 | sed "s/^/fuzz: $target /"
-  grep -E "^stat::(number_of_executed_units|new_units_added|peak_rss_mb)" "$log" | sed "s/^/fuzz: $target /"
+  grep -E "^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)" "$log" |
+    sed "s/^/fuzz: $target /"
 }
 
+# Every saved input of every target once through a build with clang's source
+# coverage, then the table of the files named in fuzz/README.md.
+coverage() {
+  local dir="$BUILD_DIR-cov"
+  local flags="-fprofile-instr-generate -fcoverage-mapping"
+  # Absolute source paths in the coverage mapping, so the files below are found whatever ccache rewrites.
+  CCACHE_BASEDIR= build "$dir" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
+  local profiles="$dir/profiles"
+  rm -rf "$profiles"
+  mkdir -p "$profiles" "$dir/tmp"
+  local target input
+  local objects=() failed=()
+  for target in "${TARGETS[@]}"; do
+    local name="${target%_fuzzer}"
+    # One process per input, so an input that crashes costs only its own profile.
+    while IFS= read -r input; do
+      if ! LLVM_PROFILE_FILE="$profiles/$name-%p.profraw" TMPDIR="$dir/tmp" timeout -k 5 60 \
+          "$dir/fuzz/$target" -runs=0 "$input" >"$dir/last.log" 2>&1; then
+        failed+=("$input")
+      fi
+    done < <(find $(saved_inputs "$name") -type f | sort)
+    objects+=(-object "$dir/fuzz/$target")
+  done
+  local llvm_bin
+  llvm_bin="$(dirname "$(readlink -f "$CLANGXX")")"
+  "$llvm_bin/llvm-profdata" merge -sparse "$profiles"/*.profraw -o "$dir/fuzz.profdata"
+  local files=("$PWD"/src/kcf/vo_tracker_aiv.cpp "$PWD"/src/ai/ai_vo_tracker.cpp "$PWD"/src/ai/ai_post_process.cpp
+    "$PWD"/src/ai/ai_pre_process.cpp "$PWD"/src/utils/kalman_filter.cpp "$PWD"/src/utils/kalman_filter_tracker.cpp)
+  "$llvm_bin/llvm-cov" report "${objects[@]:1}" -instr-profile="$dir/fuzz.profdata" "${files[@]}"
+  "$llvm_bin/llvm-cov" report -show-functions "${objects[@]:1}" -instr-profile="$dir/fuzz.profdata" "${files[@]}"
+  if [ "${#failed[@]}" -gt 0 ]; then
+    echo "fuzz: these saved inputs fail, and their coverage is missing from the table: ${failed[*]}" >&2
+    return 1
+  fi
+}
+
+if [ "$MODE" = "coverage" ]; then
+  coverage
+  exit 0
+fi
+
+build "$BUILD_DIR" -DVOTRACKING_SANITIZE=ON
+# The targets run side by side, each on one core; each is repeatable on its
+# own, and its report is printed once all have finished.
+declare -A RUNS=([control_file]=20000 [frame_sequence]=3000 [tracker]=2000)
+declare -A OPTIONS=([control_file]="-max_len=2048 -dict=fuzz/control_file.dict"
+  [frame_sequence]="-max_len=16384 -len_control=0" [tracker]="-max_len=1024")
+NAMES=(control_file frame_sequence tracker)
+declare -A PIDS
+for name in "${NAMES[@]}"; do
+  # shellcheck disable=SC2086 # the options are words
+  run_target "$name" "${RUNS[$name]}" ${OPTIONS[$name]} >"$BUILD_DIR/$name.report" 2>&1 &
+  PIDS[$name]=$!
+done
 status=0
-run_target control_file -max_len=2048 -dict=fuzz/control_file.dict || status=1
-run_target frame_sequence -max_len=4096 || status=1
-run_target tracker -max_len=1024 || status=1
+for name in "${NAMES[@]}"; do
+  wait "${PIDS[$name]}" || status=1
+  cat "$BUILD_DIR/$name.report"
+done
 exit "$status"

@@ -12,6 +12,7 @@
 #include "harness/fuzz_reader.h"
 #include "harness/fuzz_values.h"
 #include "harness/harness_session.h"
+#include "harness/host_accelerator.h"
 #include "vo_tracking.h"
 
 namespace FuzzHarness {
@@ -23,46 +24,8 @@ const int32_t kSmartZoomStates[] = {0, 1, 2, 0, 3, -1};
 const int32_t kOdModes[] = {0, 1, 2, 3, -1, INT_MAX, INT_MIN};
 const uint32_t kStreamTypes[] = {0, 2, 24, 1, 25, 0xFFFFFFFFU};
 const int32_t kRotations[] = {0, 90, 180, 270, -90, 45, 360, INT_MIN};
-// Block sizes the accelerator path asks for, and the frame's own (0 here).
-const int32_t kAivBlockSizes[] = {52224, 50688, 4608, 2304, 256, 48, 0};
 const char *const kSwitchNames[] = {"algoEnable",       "multiScale",     "moonTracking", "touchTracking",
                                     "saliencyTracking", "motionTracking", "aiTracking"};
-
-// The host's accelerator as far as the library can tell: it takes the
-// request, touches every block the request names within its stated size, and
-// reports the result it was built with. Output blocks get the fill byte.
-class StubAivContext : public TKAivContext {
-public:
-    StubAivContext(int result, uint8_t fill) : mResult(result), mFill(fill) {}
-
-    int AivProcess(int, std::vector<AivParam> *params) override
-    {
-        if (params == nullptr) {
-            return -1;
-        }
-        volatile uint8_t sink = 0;
-        for (const AivParam &param : *params) {
-            if (param.addr == nullptr || param.length <= 0) {
-                continue;
-            }
-            // Blocks of the host's carry their capacity; values held by the tracker only a length.
-            int32_t span = param.kind == 2 ? param.length : std::min(param.length, param.capacity);
-            uint8_t *bytes = static_cast<uint8_t *>(param.addr);
-            if (param.kind == 1) {
-                std::memset(bytes, mFill, static_cast<size_t>(std::max(span, 0)));
-            } else {
-                for (int32_t i = 0; i < span; ++i) {
-                    sink = sink + bytes[i];
-                }
-            }
-        }
-        return mResult;
-    }
-
-private:
-    int mResult;
-    uint8_t mFill;
-};
 
 class FrameSequence {
 public:
@@ -125,6 +88,9 @@ private:
                 StopVoTrackingAlgo();
                 return "";
             case 3:
+                if (!MayCreate()) {
+                    return "";
+                }
                 DestroyVoTrackingAlgo();
                 mInstance = CreateVoTrackingAlgo() == 0;
                 return mInstance ? "" : "CreateVoTrackingAlgo failed after destroy";
@@ -133,6 +99,10 @@ private:
                 mInstance = false;
                 return "";
             case 5: {
+                // A second create on a live instance costs nothing and is always tried.
+                if (!mInstance && !MayCreate()) {
+                    return "";
+                }
                 int expected = mInstance ? -1 : 0;
                 int result = CreateVoTrackingAlgo();
                 mInstance = true;
@@ -143,6 +113,17 @@ private:
             default:
                 return Frame();
         }
+    }
+
+    // Creating an instance loads the models of every neural tracker switched
+    // on, which costs more than many frames: an input gets a few.
+    bool MayCreate()
+    {
+        if (mCreates >= kMaxRecreates) {
+            return false;
+        }
+        ++mCreates;
+        return true;
     }
 
     std::string NullRecords()
@@ -219,55 +200,10 @@ private:
             }
         }
         if (mask & 0x100) {
-            DrawAccelerator();
+            mAccelerator.Draw(r, mIn);
         }
         if (mask & 0x200) {
             mScene.Draw(r);
-        }
-    }
-
-    void DrawAccelerator()
-    {
-        FuzzReader &r = mReader;
-        uint8_t use = r.U8();
-        mIn.useAiv = (use & 1U) != 0 ? use : 0;
-        switch (r.Below(3)) {
-            case 0:
-                mIn.aivContext.reset();
-                break;
-            case 1:
-                mIn.aivContext = std::make_shared<StubAivContext>(-1, r.U8());
-                break;
-            default:
-                mIn.aivContext = std::make_shared<StubAivContext>(0, r.U8());
-                break;
-        }
-        for (int b = 0; b < TK_AIV_BUFFER_NUM; ++b) {
-            TKAivBuffer &buffer = mIn.aivBuffers[b];
-            mAivBlocks[b].clear();
-            mAivBlocks[b].shrink_to_fit();
-            buffer = TKAivBuffer{};
-            int32_t size = 0;
-            switch (r.Below(4)) {
-                case 0:
-                    continue;
-                case 1:
-                    size = r.U16();
-                    break;
-                case 2:
-                    size = r.Pick(kAivBlockSizes);
-                    if (size == 0 && mIn.width > 0 && mIn.height > 0) {
-                        size = mIn.width * mIn.height * 3 / 2;
-                    }
-                    break;
-                default:
-                    // No block, yet a size: the library must not write through a null address.
-                    buffer.size = DrawInt(r);
-                    continue;
-            }
-            mAivBlocks[b].assign(static_cast<size_t>(size) + 1, 0);
-            buffer.addr = mAivBlocks[b].data();
-            buffer.size = size;
         }
     }
 
@@ -331,11 +267,30 @@ private:
             return "reported image size " + std::to_string(out.imageWidth) + "x" + std::to_string(out.imageHeight) +
                    " for a " + frame + " frame";
         }
-        // Motion and touch results come from the library's own arithmetic on pixels.
-        bool ownConfidence = out.trackingType == 3 || out.trackingType == 4;
-        if (ownConfidence && std::memcmp(&out.confidence, &marked.confidence, sizeof(float)) != 0 &&
-            !std::isfinite(out.confidence)) {
-            return "confidence is not finite for trackingType " + std::to_string(out.trackingType);
+        return out.trackingValid == 1 ? CheckUsable(out) : "";
+    }
+
+    // A result handed over as valid is one the host can draw and crop as it stands.
+    std::string CheckUsable(const TKParamOut &out) const
+    {
+        const TKRect &r = out.rect;
+        const std::string what = "trackingType " + std::to_string(out.trackingType) + " reported roi[" +
+                                 std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) +
+                                 ", " + std::to_string(r.height) + "] on " + std::to_string(mIn.width) + "x" +
+                                 std::to_string(mIn.height);
+        if (!std::isfinite(out.confidence)) {
+            return what + " with a confidence that is not finite";
+        }
+        if (r.width <= 0 || r.height <= 0) {
+            return what + ": a box without size";
+        }
+        const int64_t right = int64_t{r.x} + r.width;
+        const int64_t bottom = int64_t{r.y} + r.height;
+        if (right > INT32_MAX || bottom > INT32_MAX) {
+            return what + ": a box past the int32 range";
+        }
+        if (right <= 0 || bottom <= 0 || r.x >= mIn.width || r.y >= mIn.height) {
+            return what + ": a box off the frame";
         }
         return "";
     }
@@ -346,8 +301,9 @@ private:
     HarnessSession mSession;
     TKParamIn mIn{};
     Scene mScene;
-    std::vector<uint8_t> mAivBlocks[TK_AIV_BUFFER_NUM];
+    HostAccelerator mAccelerator;
     int mStep = 0;
+    int mCreates = 0;
     int mAiodMode = 0;
     bool mNullImage = false;
     bool mInstance = false;

@@ -19,7 +19,9 @@
 
 namespace FuzzHarness {
 
-constexpr int kMaxSteps = 48;
+constexpr int kMaxSteps = 160;
+// Steps that create the instance again, after the first creation.
+constexpr int kMaxRecreates = 3;
 
 // Empty when the library behaved; otherwise what it did wrong, with the step.
 std::string ReplayFrameSequence(const uint8_t *data, size_t size, const std::string &dir);

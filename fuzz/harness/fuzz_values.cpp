@@ -66,7 +66,8 @@ int32_t DrawSide(FuzzReader &r)
     if (mode < 8) {
         return r.Pick(kUnusableSides);
     }
-    return 1 + r.U16() % kMaxFrameSide;
+    // The common sides decode as they did when 720 was the largest, so saved inputs keep their frames.
+    return 1 + r.U16() % (mode < 208 ? 720 : kMaxFrameSide);
 }
 
 void DrawSize(FuzzReader &r, int32_t &width, int32_t &height)

@@ -14,13 +14,13 @@
 namespace FuzzHarness {
 
 // Frames larger than this are not drawn: the cost of a step grows with the
-// area, and the library treats every size alike.
-constexpr int kMaxFrameSide = 720;
-constexpr int kMaxFrameArea = 640 * 480;
+// area. Sides reach past the neural trackers' limit of 768.
+constexpr int kMaxFrameSide = 1024;
+constexpr int kMaxFrameArea = 1024 * 768;
 
 int32_t DrawInt(FuzzReader &r);
 float DrawFloat(FuzzReader &r);
-// A frame side: mostly 1 .. kMaxFrameSide, sometimes zero or negative.
+// A frame side: mostly 1 .. 720, sometimes up to kMaxFrameSide, zero or negative.
 int32_t DrawSide(FuzzReader &r);
 // Two sides whose area stays within kMaxFrameArea when both are positive.
 void DrawSize(FuzzReader &r, int32_t &width, int32_t &height);

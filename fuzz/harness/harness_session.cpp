@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "config/vo_tracking_config.h"
 #include "device_dir.h"
@@ -41,7 +43,11 @@ HarnessSession::HarnessSession(const std::string &dir) : mDir(dir)
     ::mkdir(mDir.c_str(), 0700);
     SetModels(false);
     Platform::SetDeviceDir(mDir.c_str());
-    Platform::SetLogSink(&DiscardLine, nullptr);
+    // VOTRACKING_FUZZ_LOG=1 keeps the library's log on stderr, to follow one input by hand.
+    const char *keepLog = std::getenv("VOTRACKING_FUZZ_LOG");
+    if (keepLog == nullptr || std::string(keepLog) != "1") {
+        Platform::SetLogSink(&DiscardLine, nullptr);
+    }
     Platform::SetLogThreshold(Platform::LogLevel::Debug);
 }
 

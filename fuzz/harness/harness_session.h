@@ -1,7 +1,7 @@
 // What every harness run shares: the library reads its control file from a
 // folder of the run's own, which holds no model files unless the run asks for
 // them; the log is formatted at every level (so a bad argument to a log line
-// shows) but printed nowhere; and whatever instance the input left behind is
+// shows) but printed nowhere unless VOTRACKING_FUZZ_LOG is 1; and whatever instance the input left behind is
 // destroyed at the end.
 #ifndef FUZZ_HARNESS_HARNESS_SESSION_H
 #define FUZZ_HARNESS_HARNESS_SESSION_H

@@ -15,6 +15,9 @@ namespace {
 // template pixels: (198 - 127) / 2.
 constexpr float kSearchContext = 35.5F;
 
+// The value of every input sample that falls outside the frame.
+constexpr float kOutsideFrameSample = 128.0F;
+
 // Nearest integer, halves away from zero, kept within +-2^30 (NaN gives 0),
 // so that a box of any size a host may send yields a crop the resampler
 // simply finds outside the frame.
@@ -72,8 +75,9 @@ void AiPreProcess::PreProcessCore(const TrackerInput &input, const TKRect &box, 
     const AiTkUtils::SrcSize srcSize = {trans.width, trans.height};
     const int side = trans.isTemplate ? kAiTemplateSide : kAiSearchSide;
     // The resampler writes only the samples inside the frame; the rest must
-    // not keep the previous crop's pixels.
-    std::fill(out, out + static_cast<size_t>(3) * side * side, 0.0F);
+    // not keep the previous crop's pixels. Mid-grey, not black: the network
+    // correlates patterns, and a black border is a strong edge it would follow.
+    std::fill(out, out + static_cast<size_t>(3) * side * side, kOutsideFrameSample);
     AiTkUtils::BilinearResize(mRgb, out, srcSize, crop, side);
 }
 

@@ -123,7 +123,7 @@ int AiTkModelManager::LoadModel(const char *modelName, const char *modelPath, ZE
         VO_LOGE("Create Init model manager failed");
         return -1;
     }
-    return LoadModelFile(*mProxy, manager, modelName, modelPath, "LoadModel");
+    return LoadModelFile(*mProxy, manager, modelName, modelPath, "LoadModel", "memset failed");
 }
 
 int AiTkModelManager::LoadInitModel(const char *modelName, const char *modelPath)

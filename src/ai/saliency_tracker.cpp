@@ -9,6 +9,7 @@
 #include "safe_c.h"
 #include "tracker/tracker_singleton.h"
 #include "utils/ai_tk_utils.h"
+#include "utils/tk_utils.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -281,6 +282,12 @@ float SaliencyTracker::Init(TrackerInput input, TKRect &box)
     if (!FrameFits(input)) {
         return 0.0F;
     }
+    // A template crop around a box without size, or off the frame, is one the
+    // service refuses on every later run: refused here, once.
+    if (!TkUtils::OverlapsFrame(box, input.width, input.height)) {
+        VO_LOGE("SaliencyTracker::Init, invalid box[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
+        return 0.0F;
+    }
     CopyFrame("Init", kTemplate, input);
     SaliencyBox templateBox;
     templateBox.x1 = static_cast<float>(box.x);
@@ -323,8 +330,15 @@ float SaliencyTracker::Update(TrackerInput input, TKRect &box)
                                                      kOutputCount, 1000, mModelName);
     }
     if (ret != 0) {
-        VO_LOGE("aippmodel run failed, ret = %d", ret);
+        // A crop the service refuses is refused on every frame until the target moves.
+        if (mRunFailures.Failed(ret)) {
+            VO_LOGE("aippmodel run failed, ret = %d", ret);
+        }
         return 0.0F;
+    }
+    const int64_t failedRuns = mRunFailures.Cleared();
+    if (failedRuns > 1) {
+        VO_LOGW("aippmodel runs again after %lld failed runs", static_cast<long long>(failedRuns));
     }
 
     SaliencyResult result = {};
@@ -390,7 +404,8 @@ int SaliencyTracker::PostProcess(unsigned int frameWidth, unsigned int frameHeig
     SaliencyBox candidate = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
     for (int32_t i = 0; i < kCellCount; ++i) {
         float score = scores[i];
-        if (!(score > kScoreThreshold && score > best)) {
+        // An infinite score is no confidence a host can use, and would outbid every real match.
+        if (!(score > kScoreThreshold && score > best) || !std::isfinite(score)) {
             continue;
         }
         const float *d = distances + 4 * i;

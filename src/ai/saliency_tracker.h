@@ -9,6 +9,7 @@
 
 #include "ai/saliency_aipp_para.h"
 #include "tracker/tracker_common.h"
+#include "utils/failure_run.h"
 
 class AiModelManagerProxy;
 struct ZEPH_ModelManager;
@@ -98,6 +99,7 @@ private:
     float *mOutputs[kOutputCount] = {nullptr, nullptr};
     int32_t mOutputNum = 0;
     SaliencyBox mBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
+    FailureRun mRunFailures;
     bool mInited = false;
     bool mHasLast = false;
     SaliencyBox mLastBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};

@@ -7,6 +7,7 @@
 #include "manager/result_check.h"
 #include "manager/state_table.h"
 #include "states/state_output.h"
+#include "utils/ai_tk_utils.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -89,14 +90,14 @@ void TrackingManager::Process(const TKParamIn &in, TKParamOut &out)
         VO_LOGI("TrackingManager: %s takes over", CurrentStateName(mCurrentState));
         previous->ClearUp();
     }
-    if (mCurrentState == nullptr) {
-        return;
+    if (mCurrentState != nullptr) {
+        mCurrentState->Prepare(in);
+        mCurrentState->Run(out);
+        if (out.trackingValid == 1) {
+            RefuseUnusableResult(in, out);
+        }
     }
-    mCurrentState->Prepare(in);
-    mCurrentState->Run(out);
-    if (out.trackingValid == 1) {
-        RefuseUnusableResult(in, out);
-    }
+    AiTkUtils::EndFrame();
 }
 
 void TrackingManager::NoteObjectCount(const TKParamIn &in)

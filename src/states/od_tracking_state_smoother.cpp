@@ -78,12 +78,13 @@ TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint centre)
     const float y = h[5] + (h[3] * cx + h[4] * cy);
     const float w = h[8] + (h[6] * cx + h[7] * cy);
     bool usable = HomographyUsable(mHomography) && std::isfinite(w) && std::fabs(double{w}) > DBL_EPSILON;
-    double px = 0.0;
-    double py = 0.0;
+    double mx = 0.0;
+    double my = 0.0;
     if (usable) {
-        px = x / double{w};
-        py = y / double{w};
-        usable = std::isfinite(px) && std::isfinite(py);
+        mx = x / double{w} - cx;
+        my = y / double{w} - cy;
+        // The smoother takes the motion as floats: one beyond their range is none it can use.
+        usable = std::fabs(mx) <= FLT_MAX && std::fabs(my) <= FLT_MAX;
     }
     if (!usable) {
         if (mHomographyRun.Failed(0)) {
@@ -95,7 +96,7 @@ TrackingPoint OdTrackingState::GlobalMotion(TrackingPoint centre)
     if (run > 0) {
         VO_LOGW("homography usable again after %lld frames", static_cast<long long>(run));
     }
-    return TrackingPoint{static_cast<float>(px - cx), static_cast<float>(py - cy)};
+    return TrackingPoint{static_cast<float>(mx), static_cast<float>(my)};
 }
 
 } // namespace Tracking

@@ -63,10 +63,51 @@ inline uint8_t Saturate16(int16_t value)
 
 } // namespace
 
+namespace {
+
+// A model whose outputs make a guard fail does so for hundreds of values on
+// every frame: a run of frames in which a guard fails is logged on its first
+// failure and counted when a frame passes without one.
+struct GuardLog {
+    const char *guard;
+    bool failedThisFrame;
+    bool running;
+    int64_t failures;
+};
+
+GuardLog g_floatGuard = {"ProtectFloatDivision", false, false, 0};
+GuardLog g_doubleGuard = {"ProtectDoubleDivision", false, false, 0};
+
+void GuardFailed(GuardLog &log, int line)
+{
+    if (!log.running && !log.failedThisFrame) {
+        VO_LOGE("%s(%d), division error!", log.guard, line);
+    }
+    log.failedThisFrame = true;
+    ++log.failures;
+}
+
+void EndGuardFrame(GuardLog &log)
+{
+    if (log.failedThisFrame) {
+        log.failedThisFrame = false;
+        log.running = true;
+        return;
+    }
+    if (log.running) {
+        VO_LOGW("%s: %lld divisions guarded in the last run of frames", log.guard,
+                static_cast<long long>(log.failures));
+    }
+    log.running = false;
+    log.failures = 0;
+}
+
+} // namespace
+
 float AiTkUtils::ProtectFloatDivision(float divisor)
 {
     if (std::fabs(divisor) <= FLT_EPSILON) {
-        VO_LOGE("%s(%d), division error!", "ProtectFloatDivision", __LINE__);
+        GuardFailed(g_floatGuard, __LINE__);
         return 1.0F;
     }
     return divisor;
@@ -75,10 +116,16 @@ float AiTkUtils::ProtectFloatDivision(float divisor)
 double AiTkUtils::ProtectDoubleDivision(double divisor)
 {
     if (std::fabs(divisor) <= DBL_EPSILON) {
-        VO_LOGE("%s(%d), division error!", "ProtectDoubleDivision", __LINE__);
+        GuardFailed(g_doubleGuard, __LINE__);
         return 1.0;
     }
     return divisor;
+}
+
+void AiTkUtils::EndFrame()
+{
+    EndGuardFrame(g_floatGuard);
+    EndGuardFrame(g_doubleGuard);
 }
 
 int AiTkUtils::FrameSize(int width, int height, bool threeBytesPerPixel)

@@ -22,6 +22,9 @@ public:
     // The divisor, or 1 (logged) when its magnitude is at most the type's epsilon.
     static float ProtectFloatDivision(float divisor);
     static double ProtectDoubleDivision(double divisor);
+    // Ends one frame for the guards' log lines: a guard that fails on frame
+    // after frame is logged once, on the first, and counted at the end.
+    static void EndFrame();
 
     // Bytes of a width x height frame: RGB (3 per pixel) or NV21 (3 per 2 pixels).
     static int FrameSize(int width, int height, bool threeBytesPerPixel);

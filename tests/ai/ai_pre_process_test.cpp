@@ -137,18 +137,18 @@ TEST_F(AiPreProcessFrameTest, CropsComeFromTheRotatedFrameAtEveryAngle)
     }
 }
 
-TEST_F(AiPreProcessFrameTest, CropPastTheImageIsFilledWithZero)
+TEST_F(AiPreProcessFrameTest, CropPastTheImageIsFilledWithMidGrey)
 {
     // A box in the top-left corner: the search crop starts left of and above
-    // the frame. Those samples are zero whatever the input held before, so
-    // the network input depends on this frame alone.
+    // the frame. Those samples are mid-grey whatever the input held before,
+    // so the network input depends on this frame alone.
     for (float held : {-1.0F, 0.0F, 255.0F}) {
         AiParamTrans trans = {};
         trans.isTemplate = false;
         std::vector<float> out(3 * 198 * 198, held);
         mPre.PreProcessCore(Input(0), TKRect{0, 0, 40, 20}, trans, out.data());
-        EXPECT_EQ(out[0], 0.0F) << held;
-        EXPECT_EQ(out[2 * 198 * 198 + 197 * 198], 0.0F) << "blue plane, bottom-left: left of the frame, " << held;
+        EXPECT_EQ(out[0], 128.0F) << held;
+        EXPECT_EQ(out[2 * 198 * 198 + 197 * 198], 128.0F) << "blue plane, bottom-left: left of the frame, " << held;
         EXPECT_NEAR(out[197 * 198 + 197], 60.0F, 1e-3) << "bottom-right lies inside the frame, " << held;
     }
 }

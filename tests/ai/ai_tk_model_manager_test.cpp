@@ -1,12 +1,15 @@
 // The Siamese model manager on the inference service with the default
 // models, and its failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ai/ai_model_load.h"
 #include "ai/ai_tk_model_manager.h"
 #include "support/log_capture.h"
 #include "support/model_files.h"
@@ -190,6 +193,59 @@ TEST_F(AiTkModelManagerTest, UnusableModelFilesFailCreateWithTheirMessages)
         EXPECT_EQ(log.Count(LogLevel::Error, c.message), 1U);
         EXPECT_EQ(manager.GetOutputTensorBuffer(0), nullptr);
     }
+}
+
+// Only a regular file of at most the stated size reaches the service: a FIFO
+// would keep it waiting for a writer, a device or a huge file reading on.
+TEST_F(AiTkModelManagerTest, ModelPathsOtherThanAModelSizedRegularFileAreRefusedBeforeTheService)
+{
+    const std::string dir = CurrentTestDir();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/fifo.om";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string toZero = dir + "/zero.om";
+    std::filesystem::create_symlink("/dev/zero", toZero);
+    const std::string toModel = dir + "/linked.om";
+    std::filesystem::create_symlink(mInitPath, toModel);
+    const std::string atLimit = dir + "/at-limit.om";
+    const std::string overLimit = dir + "/over-limit.om";
+    std::ofstream(atLimit, std::ios::binary).close();
+    std::ofstream(overLimit, std::ios::binary).close();
+    std::filesystem::resize_file(atLimit, static_cast<uintmax_t>(Tracking::kMaxModelFileBytes));
+    std::filesystem::resize_file(overLimit, static_cast<uintmax_t>(Tracking::kMaxModelFileBytes) + 1);
+
+    struct Case {
+        const char *what;
+        std::string path;
+        int created;
+        std::string message; // empty: the service is asked
+    };
+    const std::string notRegular = " is not a regular file";
+    const Case cases[] = {
+        {"a FIFO", fifo, -1, "LoadModel model file " + fifo + notRegular},
+        {"a directory", dir, -1, "LoadModel model file " + dir + notRegular},
+        {"a device", "/dev/null", -1, "LoadModel model file /dev/null" + notRegular},
+        {"a link to a device", toZero, -1, "LoadModel model file " + toZero + notRegular},
+        {"one byte over the limit", overLimit, -1,
+         "LoadModel model file " + overLimit + " holds 67108865 bytes, more than the 67108864 a model may have"},
+        {"at the limit", atLimit, -1, ""},
+        {"a link to a model", toModel, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AiTkModelManager manager(kInitName, c.path.c_str(), kUpdateName, mUpdatePath.c_str());
+        LogCapture log;
+        EXPECT_EQ(manager.Create(), c.created);
+        if (!c.message.empty()) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, c.message));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "load init model failed"));
+            EXPECT_EQ(log.Count(LogLevel::Error, LoadFailed(-1)), 0U) << "the service was asked";
+        } else if (c.created != 0) {
+            EXPECT_EQ(log.Count(LogLevel::Error, LoadFailed(-1)), 1U) << "the service was not asked";
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 class AiTkModelManagerAltTest : public AiTkModelManagerTest {

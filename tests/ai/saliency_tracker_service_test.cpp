@@ -179,22 +179,27 @@ TEST_F(SaliencyTrackerServiceTest, HostileBoxesNeverBreakTheRun)
     }
     SaliencyTracker *tracker = SaliencyTracker::GetInstance();
     ASSERT_NE(tracker, nullptr);
-    const TKRect boxes[] = {
-        {100, 100, -40, 30},
-        {-5000, -5000, 10, 10},
-        {630, 470, 200, 200},
-        {0, 0, 1, 1},
-        {INT32_MAX, INT32_MAX, 5, 5},
-        {INT32_MIN, 0, INT32_MAX, INT32_MAX},
-        {0, 0, kWidth * 4, kHeight * 4},
+    struct Case {
+        TKRect box;
+        bool onFrame; // Init takes only a box that covers part of the frame
+    };
+    const Case cases[] = {
+        {{100, 100, -40, 30}, false},
+        {{-5000, -5000, 10, 10}, false},
+        {{630, 470, 200, 200}, true},
+        {{0, 0, 1, 1}, true},
+        {{INT32_MAX, INT32_MAX, 5, 5}, false},
+        {{INT32_MIN, 0, INT32_MAX, INT32_MAX}, false},
+        {{0, 0, kWidth * 4, kHeight * 4}, true},
     };
     TestSupport::Nv21Frame frame = RegionFrame(200, 150);
     LogCapture log;
-    for (const TKRect &start : boxes) {
+    for (const Case &c : cases) {
+        const TKRect &start = c.box;
         SCOPED_TRACE(std::to_string(start.x) + "," + std::to_string(start.y) + " " + std::to_string(start.width) + "x" +
                      std::to_string(start.height));
         TKRect box = start;
-        EXPECT_FLOAT_EQ(tracker->Init(Input(frame), box), 3.1F);
+        EXPECT_FLOAT_EQ(tracker->Init(Input(frame), box), c.onFrame ? 3.1F : 0.0F);
         for (int i = 0; i < 3; ++i) {
             float score = tracker->Update(Input(frame), box);
             EXPECT_TRUE(score == 0.0F || score > 3.0F) << score;

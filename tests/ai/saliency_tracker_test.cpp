@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "support/log_capture.h"
+#include "utils/ai_tk_utils.h"
 
 using Platform::LogLevel;
 using TestSupport::LogCapture;
@@ -149,6 +151,9 @@ TEST(SaliencyTrackerBlockTest, TemplateAndSearchCrops)
 TEST(SaliencyTrackerBlockTest, ABoxWithoutWidthGoesThroughTheDivisionGuard)
 {
     SaliencyTracker tracker;
+    // A clean frame first: the guard's line is logged once per run of frames.
+    AiTkUtils::EndFrame();
+    AiTkUtils::EndFrame();
     LogCapture log;
     EXPECT_EQ(tracker.SetAippTemp({100, 100, 99, 139, 1.0F}, 640, 480), 0);
     EXPECT_TRUE(log.ContainsSubstring("ProtectFloatDivision"));
@@ -172,6 +177,10 @@ TEST(SaliencyTrackerBlockTest, UpdateAfterInitSearchesFiveTimesTheBox)
     EXPECT_EQ(tracker.Update(input, box), 0.0F);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "aippmodel run failed, ret = -1"));
     ExpectCrop(tracker.AippCurr(), {0, 0, 308, 158, 160, 164, 92, 0, 96, 0});
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tracker.Update(input, box), 0.0F);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error, "aippmodel run failed, ret = -1"), 1u) << "once for the run of failures";
 }
 
 TEST(SaliencyTrackerBlockTest, FramesLargerThanTheBuffersAreRefused)
@@ -304,6 +313,17 @@ TEST_F(SaliencyPostProcessTest, ScoresAtOrBelowTheThresholdFindNothing)
     EXPECT_EQ(result.found, 0);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "no tracking result! maxRow -1"));
     EXPECT_FALSE(Access::HasLast(tracker));
+}
+
+TEST_F(SaliencyPostProcessTest, ScoresThatAreNoNumberNeverWin)
+{
+    Cell(3, 2, std::numeric_limits<float>::infinity());
+    Cell(4, 2, std::numeric_limits<float>::quiet_NaN());
+    Cell(5, 4, 4.5F, 4, 6, 20, 30);
+    SaliencyResult result = Run();
+    ASSERT_EQ(result.found, 1);
+    EXPECT_FLOAT_EQ(result.score, 4.5F);
+    EXPECT_FLOAT_EQ(result.x1, 100 + 80 - 4);
 }
 
 TEST_F(SaliencyPostProcessTest, ScalesPaddingAndCropIntoTheFrame)

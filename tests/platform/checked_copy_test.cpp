@@ -146,12 +146,8 @@ TEST(CheckedCopyTest, FillGivesLibsafecsResultAndBytes)
     }
 }
 
+// Only a sanitizer build routes memcpy_s and memset_s through the plain calls.
 #if defined(VOTRACKING_SANITIZER_VISIBLE_COPIES)
-constexpr bool kSanitizerBuild = true;
-#else
-constexpr bool kSanitizerBuild = false;
-#endif
-
 // A caller that trusts a size larger than the block, as one trusting a size
 // handed in by the host does.
 void CopyPastTheEnd()
@@ -171,12 +167,10 @@ void FillAfterFree()
 
 TEST(CheckedCopyDeathTest, SanitizerReportsWhatGoesWrongThroughTheCheckedCalls)
 {
-    if (!kSanitizerBuild) {
-        GTEST_SKIP() << "only a sanitizer build routes memcpy_s and memset_s through the plain calls";
-    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(CopyPastTheEnd(), "heap-buffer-overflow");
     EXPECT_DEATH(FillAfterFree(), "heap-use-after-free");
 }
+#endif
 
 } // namespace

@@ -245,6 +245,7 @@ TEST_F(OdAiModeTest, TransformThatCannotSayMeansNoCameraMotion)
         {"singular", {1, 2, 3, 2, 4, 6, 0, 0, 1}},
         {"divisor zero at the centre", {1, 0, 0, 0, 1, 0, 1, 0, -320}},
         {"divisor overflows at the centre", {1, 0, 0, 0, 1, 0, 3e38F, 3e38F, 1}},
+        {"motion beyond the float range", {1e30F, 0, 0, 0, 1, 0, 0, 0, 1e-8F}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

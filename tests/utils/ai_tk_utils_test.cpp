@@ -38,6 +38,14 @@ bool LoggedDivisionError(const LogCapture &log, const std::string &name)
     return false;
 }
 
+// A frame with a failing guard and a clean one after it: the next failure
+// starts a run of its own.
+void EndRunOfFrames()
+{
+    AiTkUtils::EndFrame();
+    AiTkUtils::EndFrame();
+}
+
 TEST(AiTkUtilsTest, FloatDivisionGuard)
 {
     struct Case {
@@ -54,6 +62,7 @@ TEST(AiTkUtilsTest, FloatDivisionGuard)
         LogCapture log;
         EXPECT_EQ(AiTkUtils::ProtectFloatDivision(c.divisor), c.expected) << c.divisor;
         EXPECT_EQ(LoggedDivisionError(log, "ProtectFloatDivision"), c.logged) << c.divisor;
+        EndRunOfFrames();
     }
     LogCapture log;
     EXPECT_TRUE(std::isnan(AiTkUtils::ProtectFloatDivision(std::numeric_limits<float>::quiet_NaN())));
@@ -79,7 +88,29 @@ TEST(AiTkUtilsTest, DoubleDivisionGuard)
         LogCapture log;
         EXPECT_EQ(AiTkUtils::ProtectDoubleDivision(c.divisor), c.expected) << c.divisor;
         EXPECT_EQ(LoggedDivisionError(log, "ProtectDoubleDivision"), c.logged) << c.divisor;
+        EndRunOfFrames();
     }
+}
+
+TEST(AiTkUtilsTest, AGuardFailingOnFrameAfterFrameIsLoggedOnce)
+{
+    LogCapture log;
+    // Three frames of a model whose outputs fail the guard hundreds of times,
+    // between divisions that pass.
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int i = 0; i < 300; ++i) {
+            AiTkUtils::ProtectFloatDivision(0.0F);
+            AiTkUtils::ProtectFloatDivision(2.0F);
+        }
+        AiTkUtils::EndFrame();
+    }
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(LoggedDivisionError(log, "ProtectFloatDivision"));
+    AiTkUtils::ProtectFloatDivision(3.0F);
+    AiTkUtils::EndFrame();
+    EXPECT_TRUE(log.Contains(Platform::LogLevel::Warn, "ProtectFloatDivision: 900 divisions guarded in the last run "
+                                                       "of frames"));
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST(AiTkUtilsTest, FrameSize)

@@ -1,0 +1,82 @@
+// A device folder whose model file is a FIFO or a link to a device: creating
+// the algorithm must come back, without the models, in a moment. The test
+// swaps a model file of the host folder for the bad one and puts it back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "support/control_file.h"
+#include "vo_tracking.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts the bad file in place of the model for the object's life.
+class SwappedModel {
+public:
+    explicit SwappedModel(const std::string &path) : mPath(path), mAside(path + ".aside") { fs::rename(mPath, mAside); }
+    ~SwappedModel()
+    {
+        std::error_code ignored;
+        fs::remove(mPath, ignored);
+        fs::rename(mAside, mPath, ignored);
+    }
+    SwappedModel(const SwappedModel &) = delete;
+    SwappedModel &operator=(const SwappedModel &) = delete;
+
+private:
+    std::string mPath;
+    std::string mAside;
+};
+
+struct BadFileCase {
+    const char *what;
+    const char *model;
+    const char *switchName;
+    bool fifo; // else a link to /dev/zero
+};
+
+TEST(ModelFilesTest, CreateComesBackWhenAModelFileIsAFifoOrADevice)
+{
+    if (VOTRACKING_HOST_INFERENCE == 0) {
+        GTEST_SKIP() << "the inference service is unavailable in this build";
+    }
+    const BadFileCase cases[] = {
+        {"the Siamese init model a FIFO", "SiamDW_127.om", "aiTracking", true},
+        {"the Siamese update model a link to /dev/zero", "SiamDW_198.om", "aiTracking", false},
+        {"the saliency model a FIFO", "fear_aipp.omc", "saliencyTracking", true},
+    };
+    for (const BadFileCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText({{"algoEnable", "1"}, {c.switchName, "1"}}));
+        const std::string path = std::string(VOTRACKING_HOST_ETC_DIR) + "/" + c.model;
+        SwappedModel swapped(path);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", path);
+        }
+        auto created = std::async(std::launch::async, [] { return CreateVoTrackingAlgo(); });
+        const bool returned = created.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "creation hangs on the model file";
+        if (!returned && c.fifo) {
+            // A writer that goes at once lets the waiting reader see the end.
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                close(writer);
+            }
+        }
+        EXPECT_EQ(created.get(), 0);
+        DestroyVoTrackingAlgo();
+    }
+    RemoveControlFile(VOTRACKING_HOST_ETC_DIR);
+}
+
+} // namespace
