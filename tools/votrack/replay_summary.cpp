@@ -79,7 +79,7 @@ cv::Mat Tile(const Thumb &t)
         second = t.endNote;
     }
     if (t.cropped) {
-        second += std::string(second.empty() ? "" : "  ") + "(crop around the target)";
+        second += std::string(second.empty() ? "" : "  ") + "(crop)";
     }
     if (t.record.iou) {
         char text[32];
