@@ -89,7 +89,7 @@ void VoTracker::Destroy()
 {
     FreeMemory();
     // The host may hand other blocks to the next tracker life.
-    mAivParamInit = true;
+    mAivListContext = nullptr;
 }
 
 void VoTracker::FreeMemory()

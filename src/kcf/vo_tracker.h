@@ -175,8 +175,8 @@ private:
     AivRatioSlot mRatio3;
     int32_t mUpdateFlag = 0;
     int32_t mIsGray = 0;
-    bool mAivParamInit = true;
-    // The context the list was built for; compared, never called through.
+    // The context the list was built for, null until one is built in this
+    // tracker life; compared, never called through.
     const TKAivContext *mAivListContext = nullptr;
     // The crop descriptors of the last request: staged here, copied into the
     // host blocks and quoted by the failure messages.

@@ -153,14 +153,14 @@ void VoTracker::PrepareAivParam(TrackerInput &input)
 {
     // The host may free its blocks once it hands in others (a new resolution
     // or camera): the list is built again from the blocks of this frame, and
-    // the new blocks' constant content is sent with its first request.
-    if (mAivParamInit || AivBlocksChanged(input)) {
-        if (!mAivParamInit) {
+    // the new blocks' constant content is sent with its first request. A
+    // tracker life without a list yet has no context, so it builds one too.
+    if (AivBlocksChanged(input)) {
+        if (mAivListContext != nullptr) {
             VO_LOGI("aiv blocks or context changed, request list built again");
         }
         InitAivParam(input);
         mAivListContext = input.aivContext.get();
-        mAivParamInit = false;
     }
 }
 
@@ -394,7 +394,7 @@ float VoTracker::InitThenUpdateAiv(TrackerInput input, TKRect &box)
         return 0.0F;
     }
     // The list comes from an earlier InitAiv or UpdateAiv.
-    if (mAivParamInit) {
+    if (mAivListContext == nullptr) {
         VO_LOGE("InitThenUpdateAiv, aiv param list is not built");
         return 0.0F;
     }
