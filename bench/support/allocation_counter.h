@@ -1,6 +1,7 @@
-// Counts heap allocations made through operator new, so a benchmark can show
-// that the code it times allocates nothing. Linking this file replaces the
-// global operator new of the program.
+// Counts heap allocations, so a benchmark can show that the code it times
+// allocates nothing, and how much a library it calls allocates. Linking this
+// file replaces malloc and its family (operator new ends in malloc) for the
+// whole program.
 #ifndef BENCH_SUPPORT_ALLOCATION_COUNTER_H
 #define BENCH_SUPPORT_ALLOCATION_COUNTER_H
 
