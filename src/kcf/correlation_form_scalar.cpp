@@ -4,6 +4,26 @@
 namespace Tracking {
 namespace {
 
+float WindowPlanes(const float *features, const float *window, int32_t sizeX, int32_t sizeY, int32_t channels,
+                   float *out)
+{
+    const int32_t planeSize = sizeX * sizeY;
+    float sum = 0.0F;
+    for (int32_t k = 0; k < channels; ++k) {
+        float *plane = out + 2 * k * planeSize;
+        for (int32_t i = 0; i < sizeY; ++i) {
+            for (int32_t j = 0; j < sizeX; ++j) {
+                const int32_t cell = i * sizeX + j;
+                const float v = features[cell * channels + k] * window[cell];
+                plane[2 * cell] = v;
+                plane[2 * cell + 1] = 0.0F;
+                sum += v * v;
+            }
+        }
+    }
+    return sum;
+}
+
 void PackPlanes(const float *re, const float *im, int32_t cells, float *work)
 {
     for (int32_t i = 0; i < cells; ++i) {
@@ -30,7 +50,7 @@ void SelfRun(const float *z, int32_t u0, int32_t m0, int32_t count, float *sumRe
 
 const CorrelationKernels &ScalarCorrelationKernels()
 {
-    static const CorrelationKernels kernels{"scalar", PackPlanes, CrossRun, SelfRun};
+    static const CorrelationKernels kernels{"scalar", WindowPlanes, PackPlanes, CrossRun, SelfRun};
     return kernels;
 }
 

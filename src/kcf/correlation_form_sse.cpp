@@ -88,6 +88,40 @@ struct Ops {
     static void Store(float *p, Vec v) { _mm_storeu_ps(p, v); }
 };
 
+float WindowPlanes(const float *features, const float *window, int32_t sizeX, int32_t sizeY, int32_t channels,
+                   float *out)
+{
+    const int32_t cells = sizeX * sizeY;
+    const __m128 zero = _mm_setzero_ps();
+    float sum = 0.0F;
+    for (int32_t k = 0; k < channels; ++k) {
+        float *plane = out + 2 * k * cells;
+        const float *feature = features + k;
+        int32_t cell = 0;
+        for (; cell + kLanes <= cells; cell += kLanes) {
+            const float *f = feature + cell * channels;
+            const __m128 gathered = _mm_setr_ps(f[0], f[channels], f[2 * channels], f[3 * channels]);
+            const __m128 v = _mm_mul_ps(gathered, _mm_loadu_ps(window + cell));
+            _mm_storeu_ps(plane + 2 * cell, _mm_unpacklo_ps(v, zero));
+            _mm_storeu_ps(plane + 2 * cell + 4, _mm_unpackhi_ps(v, zero));
+            // The squares rounded, then added one after the other.
+            float squares[kLanes];
+            _mm_storeu_ps(squares, _mm_mul_ps(v, v));
+            sum += squares[0];
+            sum += squares[1];
+            sum += squares[2];
+            sum += squares[3];
+        }
+        for (; cell < cells; ++cell) {
+            const float v = feature[cell * channels] * window[cell];
+            plane[2 * cell] = v;
+            plane[2 * cell + 1] = 0.0F;
+            sum += v * v;
+        }
+    }
+    return sum;
+}
+
 void PackPlanes(const float *re, const float *im, int32_t cells, float *work)
 {
     int32_t i = 0;
@@ -108,7 +142,7 @@ void PackPlanes(const float *re, const float *im, int32_t cells, float *work)
 
 const CorrelationKernels &SseCorrelationKernels()
 {
-    static const CorrelationKernels kernels{"sse2", PackPlanes, VectorCrossRun<Ops>, VectorSelfRun<Ops>};
+    static const CorrelationKernels kernels{"sse2", WindowPlanes, PackPlanes, VectorCrossRun<Ops>, VectorSelfRun<Ops>};
     return kernels;
 }
 

@@ -1,6 +1,7 @@
 // The vector forms of the per-bin stages of the Gaussian kernel correlation:
-// packing two real planes into one complex grid, and the cross-power
-// spectrum of two such grids summed over channel pairs. Every form gives the
+// the windowed feature planes it reads, packing two real planes into one
+// complex grid, and the cross-power spectrum of two such grids summed over
+// channel pairs. Every form gives the
 // plain form's results bit for bit (on aarch64 the NEON form fuses a
 // multiplication into an addition exactly where the compiler fuses the plain
 // form's); the correlation runs the build's default form, and the plain form
@@ -25,6 +26,13 @@ namespace Tracking {
 struct CorrelationKernels {
     // "scalar", "sse2" or "neon".
     const char *name;
+    // Plane k of out (at out + 2 k sizeX sizeY) gets re = features[cell * channels + k] * window[cell] and
+    // im = 0 for every cell = i * sizeX + j; returns the sum of the squared real parts, plane after plane,
+    // row after row. (On aarch64 the compiler vectorises the plain form's rows of 11 cells or more: there
+    // the squares of each row's first multiple of four cells are rounded before they are added, those of
+    // the rest fused into their additions; so the NEON form is the plain form.)
+    float (*windowPlanes)(const float *features, const float *window, int32_t sizeX, int32_t sizeY, int32_t channels,
+                          float *out);
     // work[2 i] = re[2 i] and work[2 i + 1] = im[2 i] (0 when im is null), for cells cells.
     void (*packPlanes)(const float *re, const float *im, int32_t cells, float *work);
     // Adds the cross term of the grids z = P + iQ (the window's planes) and y = M + iN (the other set's)

@@ -143,6 +143,32 @@ TEST_P(CorrelationFormsTest, PackTakesTheRealPartsOfTwoPlanes)
     }
 }
 
+TEST_P(CorrelationFormsTest, WindowPlanesAndTheirSumMatchThePlainForm)
+{
+    const CorrelationKernels &plain = ScalarCorrelationKernels();
+    const CorrelationKernels &form = *GetParam();
+    constexpr int32_t kChannels = 22;
+    const std::vector<float> features = Random(kCells * kChannels, 6);
+    const std::vector<float> window = Random(kCells, 7);
+    struct Size {
+        int32_t x;
+        int32_t y;
+    };
+    // The tracker's grid, the smaller one, and rows that end off a block of four.
+    for (const Size size : {Size{24, 24}, Size{16, 16}, Size{13, 5}, Size{3, 7}, Size{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << form.name << ", " << size.x << " x " << size.y);
+        const size_t planes = static_cast<size_t>(2 * size.x * size.y * kChannels);
+        std::vector<float> expected(planes, kSentinel);
+        const float expectedSum =
+            plain.windowPlanes(features.data(), window.data(), size.x, size.y, kChannels, expected.data());
+        Guarded out(std::vector<float>(planes, kSentinel));
+        const float sum = form.windowPlanes(features.data(), window.data(), size.x, size.y, kChannels, out.Plane());
+        EXPECT_EQ(std::memcmp(&sum, &expectedSum, sizeof(float)), 0) << sum << " vs " << expectedSum;
+        EXPECT_TRUE(SameBits(out.Plane(), expected));
+        EXPECT_TRUE(out.GuardsIntact());
+    }
+}
+
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorrelationFormsTest);
 INSTANTIATE_TEST_SUITE_P(Forms, CorrelationFormsTest, ::testing::ValuesIn(Forms()),
                          [](const testing::TestParamInfo<const CorrelationKernels *> &info) {
