@@ -95,8 +95,12 @@ void PackPlanes(const float *re, const float *im, int32_t cells, float *work)
 
 const CorrelationKernels &NeonCorrelationKernels()
 {
-    static const CorrelationKernels kernels{"neon", ScalarCorrelationKernels().windowPlanes, PackPlanes,
-                                            VectorCrossRun<Ops>, VectorSelfRun<Ops>};
+    static const CorrelationKernels kernels{"neon",
+                                            ScalarCorrelationKernels().blendPlanes,
+                                            ScalarCorrelationKernels().windowPlanes,
+                                            PackPlanes,
+                                            VectorCrossRun<Ops>,
+                                            VectorSelfRun<Ops>};
     return kernels;
 }
 

@@ -4,6 +4,15 @@
 namespace Tracking {
 namespace {
 
+float BlendPlanes(float *model, const float *window, int32_t values, float keep, float eta)
+{
+    float norm = 0.0F;
+    for (int32_t i = 0; i < values; i += 2) {
+        BlendPair(model, window, i, keep, eta, norm);
+    }
+    return norm;
+}
+
 float WindowPlanes(const float *features, const float *window, int32_t sizeX, int32_t sizeY, int32_t channels,
                    float *out)
 {
@@ -50,7 +59,7 @@ void SelfRun(const float *z, int32_t u0, int32_t m0, int32_t count, float *sumRe
 
 const CorrelationKernels &ScalarCorrelationKernels()
 {
-    static const CorrelationKernels kernels{"scalar", WindowPlanes, PackPlanes, CrossRun, SelfRun};
+    static const CorrelationKernels kernels{"scalar", BlendPlanes, WindowPlanes, PackPlanes, CrossRun, SelfRun};
     return kernels;
 }
 

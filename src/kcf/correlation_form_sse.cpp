@@ -88,6 +88,37 @@ struct Ops {
     static void Store(float *p, Vec v) { _mm_storeu_ps(p, v); }
 };
 
+// The rounded squares of four values added to sum one after the other.
+inline void AddSquaresInOrder(__m128 v, float &sum)
+{
+    float squares[kLanes];
+    _mm_storeu_ps(squares, _mm_mul_ps(v, v));
+    sum += squares[0];
+    sum += squares[1];
+    sum += squares[2];
+    sum += squares[3];
+}
+
+float BlendPlanes(float *model, const float *window, int32_t values, float keep, float eta)
+{
+    const __m128 k = _mm_set1_ps(keep);
+    const __m128 e = _mm_set1_ps(eta);
+    float norm = 0.0F;
+    int32_t i = 0;
+    for (; i + 2 * kLanes <= values; i += 2 * kLanes) {
+        const __m128 lo = _mm_add_ps(_mm_mul_ps(k, _mm_loadu_ps(model + i)), _mm_mul_ps(e, _mm_loadu_ps(window + i)));
+        const __m128 hi =
+            _mm_add_ps(_mm_mul_ps(k, _mm_loadu_ps(model + i + 4)), _mm_mul_ps(e, _mm_loadu_ps(window + i + 4)));
+        _mm_storeu_ps(model + i, lo);
+        _mm_storeu_ps(model + i + 4, hi);
+        AddSquaresInOrder(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)), norm);
+    }
+    for (; i < values; i += 2) {
+        BlendPair(model, window, i, keep, eta, norm);
+    }
+    return norm;
+}
+
 float WindowPlanes(const float *features, const float *window, int32_t sizeX, int32_t sizeY, int32_t channels,
                    float *out)
 {
@@ -104,13 +135,7 @@ float WindowPlanes(const float *features, const float *window, int32_t sizeX, in
             const __m128 v = _mm_mul_ps(gathered, _mm_loadu_ps(window + cell));
             _mm_storeu_ps(plane + 2 * cell, _mm_unpacklo_ps(v, zero));
             _mm_storeu_ps(plane + 2 * cell + 4, _mm_unpackhi_ps(v, zero));
-            // The squares rounded, then added one after the other.
-            float squares[kLanes];
-            _mm_storeu_ps(squares, _mm_mul_ps(v, v));
-            sum += squares[0];
-            sum += squares[1];
-            sum += squares[2];
-            sum += squares[3];
+            AddSquaresInOrder(v, sum);
         }
         for (; cell < cells; ++cell) {
             const float v = feature[cell * channels] * window[cell];
@@ -142,7 +167,8 @@ void PackPlanes(const float *re, const float *im, int32_t cells, float *work)
 
 const CorrelationKernels &SseCorrelationKernels()
 {
-    static const CorrelationKernels kernels{"sse2", WindowPlanes, PackPlanes, VectorCrossRun<Ops>, VectorSelfRun<Ops>};
+    static const CorrelationKernels kernels{"sse2",     BlendPlanes,         WindowPlanes,
+                                            PackPlanes, VectorCrossRun<Ops>, VectorSelfRun<Ops>};
     return kernels;
 }
 

@@ -1,7 +1,7 @@
 // The vector forms of the per-bin stages of the Gaussian kernel correlation:
 // the windowed feature planes it reads, packing two real planes into one
 // complex grid, and the cross-power spectrum of two such grids summed over
-// channel pairs. Every form gives the
+// channel pairs; and the blend of a window's planes into the model's. Every form gives the
 // plain form's results bit for bit (on aarch64 the NEON form fuses a
 // multiplication into an addition exactly where the compiler fuses the plain
 // form's); the correlation runs the build's default form, and the plain form
@@ -26,6 +26,9 @@ namespace Tracking {
 struct CorrelationKernels {
     // "scalar", "sse2" or "neon".
     const char *name;
+    // model[i] = keep * model[i] + eta * window[i] for the values (re, im pairs) of two sets; returns the
+    // sum of the squares of the new real parts, in order. (The NEON form is the plain form, as below.)
+    float (*blendPlanes)(float *model, const float *window, int32_t values, float keep, float eta);
     // Plane k of out (at out + 2 k sizeX sizeY) gets re = features[cell * channels + k] * window[cell] and
     // im = 0 for every cell = i * sizeX + j; returns the sum of the squared real parts, plane after plane,
     // row after row. (On aarch64 the compiler vectorises the plain form's rows of 11 cells or more: there
@@ -110,6 +113,15 @@ inline void AddSelfBin(const float *z, int32_t u, int32_t m, float *sumRe)
     if (m != u) {
         sumRe[m] += sr;
     }
+}
+
+// One (re, im) pair of the blend, its real part's square added to norm.
+inline void BlendPair(float *model, const float *window, int32_t i, float keep, float eta, float &norm)
+{
+    const float re = keep * model[i] + eta * window[i];
+    model[i] = re;
+    model[i + 1] = keep * model[i + 1] + eta * window[i + 1];
+    norm += re * re;
 }
 
 // The first lanes of a vector form's terms into the sums: term l at u + l

@@ -169,6 +169,25 @@ TEST_P(CorrelationFormsTest, WindowPlanesAndTheirSumMatchThePlainForm)
     }
 }
 
+TEST_P(CorrelationFormsTest, BlendAndItsNormMatchThePlainForm)
+{
+    const CorrelationKernels &plain = ScalarCorrelationKernels();
+    const CorrelationKernels &form = *GetParam();
+    const std::vector<float> window = Random(2 * kCells, 8);
+    const std::vector<float> model = Random(2 * kCells, 9);
+    // The tracker's set of 22 planes (cut to one here), and lengths off a block of four pairs.
+    for (const int32_t values : {2 * kCells, 18, 8, 6, 2, 0}) {
+        SCOPED_TRACE(testing::Message() << form.name << ", " << values << " values");
+        std::vector<float> expected(model.begin(), model.begin() + values);
+        const float expectedNorm = plain.blendPlanes(expected.data(), window.data(), values, 0.988F, 0.012F);
+        Guarded blended(std::vector<float>(model.begin(), model.begin() + values));
+        const float norm = form.blendPlanes(blended.Plane(), window.data(), values, 0.988F, 0.012F);
+        EXPECT_EQ(std::memcmp(&norm, &expectedNorm, sizeof(float)), 0) << norm << " vs " << expectedNorm;
+        EXPECT_TRUE(SameBits(blended.Plane(), expected));
+        EXPECT_TRUE(blended.GuardsIntact());
+    }
+}
+
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorrelationFormsTest);
 INSTANTIATE_TEST_SUITE_P(Forms, CorrelationFormsTest, ::testing::ValuesIn(Forms()),
                          [](const testing::TestParamInfo<const CorrelationKernels *> &info) {
