@@ -74,7 +74,7 @@ std::vector<float> Part(const std::vector<float> &grid, int32_t part)
 
 bool SameBits(const float *a, const std::vector<float> &b)
 {
-    return std::memcmp(a, b.data(), b.size() * sizeof(float)) == 0;
+    return b.empty() || std::memcmp(a, b.data(), b.size() * sizeof(float)) == 0;
 }
 
 struct RunCase {
