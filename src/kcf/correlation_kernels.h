@@ -1,11 +1,11 @@
 // The vector forms of the per-bin stages of the Gaussian kernel correlation:
 // the windowed feature planes it reads, packing two real planes into one
-// complex grid, and the cross-power spectrum of two such grids summed over
-// channel pairs; and the blend of a window's planes into the model's. Every form gives the
-// plain form's results bit for bit (on aarch64 the NEON form fuses a
-// multiplication into an addition exactly where the compiler fuses the plain
-// form's); the correlation runs the build's default form, and the plain form
-// is always compiled too so the others can be checked against it.
+// complex grid, the cross-power spectrum of two such grids summed over
+// channel pairs, and the blend of a window's planes into the model's. Every
+// form gives the plain form's results bit for bit (on aarch64 the NEON form
+// fuses a multiplication into an addition exactly where the compiler fuses
+// the plain form's); the correlation runs the build's default form, and the
+// plain form is always compiled too so the others can be checked against it.
 //
 // A grid's Hermitian pair of bins u and m = -u is handled once: the sum at u
 // receives (sr, si) and the sum at m receives (sr, -si). The sums are kept as
@@ -27,7 +27,8 @@ struct CorrelationKernels {
     // "scalar", "sse2" or "neon".
     const char *name;
     // model[i] = keep * model[i] + eta * window[i] for the values (re, im pairs) of two sets; returns the
-    // sum of the squares of the new real parts, in order. (The NEON form is the plain form, as below.)
+    // sum of the squares of the new real parts, in order. (On aarch64 the compiler vectorises the plain form
+    // as it does windowPlanes below, so the NEON form is the plain form here too.)
     float (*blendPlanes)(float *model, const float *window, int32_t values, float keep, float eta);
     // Plane k of out (at out + 2 k sizeX sizeY) gets re = features[cell * channels + k] * window[cell] and
     // im = 0 for every cell = i * sizeX + j; returns the sum of the squared real parts, plane after plane,
