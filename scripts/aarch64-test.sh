@@ -6,7 +6,7 @@
 #
 # A green suite alone proves little here: a build that fell back to the plain
 # kernels passes it, and skipped tests count as passed. So the step also fails
-# unless the FFT and the feature kernels report the NEON form, and unless the
+# unless the FFT, the feature and the correlation kernels report the NEON form, and unless the
 # skipped tests are exactly those of the inference-service suites named
 # below, which this build (without an inference service) cannot run.
 set -euo pipefail
@@ -45,7 +45,7 @@ forms="$("$QEMU" -L /usr/aarch64-linux-gnu "$BUILD_DIR/tests/votracking_kernel_f
   fail "the kernel form report did not run under $QEMU"
 echo "kernel forms:"
 echo "$forms" | sed 's/^/  /'
-for kernel in fft features; do
+for kernel in fft features correlation; do
   form="$(echo "$forms" | sed -n "s/^$kernel: //p")"
   [ "$form" = neon ] || fail "the $kernel kernels run the '${form:-unknown}' form, not neon"
 done

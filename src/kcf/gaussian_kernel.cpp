@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "kcf/correlation_kernels.h"
 #include "kcf/fft.h"
 
 namespace Tracking {
@@ -10,45 +11,39 @@ namespace {
 constexpr int kForward = -1;
 constexpr int kInverse = 1;
 
-void PackPlanes(const float *set, int32_t first, const GaussianKernelGrid &grid, float *work)
+void PackPlanes(const CorrelationKernels &kernels, const float *set, int32_t first, const GaussianKernelGrid &grid,
+                float *work)
 {
     // Two real planes become one complex grid: the first as real parts, the
     // second (zeros when the set has an odd count) as imaginary parts.
     const int32_t cells = grid.sizeX * grid.sizeY;
     const float *re = set + 2 * first * cells;
     const float *im = first + 1 < grid.channels ? re + 2 * cells : nullptr;
-    for (int32_t i = 0; i < cells; ++i) {
-        work[2 * i] = re[2 * i];
-        work[2 * i + 1] = im != nullptr ? im[2 * i] : 0.0F;
-    }
+    kernels.packPlanes(re, im, cells, work);
 }
 
 // The summed cross-power spectrum is Hermitian (the correlation is real), so
-// each bin u is computed once, by bin(u, m, sr, si), together with its mirror
-// m = -u. Rows are walked in mirror pairs, so no bin is visited only to be
-// skipped; a row that is its own mirror (0, and sizeY / 2) does its columns
-// up to their mirror.
-template <class Bin> inline void AccumulateHermitian(const GaussianKernelGrid &grid, float *cross, Bin bin)
+// each bin u is computed once together with its mirror m = -u: bin(u, m) for
+// a single bin (m may equal u), run(u0, m0, count) for the bins u0 + j with
+// mirrors m0 - j. Rows are walked in mirror pairs, so no bin is visited only
+// to be skipped; a row that is its own mirror (0, and sizeY / 2) does its
+// columns up to their mirror.
+template <class Bin, class Run> inline void WalkHermitian(const GaussianKernelGrid &grid, Bin bin, Run run)
 {
-    const auto add = [&](int32_t u, int32_t m) {
-        float sr;
-        float si;
-        bin(u, m, sr, si);
-        cross[2 * u] += sr;
-        cross[2 * u + 1] += si;
-        if (m != u) {
-            cross[2 * m] += sr;
-            cross[2 * m + 1] -= si;
-        }
-    };
     for (int32_t row = 0; 2 * row <= grid.sizeY; ++row) {
         const int32_t mirrorRow = row == 0 ? 0 : grid.sizeY - row;
         const int32_t u0 = row * grid.sizeX;
         const int32_t m0 = mirrorRow * grid.sizeX;
-        const int32_t cols = mirrorRow == row ? grid.sizeX / 2 + 1 : grid.sizeX;
-        add(u0, m0);
-        for (int32_t col = 1; col < cols; ++col) {
-            add(u0 + col, m0 + grid.sizeX - col);
+        bin(u0, m0);
+        if (mirrorRow != row) {
+            run(u0 + 1, m0 + grid.sizeX - 1, grid.sizeX - 1);
+            continue;
+        }
+        // Columns 1 .. (sizeX - 1) / 2 meet their mirrors in the upper half;
+        // an even row's middle column is its own mirror.
+        run(u0 + 1, m0 + grid.sizeX - 1, (grid.sizeX - 1) / 2);
+        if (grid.sizeX % 2 == 0) {
+            bin(u0 + grid.sizeX / 2, u0 + grid.sizeX / 2);
         }
     }
 }
@@ -59,59 +54,42 @@ void KernelSpectrum(const float *a, const float *b, const float *bSpectra, float
 {
     // The cross-correlation summed over channels is the inverse transform of
     // the summed cross-power spectra, so one inverse transform serves all
-    // channels. Feature planes are real, so two of them share one forward
-    // transform Z = P + iQ, split again through P(u) = (Z(u) + conj Z(-u)) / 2
-    // and Q(u) = (Z(u) - conj Z(-u)) / 2i. The sum is built in kernelFreq,
-    // which receives the kernel spectrum at the end.
+    // channels. The sum is built in kernelFreq as a plane of real parts and
+    // one of imaginary parts, interleaved into work for the inverse
+    // transform; kernelFreq receives the kernel spectrum at the end.
+    const CorrelationKernels &kernels = DefaultCorrelationKernels();
     const int32_t cells = grid.sizeX * grid.sizeY;
-    float *cross = kernelFreq;
+    float *sumRe = kernelFreq;
+    float *sumIm = kernelFreq + cells;
     for (int32_t i = 0; i < 2 * cells; ++i) {
-        cross[i] = 0.0F;
+        kernelFreq[i] = 0.0F;
     }
     const bool self = bSpectra == nullptr && a == b;
     for (int32_t k = 0; k < grid.channels; k += 2) {
-        PackPlanes(a, k, grid, s.work);
+        PackPlanes(kernels, a, k, grid, s.work);
         FFTApply2d(s.work, s.work + 1, s.specA, s.specA + 1, grid.fftSize, kForward);
-        const float *specB = s.specB;
+        const float *z = s.specA;
+        if (self) {
+            WalkHermitian(
+                grid, [&](int32_t u, int32_t m) { AddSelfBin(z, u, m, sumRe); },
+                [&](int32_t u0, int32_t m0, int32_t count) { kernels.selfRun(z, u0, m0, count, sumRe); });
+            continue;
+        }
+        const float *y = s.specB;
         if (bSpectra != nullptr) {
-            specB = bSpectra + k * cells;
-        } else if (!self) {
-            PackPlanes(b, k, grid, s.work);
+            y = bSpectra + k * cells;
+        } else {
+            PackPlanes(kernels, b, k, grid, s.work);
             FFTApply2d(s.work, s.work + 1, s.specB, s.specB + 1, grid.fftSize, kForward);
         }
-        if (self) {
-            AccumulateHermitian(grid, cross, [&](int32_t u, int32_t m, float &sr, float &si) {
-                const float zr = s.specA[2 * u];
-                const float zi = s.specA[2 * u + 1];
-                const float wr = s.specA[2 * m];
-                const float wi = s.specA[2 * m + 1];
-                // |P|^2 + |Q|^2 = (|Z(u)|^2 + |Z(-u)|^2) / 2.
-                sr = 0.5F * (zr * zr + zi * zi + wr * wr + wi * wi);
-                si = 0.0F;
-            });
-        } else {
-            AccumulateHermitian(grid, cross, [&](int32_t u, int32_t m, float &sr, float &si) {
-                const float zr = s.specA[2 * u];
-                const float zi = s.specA[2 * u + 1];
-                const float wr = s.specA[2 * m];
-                const float wi = s.specA[2 * m + 1];
-                const float pr = 0.5F * (zr + wr);
-                const float pi = 0.5F * (zi - wi);
-                const float qr = 0.5F * (zi + wi);
-                const float qi = 0.5F * (wr - zr);
-                const float yr = specB[2 * u];
-                const float yi = specB[2 * u + 1];
-                const float vr = specB[2 * m];
-                const float vi = specB[2 * m + 1];
-                const float mr = 0.5F * (yr + vr);
-                const float mi = 0.5F * (yi - vi);
-                const float nr = 0.5F * (yi + vi);
-                const float ni = 0.5F * (vr - yr);
-                // P conj(M) + Q conj(N).
-                sr = pr * mr + pi * mi + qr * nr + qi * ni;
-                si = pi * mr - pr * mi + qi * nr - qr * ni;
-            });
-        }
+        WalkHermitian(
+            grid, [&](int32_t u, int32_t m) { AddCrossBin(z, y, u, m, sumRe, sumIm); },
+            [&](int32_t u0, int32_t m0, int32_t count) { kernels.crossRun(z, y, u0, m0, count, sumRe, sumIm); });
+    }
+    float *cross = s.work;
+    for (int32_t i = 0; i < cells; ++i) {
+        cross[2 * i] = sumRe[i];
+        cross[2 * i + 1] = sumIm[i];
     }
     FFTApply2d(cross + 1, cross, s.specA + 1, s.specA, grid.fftSize, kInverse);
 
@@ -144,7 +122,7 @@ void GaussianKernelPlaneSpectra(const float *set, const GaussianKernelGrid &grid
     const int32_t cells = grid.sizeX * grid.sizeY;
     for (int32_t k = 0; k < grid.channels; k += 2) {
         float *spectrum = spectra + k * cells;
-        PackPlanes(set, k, grid, work);
+        PackPlanes(DefaultCorrelationKernels(), set, k, grid, work);
         FFTApply2d(work, work + 1, spectrum, spectrum + 1, grid.fftSize, kForward);
     }
 }

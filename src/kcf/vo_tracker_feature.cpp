@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 
+#include "kcf/correlation_kernels.h"
 #include "kcf/feature_kernels.h"
 #include "kcf/fhog.h"
 #include "safe_c.h"
@@ -334,21 +335,7 @@ float VoTrackerFeature::WindowedFeatures(const TrackerFrame &frame, const float 
     NormalizeAndTruncateWith(*mKernels, mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
     PCAFeatureMapsWith(*mKernels, mTemplateSize, mNormMap, mHogMap);
 
-    const int planeSize = sizeX * sizeY;
-    float sum = 0.0F;
-    for (int k = 0; k < kFeatureChannels; ++k) {
-        float *plane = out + 2 * k * planeSize;
-        for (int i = 0; i < sizeY; ++i) {
-            for (int j = 0; j < sizeX; ++j) {
-                const int cell = i * sizeX + j;
-                const float v = mHogMap[cell * kFeatureChannels + k] * cosineWindow[cell];
-                plane[2 * cell] = v;
-                plane[2 * cell + 1] = 0.0F;
-                sum += v * v;
-            }
-        }
-    }
-    return sum;
+    return DefaultCorrelationKernels().windowPlanes(mHogMap, cosineWindow, sizeX, sizeY, kFeatureChannels, out);
 }
 
 void VoTrackerFeature::CropResizeYuv2rgbAcc(const TrackerInput &input, const TrackingRoi &window, TrackerFrame &frame)

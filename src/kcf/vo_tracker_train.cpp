@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "kcf/correlation_kernels.h"
 #include "kcf/fft.h"
 #include "kcf/gaussian_kernel.h"
 #include "kcf/vo_tracker.h"
@@ -184,15 +185,8 @@ void VoTracker::LearnFromKernel()
 
     const float eta = mInterpFactor;
     const float keep = 1.0F - eta;
-    const int32_t values = 2 * cells * mChannels;
-    float norm = 0.0F;
-    for (int32_t i = 0; i < values; i += 2) {
-        const float re = keep * mModelFeatures[i] + eta * mPatchFeatures[i];
-        mModelFeatures[i] = re;
-        mModelFeatures[i + 1] = keep * mModelFeatures[i + 1] + eta * mPatchFeatures[i + 1];
-        norm += re * re;
-    }
-    mModelNorm = norm;
+    mModelNorm =
+        DefaultCorrelationKernels().blendPlanes(mModelFeatures, mPatchFeatures, 2 * cells * mChannels, keep, eta);
     mModelSpectraFresh = false;
 
     for (int32_t i = 0; i < 2 * cells; ++i) {

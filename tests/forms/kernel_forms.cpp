@@ -4,6 +4,7 @@
 // build runs this to show that its suite ran the vector forms.
 #include <cstdio>
 
+#include "kcf/correlation_kernels.h"
 #include "kcf/feature_kernels.h"
 #include "kcf/fft_forms.h"
 
@@ -11,5 +12,6 @@ int main()
 {
     std::printf("fft: %s\n", Tracking::FftVectorForm());
     std::printf("features: %s\n", Tracking::DefaultFeatureKernels().name);
+    std::printf("correlation: %s\n", Tracking::DefaultCorrelationKernels().name);
     return 0;
 }
