@@ -1,5 +1,5 @@
 // The vector forms of FFTApply2d compiled into this build. FFTApply2d runs the
-// build's default form, on x86-64 the AVX-encoded one where the CPU has AVX;
+// build's default form, on x86-64 the AVX one where the CPU has AVX;
 // the scalar form is always there as well, so the vector forms can be checked
 // against it on the same machine.
 #ifndef KCF_FFT_FORMS_H
@@ -18,7 +18,7 @@ void FFTApply2d(float *inReal, float *inImag, float *outReal, float *outImag, in
 namespace fft_sse {
 void FFTApply2d(float *inReal, float *inImag, float *outReal, float *outImag, int size, int direction);
 }
-// The SSE2 form's operations in the VEX encoding; call only where
+// The SSE2 form's arithmetic on four-complex AVX vectors; call only where
 // FftCpuHasAvx() is true.
 namespace fft_avx {
 void FFTApply2d(float *inReal, float *inImag, float *outReal, float *outImag, int size, int direction);

@@ -6,16 +6,8 @@
 
 namespace Tracking {
 
-struct Sse2Encoding {
+struct SimdSse {
     static constexpr const char *kName = "sse2";
-};
-
-// Encoding names the instruction set the operations are compiled for (see
-// fft_form_avx.cpp): each gets its own instantiation of everything built on
-// the vocabulary, so no out-of-line copy is shared between objects compiled
-// for different instruction sets. The arithmetic is the same in every one.
-template <class Encoding> struct SimdSseOps {
-    static constexpr const char *kName = Encoding::kName;
     static constexpr int kSignBit = static_cast<int>(0x80000000u);
 
     // (re0, im0, re1, im1)
@@ -81,8 +73,6 @@ template <class Encoding> struct SimdSseOps {
     static Vec PairLo(Vec a, Vec b) { return _mm_movelh_ps(a, b); }
     static Vec PairHi(Vec a, Vec b) { return _mm_movehl_ps(b, a); }
 };
-
-using SimdSse = SimdSseOps<Sse2Encoding>;
 
 } // namespace Tracking
 
