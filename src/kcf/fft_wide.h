@@ -65,7 +65,7 @@ namespace FftWideRows24 {
 
 constexpr int kRow = 48;        // floats per row of a 24 x 24 grid
 constexpr int kLeg = 4;         // floats per twiddle table entry
-constexpr int kPair = 7 * kLeg; // table entries of one column pair
+constexpr int kPair = 7 * kLeg; // floats of a column pair's seven legs
 
 template <class W, bool Inverse> void Apply(const float *in, float *out, const FftTwiddles &tw)
 {
