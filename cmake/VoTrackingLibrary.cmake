@@ -20,6 +20,12 @@ target_compile_definitions(votracking_objects PUBLIC VOTRACKING_BUILDING_LIBRARY
   VOTRACKING_FORCE_SCALAR=$<BOOL:${VOTRACKING_FORCE_SCALAR}>)
 target_compile_options(votracking_objects PRIVATE ${VOTRACKING_PRIVATE_FLAGS})
 target_link_libraries(votracking_objects PUBLIC PkgConfig::SAFEC tinyxml2::tinyxml2 Threads::Threads)
+# The AVX form of the transform; FFTApply2d runs it only on CPUs with AVX. No
+# FMA: fused multiply-adds would change its results.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kcf/fft_form_avx.cpp
+    TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -mavx)
+endif()
 # The one source that calls a library which may throw catches it there.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/config/vo_tracking_config.cpp
   TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -fexceptions)

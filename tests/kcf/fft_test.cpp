@@ -32,15 +32,25 @@ void PrintTo(const Form &form, std::ostream *os)
     *os << form.name;
 }
 
-const Form kForms[] = {
-    {"scalar", fft_scalar::FFTApply2d},
+const Form kScalarForm = {"scalar", fft_scalar::FFTApply2d};
+
+// The forms this machine can run.
+std::vector<Form> AvailableForms()
+{
+    std::vector<Form> forms = {kScalarForm};
 #if VOTRACKING_SIMD_SSE2
-    {"sse2", fft_sse::FFTApply2d},
+    forms.push_back({"sse2", fft_sse::FFTApply2d});
+    if (FftCpuHasAvx()) {
+        forms.push_back({"avx", fft_avx::FFTApply2d});
+    }
 #endif
 #if VOTRACKING_SIMD_NEON
-    {"neon", fft_neon::FFTApply2d},
+    forms.push_back({"neon", fft_neon::FFTApply2d});
 #endif
-};
+    return forms;
+}
+
+const std::vector<Form> kForms = AvailableForms();
 
 // Error bound of a single-precision FFT, after Higham (Accuracy and Stability
 // of Numerical Algorithms, 2nd ed., Thm. 24.2): a transform made of t
@@ -282,6 +292,50 @@ TEST_P(FftFormTest, OtherSizesAndDirectionsLeaveOutputUntouched)
     }
 }
 
+// On x86-64 every form does the same operations on each lane in the same
+// order, so on finite input all of them give the scalar form's results bit
+// for bit (NaN input aside: which of two NaNs an addition passes on is the
+// compiler's choice of operand order). The grids span ordinary values,
+// magnitudes from 2^-100 to 2^100 and subnormals; guard cells on both sides of
+// the output catch a store out of place.
+// On aarch64 the compiler fuses the scalar form's multiply-adds and not the
+// NEON form's, so there the two differ in the last bits.
+#if !defined(__aarch64__)
+TEST_P(FftFormTest, MatchesScalarFormBitForBitOnFiniteGrids)
+{
+    constexpr int kGuard = 8;
+    const auto run = [](const Form &form, Grid in, int size, int direction) {
+        Grid out(in.size() + 2 * kGuard, -7.0f);
+        float *o = out.data() + kGuard;
+        if (direction == 1) {
+            form.apply(in.data() + 1, in.data(), o + 1, o, size, direction);
+        } else {
+            form.apply(in.data(), in.data() + 1, o, o + 1, size, direction);
+        }
+        return out;
+    };
+    const struct {
+        const char *name;
+        int minExponent;
+        int maxExponent;
+    } kRanges[] = {{"unit", 0, 0}, {"wide", -100, 100}, {"subnormal", -140, -126}};
+    for (const auto &range : kRanges) {
+        for (const Case &c : kCases) {
+            std::mt19937 rng(c.size * 10 + c.direction + 5);
+            std::uniform_int_distribution<int> exponent(range.minExponent, range.maxExponent);
+            Grid x = RandomGrid(c.size, 13);
+            for (float &f : x) {
+                f = std::ldexp(f, exponent(rng));
+            }
+            const Grid want = run(kScalarForm, x, c.size, c.direction);
+            const Grid got = run(GetParam(), x, c.size, c.direction);
+            EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(float)))
+                << range.name << ", size " << c.size << " direction " << c.direction;
+        }
+    }
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Forms, FftFormTest, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<Form> &info) { return std::string(info.param.name); });
 
@@ -289,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, FftFormTest, ::testing::ValuesIn(kForms),
 TEST(FftApply2dTest, RunsTheBuildsVectorForm)
 {
 #if VOTRACKING_SIMD_SSE2
-    const std::string expected = "sse2";
+    const std::string expected = FftCpuHasAvx() ? "avx" : "sse2";
 #elif VOTRACKING_SIMD_NEON
     const std::string expected = "neon";
 #else
