@@ -122,7 +122,8 @@ inline void MagnitudeOrientation4(const Lanes4 &l, float *mag, int32_t *bin)
     vst1q_s32(bin, result);
 }
 
-void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+// kKeep: whether the gradients are stored as well.
+template <bool kKeep> void GradientRow1Of(const TrackerFrame &frame, const HogBuffer &buffer, int y)
 {
     const int width = frame.width;
     const bool done = ForEachBlock(1, width - 1, kLanes, [&](int x) {
@@ -130,13 +131,24 @@ void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
         int16x8_t gx;
         int16x8_t gy;
         Gradients8(frame.data + idx, width, gx, gy);
-        vst1q_s16(buffer.gradX + idx, gx);
-        vst1q_s16(buffer.gradY + idx, gy);
+        if (kKeep) {
+            vst1q_s16(buffer.gradX + idx, gx);
+            vst1q_s16(buffer.gradY + idx, gy);
+        }
         MagnitudeOrientation4(Widen(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
         MagnitudeOrientation4(Widen(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
     });
     if (!done) {
         fhog_pixel::PlainRow1(frame, buffer, y, 1, width - 1);
+    }
+}
+
+void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    if (buffer.gradX != nullptr) {
+        GradientRow1Of<true>(frame, buffer, y);
+    } else {
+        GradientRow1Of<false>(frame, buffer, y);
     }
 }
 
@@ -154,7 +166,7 @@ inline Lanes4 Strongest(const int16x8x3_t &gx, const int16x8x3_t &gy, bool high)
     return best;
 }
 
-void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+template <bool kKeep> void GradientRow3Of(const TrackerFrame &frame, const HogBuffer &buffer, int y)
 {
     const int width = frame.width;
     const int planeSize = width * frame.height;
@@ -165,14 +177,25 @@ void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
         for (int ch = 0; ch < 3; ++ch) {
             Gradients8(frame.data + ch * planeSize + idx, width, gx.val[ch], gy.val[ch]);
         }
-        // The buffer keeps the three channels of a pixel side by side.
-        vst3q_s16(buffer.gradX + idx * 3, gx);
-        vst3q_s16(buffer.gradY + idx * 3, gy);
+        if (kKeep) {
+            // The buffer keeps the three channels of a pixel side by side.
+            vst3q_s16(buffer.gradX + idx * 3, gx);
+            vst3q_s16(buffer.gradY + idx * 3, gy);
+        }
         MagnitudeOrientation4(Strongest(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
         MagnitudeOrientation4(Strongest(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
     });
     if (!done) {
         fhog_pixel::PlainRow3(frame, buffer, y, 1, width - 1);
+    }
+}
+
+void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    if (buffer.gradX != nullptr) {
+        GradientRow3Of<true>(frame, buffer, y);
+    } else {
+        GradientRow3Of<false>(frame, buffer, y);
     }
 }
 

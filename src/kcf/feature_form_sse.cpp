@@ -149,7 +149,8 @@ inline void MagnitudeOrientation4(const Lanes4 &l, float *mag, int32_t *bin)
     _mm_storeu_si128(reinterpret_cast<__m128i *>(bin), result);
 }
 
-void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+// kKeep: whether the gradients are stored as well.
+template <bool kKeep> void GradientRow1Of(const TrackerFrame &frame, const HogBuffer &buffer, int y)
 {
     const int width = frame.width;
     const bool done = ForEachBlock(1, width - 1, kLanes, [&](int x) {
@@ -157,13 +158,24 @@ void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
         __m128i gx;
         __m128i gy;
         Gradients8(frame.data + idx, width, gx, gy);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradX + idx), gx);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradY + idx), gy);
+        if (kKeep) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradX + idx), gx);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradY + idx), gy);
+        }
         MagnitudeOrientation4(Widen(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
         MagnitudeOrientation4(Widen(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
     });
     if (!done) {
         fhog_pixel::PlainRow1(frame, buffer, y, 1, width - 1);
+    }
+}
+
+void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    if (buffer.gradX != nullptr) {
+        GradientRow1Of<true>(frame, buffer, y);
+    } else {
+        GradientRow1Of<false>(frame, buffer, y);
     }
 }
 
@@ -206,7 +218,7 @@ inline Lanes4 Strongest(const __m128i (&gx)[3], const __m128i (&gy)[3], bool hig
     return best;
 }
 
-void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+template <bool kKeep> void GradientRow3Of(const TrackerFrame &frame, const HogBuffer &buffer, int y)
 {
     const int width = frame.width;
     const int planeSize = width * frame.height;
@@ -217,13 +229,24 @@ void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
         for (int ch = 0; ch < 3; ++ch) {
             Gradients8(frame.data + ch * planeSize + idx, width, gx[ch], gy[ch]);
         }
-        StoreInterleaved(gx, buffer.gradX + idx * 3);
-        StoreInterleaved(gy, buffer.gradY + idx * 3);
+        if (kKeep) {
+            StoreInterleaved(gx, buffer.gradX + idx * 3);
+            StoreInterleaved(gy, buffer.gradY + idx * 3);
+        }
         MagnitudeOrientation4(Strongest(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
         MagnitudeOrientation4(Strongest(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
     });
     if (!done) {
         fhog_pixel::PlainRow3(frame, buffer, y, 1, width - 1);
+    }
+}
+
+void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    if (buffer.gradX != nullptr) {
+        GradientRow3Of<true>(frame, buffer, y);
+    } else {
+        GradientRow3Of<false>(frame, buffer, y);
     }
 }
 

@@ -28,7 +28,7 @@ struct FeatureKernels {
     void (*yuvPairs)(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u,
                      int16_t *v);
     // Gradients, magnitude and orientation bin of the pixels 1 .. width - 2 of row y (0 < y < height - 1),
-    // of a one- or three-channel frame.
+    // of a one- or three-channel frame. With buffer.gradX and gradY null the gradients are not stored.
     void (*gradientRow1)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
     void (*gradientRow3)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
     // out[18 q + b] = min(cell[b] * factors[q], 0.2) for the four factors of one cell.

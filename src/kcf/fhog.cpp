@@ -180,8 +180,9 @@ void GetFhogFeaturesAcc(TrackerFrame frame, int cellSize, float *hogMap, HogBuff
 void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int cellSize, float *hogMap,
                          HogBuffer buffer)
 {
-    if (frame.data == nullptr || buffer.gradX == nullptr || buffer.gradY == nullptr || buffer.magnitude == nullptr ||
-        buffer.orientation == nullptr || hogMap == nullptr) {
+    // One gradient array without the other is a caller's mistake.
+    if (frame.data == nullptr || (buffer.gradX == nullptr) != (buffer.gradY == nullptr) ||
+        buffer.magnitude == nullptr || buffer.orientation == nullptr || hogMap == nullptr) {
         VO_LOGE("calcGradient2Acc! NULL pointer");
         return;
     }

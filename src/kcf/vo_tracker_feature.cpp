@@ -230,13 +230,10 @@ int VoTrackerFeature::Create(int templateSize, int cellSize, FeatureInfo feature
     mPatch = NewZeroed<uint8_t>(pixels * 3);
     mNormMap = NewZeroed<float>(cells * kNormValuesPerCell);
     mPartOfNorm = NewZeroed<float>(histogramSide * histogramSide);
-    mGradX = NewZeroed<int16_t>(pixels * 3);
-    mGradY = NewZeroed<int16_t>(pixels * 3);
     mMagnitude = NewZeroed<float>(pixels);
     mOrientation = NewZeroed<int32_t>(pixels);
     if (mHogMap == nullptr || mHanningWin == nullptr || mPatch == nullptr || mNormMap == nullptr ||
-        mPartOfNorm == nullptr || mGradX == nullptr || mGradY == nullptr || mMagnitude == nullptr ||
-        mOrientation == nullptr) {
+        mPartOfNorm == nullptr || mMagnitude == nullptr || mOrientation == nullptr) {
         Destroy();
         return -1;
     }
@@ -285,8 +282,6 @@ void VoTrackerFeature::Destroy()
     Release(mPatch);
     Release(mNormMap);
     Release(mPartOfNorm);
-    Release(mGradX);
-    Release(mGradY);
     Release(mMagnitude);
     Release(mOrientation);
 }
@@ -330,7 +325,8 @@ float VoTrackerFeature::WindowedFeatures(const TrackerFrame &frame, const float 
         VO_LOGE("VoTrackerAlgo::getFeatures, memset_s bufferMemsetSize error");
     }
 
-    GetFhogFeaturesWith(*mKernels, frame, mCellSize, mHogMap, HogBuffer{mGradX, mGradY, mMagnitude, mOrientation});
+    // The gradients themselves are not needed past their magnitudes and bins.
+    GetFhogFeaturesWith(*mKernels, frame, mCellSize, mHogMap, HogBuffer{nullptr, nullptr, mMagnitude, mOrientation});
     NormalizeAndTruncateWith(*mKernels, mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
     PCAFeatureMapsWith(*mKernels, mTemplateSize, mNormMap, mHogMap);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,42 @@ TEST_F(FeatureFormsTest, GradientStageMatchesThePlainFormOnEveryRowLength)
                 EXPECT_EQ(vector.orientation, plain.orientation);
                 EXPECT_TRUE(Near(plain.magnitude, vector.magnitude));
                 EXPECT_TRUE(Near(histPlain, hist));
+            }
+        }
+    }
+}
+
+// The tracker passes no gradient arrays. Every form, the plain one too, must
+// then give the magnitudes, bins and histogram it gives with them, bit for
+// bit, and leave the entries of the border pixels alone.
+TEST(FeatureForms, GradientStageWithoutGradientArraysKeepsItsResults)
+{
+    std::vector<const FeatureKernels *> forms = VectorForms();
+    forms.push_back(&ScalarFeatureKernels());
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int width : {3, 9, 11, 25, 104}) {
+        const int height = 9;
+        for (int channels : {1, 3}) {
+            std::vector<uint8_t> planes(static_cast<size_t>(width) * height * channels);
+            std::generate(planes.begin(), planes.end(), [&] { return static_cast<uint8_t>(byte(rng)); });
+            const TrackerFrame frame{width, height, channels, planes.data()};
+            const size_t histSize = static_cast<size_t>(width / 4 + 1) * (height / 4 + 1) * 18;
+            for (const FeatureKernels *form : forms) {
+                SCOPED_TRACE(std::string(form->name) + ", width " + std::to_string(width) + ", channels " +
+                             std::to_string(channels));
+                std::vector<float> histKept(histSize, 0.0F);
+                Scratch kept(width * height);
+                GetFhogFeaturesWith(*form, frame, 4, histKept.data(), kept.Buffer());
+                std::vector<float> hist(histSize, 0.0F);
+                Scratch skipped(width * height);
+                HogBuffer buffer = skipped.Buffer();
+                buffer.gradX = nullptr;
+                buffer.gradY = nullptr;
+                GetFhogFeaturesWith(*form, frame, 4, hist.data(), buffer);
+                EXPECT_EQ(std::memcmp(skipped.magnitude.data(), kept.magnitude.data(), kept.magnitude.size() * 4), 0);
+                EXPECT_EQ(skipped.orientation, kept.orientation);
+                EXPECT_EQ(std::memcmp(hist.data(), histKept.data(), hist.size() * 4), 0);
             }
         }
     }
