@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "vo_log.h"
 
@@ -87,21 +88,29 @@ void SpreadInteriorRow4(const Spread &s, int y, int xBegin, int xEnd)
     float *const next = s.hogMap + (i + s.nearest[ii]) * s.cellsX * kBins;
     const float *const magnitude = s.magnitude + y * s.width;
     const int32_t *const orientation = s.orientation + y * s.width;
-    auto pixel = [&](int x, int jj, int ownColumn, int nextColumn) {
+    // The bins of the pixel's own cell column (A) and of the one it leans
+    // towards (B), in its own cell row and the next; the bin is a pointer
+    // offset, so each update is one indexed access.
+    auto pixel = [&](int x, int jj, float *ownA, float *nextA, float *ownB, float *nextB) {
         const float r = magnitude[x];
-        const int o = orientation[x];
-        own[ownColumn + o] += r * wy0 * wx0[jj];
-        next[ownColumn + o] += r * wy1 * wx0[jj];
-        own[nextColumn + o] += r * wy0 * wx1[jj];
-        next[nextColumn + o] += r * wy1 * wx1[jj];
+        const std::ptrdiff_t o = orientation[x];
+        const float r0 = r * wy0;
+        const float r1 = r * wy1;
+        ownA[o] += r0 * wx0[jj];
+        nextA[o] += r1 * wx0[jj];
+        ownB[o] += r0 * wx1[jj];
+        nextB[o] += r1 * wx1[jj];
     };
     for (int x = xBegin; x < xEnd; x += kCell) {
         const int left = (x / kCell) * kBins;
-        const int right = left + kBins;
-        pixel(x, 2, left, right);
-        pixel(x + 1, 3, left, right);
-        pixel(x + 2, 0, right, left);
-        pixel(x + 3, 1, right, left);
+        float *const ownLeft = own + left;
+        float *const nextLeft = next + left;
+        float *const ownRight = ownLeft + kBins;
+        float *const nextRight = nextLeft + kBins;
+        pixel(x, 2, ownLeft, nextLeft, ownRight, nextRight);
+        pixel(x + 1, 3, ownLeft, nextLeft, ownRight, nextRight);
+        pixel(x + 2, 0, ownRight, nextRight, ownLeft, nextLeft);
+        pixel(x + 3, 1, ownRight, nextRight, ownLeft, nextLeft);
     }
 }
 

@@ -144,9 +144,26 @@ void ConvertPairs(const FeatureKernels &kernels, const uint8_t *luma, const uint
     kernels.yuvToRgb(scratch.y, scratch.u, scratch.v, pairs, scratch.rgb, kMaxPairs);
 }
 
+// Where each sample of a chunk finds its colour among the converted pairs,
+// -1 for a skipped sample; the same for every row of the chunk.
+struct PairPicks {
+    std::ptrdiff_t pair[kColumnChunk];
+    // No sample is skipped.
+    bool all;
+};
+
+void SetPairPicks(const int32_t *cols, int32_t colMin, int n, PairPicks &picks)
+{
+    picks.all = true;
+    for (int c = 0; c < n; ++c) {
+        picks.pair[c] = cols[c] >= 0 ? (cols[c] - colMin) >> 1 : -1;
+        picks.all = picks.all && cols[c] >= 0;
+    }
+}
+
 // The colours of the samples of a row out of the converted pairs. Byte
 // stores may alias anything, so everything read is held in locals.
-void PickPairs(const uint8_t *rgb, const int32_t *cols, int32_t colMin, int n, uint8_t *out, int planeSize)
+template <bool kAll> void PickPairsOf(const uint8_t *rgb, const PairPicks &picks, int n, uint8_t *out, int planeSize)
 {
     const uint8_t *const r = rgb;
     const uint8_t *const g = rgb + kMaxPairs;
@@ -155,9 +172,8 @@ void PickPairs(const uint8_t *rgb, const int32_t *cols, int32_t colMin, int n, u
     uint8_t *const outG = out + planeSize;
     uint8_t *const outB = out + 2 * planeSize;
     for (int c = 0; c < n; ++c) {
-        const int32_t col = cols[c];
-        if (col >= 0) {
-            const int32_t k = (col - colMin) >> 1;
+        const std::ptrdiff_t k = picks.pair[c];
+        if (kAll || k >= 0) {
             const uint8_t vr = r[k];
             const uint8_t vg = g[k];
             const uint8_t vb = b[k];
@@ -165,6 +181,15 @@ void PickPairs(const uint8_t *rgb, const int32_t *cols, int32_t colMin, int n, u
             outG[c] = vg;
             outB[c] = vb;
         }
+    }
+}
+
+void PickPairs(const uint8_t *rgb, const PairPicks &picks, int n, uint8_t *out, int planeSize)
+{
+    if (picks.all) {
+        PickPairsOf<true>(rgb, picks, n, out, planeSize);
+    } else {
+        PickPairsOf<false>(rgb, picks, n, out, planeSize);
     }
 }
 
@@ -401,6 +426,7 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
     // out once per chunk of template columns; -1 marks a skipped sample.
     int32_t cols[kColumnChunk];
     RowScratch scratch;
+    PairPicks picks{};
     for (int j0 = 0; j0 < frame.width; j0 += kColumnChunk) {
         const int n = std::min(kColumnChunk, frame.width - j0);
         int32_t colMin = INT32_MAX;
@@ -429,6 +455,9 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
         // picked from that; otherwise each sample is averaged on its own.
         const int pairs = (colMax - colMin) / 2 + 1;
         const bool denseColour = colour && pairs <= kMaxPairs;
+        if (denseColour) {
+            SetPairPicks(cols, colMin, n, picks);
+        }
 
         for (int i = 0; i < frame.height; ++i) {
             int64_t sy;
@@ -451,7 +480,7 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
                 }
             } else if (denseColour) {
                 ConvertPairs(*mKernels, lumaRow + colMin, chromaRow + colMin, width, pairs, scratch);
-                PickPairs(scratch.rgb, cols, colMin, n, out, planeSize);
+                PickPairs(scratch.rgb, picks, n, out, planeSize);
             } else {
                 ConvertSamples(*mKernels, lumaRow, chromaRow, width, cols, n, out, planeSize, scratch);
             }
