@@ -113,40 +113,53 @@ inline void Gradients8(const uint8_t *p, int width, __m128i &gx, __m128i &gy)
     gy = _mm_sub_epi16(load(p + width), load(p - width));
 }
 
-// Four pixels' gradients as (gx, gy) word pairs, one pixel per 32-bit lane,
-// and their energy gx^2 + gy^2.
-struct Lanes4 {
-    __m128i pairs;
-    __m128i energy;
+// The energies gx^2 + gy^2 of eight pixels, in two vectors of four.
+struct Energies8 {
+    __m128i lo;
+    __m128i hi;
 };
 
-inline Lanes4 Widen(__m128i gx, __m128i gy, bool high)
+inline Energies8 EnergiesOf(__m128i gx, __m128i gy)
 {
-    const __m128i pairs = high ? _mm_unpackhi_epi16(gx, gy) : _mm_unpacklo_epi16(gx, gy);
-    return Lanes4{pairs, _mm_madd_epi16(pairs, pairs)};
+    const __m128i lo = _mm_unpacklo_epi16(gx, gy);
+    const __m128i hi = _mm_unpackhi_epi16(gx, gy);
+    return Energies8{_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi)};
 }
 
-// Magnitude and orientation bin of four pixels, stored at mag and bin. Each
-// comparison 256 gx < t gy is the sign of one multiply-add 256 gx - t gy of
-// the pixel's word pair, exact in 32 bits; the sign bit shifted down counts it.
-inline void MagnitudeOrientation4(const Lanes4 &l, float *mag, int32_t *bin)
+// Orientation bins of eight pixels, in words. For an integer gx,
+// 256 gx < t gy holds exactly when gx < ceil(t gy / 256) = -floor(-t gy / 256),
+// and the high word of (16 a) (16 t) is floor(a t / 256), exact for every
+// gradient (|16 gy| <= 4080, 16 t <= 23232); so each comparison of the plain
+// form is one multiply-high and one compare of eight words.
+inline __m128i Orientations8(__m128i gx, __m128i gy)
 {
-    _mm_storeu_ps(mag, _mm_sqrt_ps(_mm_cvtepi32_ps(l.energy)));
-    // gx is the low word of a lane: its sign, shifted to bit 31.
-    __m128i count = _mm_srli_epi32(_mm_slli_epi32(l.pairs, 16), 31);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i negGx = _mm_sub_epi16(zero, gx);
+    const __m128i gy16 = _mm_slli_epi16(gy, 4);
+    const __m128i negGy16 = _mm_sub_epi16(zero, gy16);
+    __m128i count = _mm_srli_epi16(gx, 15);
     for (int32_t t : fhog_pixel::kTanThresholds) {
-        const int16_t tw = static_cast<int16_t>(t);
-        const __m128i below =
-            _mm_madd_epi16(l.pairs, _mm_setr_epi16(256, static_cast<int16_t>(-tw), 256, static_cast<int16_t>(-tw), 256,
-                                                   static_cast<int16_t>(-tw), 256, static_cast<int16_t>(-tw)));
-        const __m128i above = _mm_madd_epi16(l.pairs, _mm_setr_epi16(256, tw, 256, tw, 256, tw, 256, tw));
-        count = _mm_add_epi32(count, _mm_add_epi32(_mm_srli_epi32(below, 31), _mm_srli_epi32(above, 31)));
+        const __m128i t16 = _mm_set1_epi16(static_cast<int16_t>(16 * t));
+        // Comparison masks are all ones, -1 as integers: subtracting them counts.
+        // 256 gx < t gy: -gx > floor(-t gy / 256).
+        count = _mm_sub_epi16(count, _mm_cmpgt_epi16(negGx, _mm_mulhi_epi16(negGy16, t16)));
+        // 256 gx < -t gy: -gx > floor(t gy / 256).
+        count = _mm_sub_epi16(count, _mm_cmpgt_epi16(negGx, _mm_mulhi_epi16(gy16, t16)));
     }
-    const __m128i bins = _mm_set1_epi32(fhog_pixel::kBins);
-    // gy is the high word: the lane's sign is gy's.
-    __m128i result = Select(_mm_srai_epi32(l.pairs, 31), _mm_sub_epi32(bins, count), count);
-    result = _mm_andnot_si128(_mm_cmpeq_epi32(result, bins), result);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(bin), result);
+    const __m128i bins = _mm_set1_epi16(static_cast<int16_t>(fhog_pixel::kBins));
+    const __m128i result = Select(_mm_srai_epi16(gy, 15), _mm_sub_epi16(bins, count), count);
+    return _mm_andnot_si128(_mm_cmpeq_epi16(result, bins), result);
+}
+
+// Magnitudes and orientation bins of eight pixels, stored at mag and bin.
+inline void MagnitudeOrientation8(const Energies8 &energy, __m128i gx, __m128i gy, float *mag, int32_t *bin)
+{
+    _mm_storeu_ps(mag, _mm_sqrt_ps(_mm_cvtepi32_ps(energy.lo)));
+    _mm_storeu_ps(mag + 4, _mm_sqrt_ps(_mm_cvtepi32_ps(energy.hi)));
+    const __m128i bins = Orientations8(gx, gy);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bin), _mm_unpacklo_epi16(bins, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bin + 4), _mm_unpackhi_epi16(bins, zero));
 }
 
 // kKeep: whether the gradients are stored as well.
@@ -162,8 +175,7 @@ template <bool kKeep> void GradientRow1Of(const TrackerFrame &frame, const HogBu
             _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradX + idx), gx);
             _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer.gradY + idx), gy);
         }
-        MagnitudeOrientation4(Widen(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
-        MagnitudeOrientation4(Widen(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
+        MagnitudeOrientation8(EnergiesOf(gx, gy), gx, gy, buffer.magnitude + idx, buffer.orientation + idx);
     });
     if (!done) {
         fhog_pixel::PlainRow1(frame, buffer, y, 1, width - 1);
@@ -205,15 +217,27 @@ inline void StoreInterleaved(const __m128i (&g)[3], int16_t *out)
     out[23] = static_cast<int16_t>(_mm_extract_epi16(g[2], 7));
 }
 
-// The strongest channel of four pixels: a later channel wins only when strictly stronger.
-inline Lanes4 Strongest(const __m128i (&gx)[3], const __m128i (&gy)[3], bool high)
+// The strongest channel of eight pixels, its gradients and energies: a later
+// channel wins only when strictly stronger.
+struct Strongest8 {
+    __m128i gx;
+    __m128i gy;
+    Energies8 energy;
+};
+
+inline Strongest8 StrongestOf(const __m128i (&gx)[3], const __m128i (&gy)[3])
 {
-    Lanes4 best = Widen(gx[0], gy[0], high);
+    Strongest8 best{gx[0], gy[0], EnergiesOf(gx[0], gy[0])};
     for (int ch = 1; ch < 3; ++ch) {
-        const Lanes4 c = Widen(gx[ch], gy[ch], high);
-        const __m128i stronger = _mm_cmpgt_epi32(c.energy, best.energy);
-        best.pairs = Select(stronger, c.pairs, best.pairs);
-        best.energy = Select(stronger, c.energy, best.energy);
+        const Energies8 e = EnergiesOf(gx[ch], gy[ch]);
+        const __m128i strongerLo = _mm_cmpgt_epi32(e.lo, best.energy.lo);
+        const __m128i strongerHi = _mm_cmpgt_epi32(e.hi, best.energy.hi);
+        best.energy.lo = Select(strongerLo, e.lo, best.energy.lo);
+        best.energy.hi = Select(strongerHi, e.hi, best.energy.hi);
+        // The masks, all ones or zeros, narrowed to words.
+        const __m128i stronger = _mm_packs_epi32(strongerLo, strongerHi);
+        best.gx = Select(stronger, gx[ch], best.gx);
+        best.gy = Select(stronger, gy[ch], best.gy);
     }
     return best;
 }
@@ -233,8 +257,8 @@ template <bool kKeep> void GradientRow3Of(const TrackerFrame &frame, const HogBu
             StoreInterleaved(gx, buffer.gradX + idx * 3);
             StoreInterleaved(gy, buffer.gradY + idx * 3);
         }
-        MagnitudeOrientation4(Strongest(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
-        MagnitudeOrientation4(Strongest(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
+        const Strongest8 best = StrongestOf(gx, gy);
+        MagnitudeOrientation8(best.energy, best.gx, best.gy, buffer.magnitude + idx, buffer.orientation + idx);
     });
     if (!done) {
         fhog_pixel::PlainRow3(frame, buffer, y, 1, width - 1);

@@ -16,6 +16,7 @@
 
 #include "kcf/feature_test_windows.h"
 #include "kcf/fhog.h"
+#include "kcf/fhog_pixel.h"
 #include "kcf/vo_tracker_feature.h"
 #include "support/log_capture.h"
 #include "support/nv21_frame.h"
@@ -157,6 +158,61 @@ TEST_F(FeatureFormsTest, GradientStageMatchesThePlainFormOnEveryRowLength)
                 EXPECT_TRUE(Near(plain.magnitude, vector.magnitude));
                 EXPECT_TRUE(Near(histPlain, hist));
             }
+        }
+    }
+}
+
+// Every gradient a byte frame can give, (gx, gy) in [-255, 255]^2, each at
+// its own pixel: pixel (4k + 1, 4j + 1) reads bytes no other tested pixel
+// reads, so gx = k - 255 and gy = j - 255 are set independently. The bins
+// and magnitudes of every form must be the plain form's bit for bit.
+TEST_F(FeatureFormsTest, EveryGradientGetsThePlainFormsBinAndMagnitude)
+{
+    constexpr int kValues = 511;
+    constexpr int kWidth = 4 * kValues;
+    constexpr int kHeight = 4 * kValues;
+    std::vector<uint8_t> plane(static_cast<size_t>(kWidth) * kHeight, 0);
+    auto at = [&](int x, int y) -> uint8_t & { return plane[static_cast<size_t>(y) * kWidth + x]; };
+    for (int j = 0; j < kValues; ++j) {
+        for (int k = 0; k < kValues; ++k) {
+            const int gx = k - 255;
+            const int gy = j - 255;
+            const int x = 4 * k + 1;
+            const int y = 4 * j + 1;
+            at(x - 1, y) = static_cast<uint8_t>(std::max(0, -gx));
+            at(x + 1, y) = static_cast<uint8_t>(std::max(0, gx));
+            at(x, y - 1) = static_cast<uint8_t>(std::max(0, -gy));
+            at(x, y + 1) = static_cast<uint8_t>(std::max(0, gy));
+        }
+    }
+    for (int channels : {1, 3}) {
+        // Three equal channels: the first is the strongest.
+        std::vector<uint8_t> planes;
+        for (int ch = 0; ch < channels; ++ch) {
+            planes.insert(planes.end(), plane.begin(), plane.end());
+        }
+        const TrackerFrame frame{kWidth, kHeight, channels, planes.data()};
+        auto run = [&](const FeatureKernels &kernels, Scratch &scratch) {
+            HogBuffer buffer = scratch.Buffer();
+            buffer.gradX = nullptr;
+            buffer.gradY = nullptr;
+            const auto row = channels == 1 ? kernels.gradientRow1 : kernels.gradientRow3;
+            for (int j = 0; j < kValues; ++j) {
+                row(frame, buffer, 4 * j + 1);
+            }
+        };
+        Scratch plain(kWidth * kHeight);
+        run(ScalarFeatureKernels(), plain);
+        // The frame gives what it was built to give.
+        EXPECT_EQ(plain.orientation[static_cast<size_t>(1) * kWidth + 1], fhog_pixel::OrientationBin(-255, -255));
+        EXPECT_EQ(plain.orientation[static_cast<size_t>(4 * 300 + 1) * kWidth + 4 * 400 + 1],
+                  fhog_pixel::OrientationBin(145, 45));
+        for (const FeatureKernels *form : mForms) {
+            SCOPED_TRACE(std::string(form->name) + ", channels " + std::to_string(channels));
+            Scratch vector(kWidth * kHeight);
+            run(*form, vector);
+            EXPECT_EQ(vector.orientation, plain.orientation);
+            EXPECT_EQ(std::memcmp(vector.magnitude.data(), plain.magnitude.data(), plain.magnitude.size() * 4), 0);
         }
     }
 }
