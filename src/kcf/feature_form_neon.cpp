@@ -199,6 +199,14 @@ void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
     }
 }
 
+// The plain form: its compiled code already fuses each product into its
+// addition, the bins are read and written one at a time, and products taken
+// in vectors would have to be fused one lane at a time the same way.
+void SpreadInteriorRow(const SpreadRow4 &row)
+{
+    ScalarFeatureKernels().spreadRow4(row);
+}
+
 void NormaliseCell(const float *cell, const float *factors, float *out)
 {
     const float32x4_t limit = vdupq_n_f32(0.2F);
@@ -261,8 +269,9 @@ void CellEnergies(const float *cells, int count, float *energy)
 
 const FeatureKernels &NeonFeatureKernels()
 {
-    static const FeatureKernels kernels{"neon",       YuvToRgb,      YuvPairs,   GradientRow1,
-                                        GradientRow3, NormaliseCell, ReduceCell, CellEnergies};
+    static const FeatureKernels kernels{"neon",        YuvToRgb,     YuvPairs,
+                                        GradientRow1,  GradientRow3, SpreadInteriorRow,
+                                        NormaliseCell, ReduceCell,   CellEnergies};
     return kernels;
 }
 

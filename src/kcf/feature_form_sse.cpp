@@ -6,6 +6,8 @@
 #if VOTRACKING_SIMD_SSE2
 #include <emmintrin.h>
 
+#include <cstddef>
+
 #include "kcf/fhog_pixel.h"
 
 namespace Tracking {
@@ -274,6 +276,47 @@ void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
     }
 }
 
+// The four products of four pixels at a time, a pixel to a lane, each taken
+// as the plain form takes it; the bins, which the pixels may share, are then
+// added to one at a time in the plain order.
+void SpreadInteriorRow(const SpreadRow4 &row)
+{
+    // Lanes hold pixels 4 m + 2 .. 4 m + 5, whose offsets in their cells are 2, 3, 0, 1.
+    const __m128 wx0 = _mm_setr_ps(row.wx[4], row.wx[6], row.wx[0], row.wx[2]);
+    const __m128 wx1 = _mm_setr_ps(row.wx[5], row.wx[7], row.wx[1], row.wx[3]);
+    const __m128 wy0 = _mm_set1_ps(row.wy0);
+    const __m128 wy1 = _mm_set1_ps(row.wy1);
+    alignas(16) float ownA[4];
+    alignas(16) float nextA[4];
+    alignas(16) float ownB[4];
+    alignas(16) float nextB[4];
+    float *ownLeft = row.own + (row.xBegin / 4) * kBins;
+    float *nextLeft = row.next + (row.xBegin / 4) * kBins;
+    for (int x = row.xBegin; x < row.xEnd; x += 4, ownLeft += kBins, nextLeft += kBins) {
+        const __m128 r = _mm_loadu_ps(row.magnitude + x);
+        const __m128 r0 = _mm_mul_ps(r, wy0);
+        const __m128 r1 = _mm_mul_ps(r, wy1);
+        _mm_store_ps(ownA, _mm_mul_ps(r0, wx0));
+        _mm_store_ps(nextA, _mm_mul_ps(r1, wx0));
+        _mm_store_ps(ownB, _mm_mul_ps(r0, wx1));
+        _mm_store_ps(nextB, _mm_mul_ps(r1, wx1));
+        float *const ownRight = ownLeft + kBins;
+        float *const nextRight = nextLeft + kBins;
+        for (int k = 0; k < 4; ++k) {
+            const std::ptrdiff_t o = row.orientation[x + k];
+            // Pixels 0 and 1 of the group sit in the left cell column, 2 and 3 in the right one.
+            float *const ownAt = k < 2 ? ownLeft : ownRight;
+            float *const nextAt = k < 2 ? nextLeft : nextRight;
+            float *const ownOther = k < 2 ? ownRight : ownLeft;
+            float *const nextOther = k < 2 ? nextRight : nextLeft;
+            ownAt[o] += ownA[k];
+            nextAt[o] += nextA[k];
+            ownOther[o] += ownB[k];
+            nextOther[o] += nextB[k];
+        }
+    }
+}
+
 void NormaliseCell(const float *cell, const float *factors, float *out)
 {
     const __m128 limit = _mm_set1_ps(0.2F);
@@ -341,8 +384,9 @@ void CellEnergies(const float *cells, int count, float *energy)
 
 const FeatureKernels &SseFeatureKernels()
 {
-    static const FeatureKernels kernels{"sse2",       YuvToRgb,      YuvPairs,   GradientRow1,
-                                        GradientRow3, NormaliseCell, ReduceCell, CellEnergies};
+    static const FeatureKernels kernels{"sse2",        YuvToRgb,     YuvPairs,
+                                        GradientRow1,  GradientRow3, SpreadInteriorRow,
+                                        NormaliseCell, ReduceCell,   CellEnergies};
     return kernels;
 }
 

@@ -15,6 +15,21 @@
 
 namespace Tracking {
 
+// One image row's interior pixels for the histogram with cells of 4: the
+// pixels xBegin .. xEnd - 1, xBegin = 4 m + 2 and a whole number of groups of
+// four, each group leaning on cell columns m and m + 1 of two cell rows.
+struct SpreadRow4 {
+    const float *magnitude;     // of the image row, by x
+    const int32_t *orientation; // bins 0..17 of the image row, by x
+    float *own;                 // 18 bins per cell of the pixels' own cell row
+    float *next;                // of the cell row they lean towards
+    float wy0;                  // weight of the own cell row
+    float wy1;                  // of the other
+    const float *wx;            // wx[2 jj], wx[2 jj + 1]: own and other cell column of x % 4 == jj
+    int xBegin;
+    int xEnd;
+};
+
 struct FeatureKernels {
     // "scalar", "sse2" or "neon".
     const char *name;
@@ -31,6 +46,10 @@ struct FeatureKernels {
     // of a one- or three-channel frame. With buffer.gradX and gradY null the gradients are not stored.
     void (*gradientRow1)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
     void (*gradientRow3)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
+    // For each pixel in x order, with r its magnitude, o its bin and A, B its own and other cell column, in
+    // this order: own[A + o] += (r wy0) wx0, next[A + o] += (r wy1) wx0, own[B + o] += (r wy0) wx1 and
+    // next[B + o] += (r wy1) wx1. On aarch64 the plain form's compiler fuses each last product into its addition.
+    void (*spreadRow4)(const SpreadRow4 &row);
     // out[18 q + b] = min(cell[b] * factors[q], 0.2) for the four factors of one cell.
     void (*normaliseCell)(const float *cell, const float *factors, float *out);
     // The 22 features of a cell from its 72 normalised values v[18 q + b]: out[b] = 0.5 (((v[b] + v[18 + b])

@@ -339,6 +339,67 @@ TEST_F(FeatureFormsTest, ReductionMatchesThePlainFormBitForBit)
     }
 }
 
+// Interior rows of 1 to 25 groups with the weights of every row in a cell;
+// bins drawn from few values so pixels of a group add to the same bin in
+// turn, and magnitudes over six orders of magnitude so a sum taken in
+// another order rounds differently. The histogram rows start and end with
+// guard cells that must stay as they are.
+TEST_F(FeatureFormsTest, InteriorSpreadMatchesThePlainFormBitForBit)
+{
+    constexpr int kBins = 18;
+    constexpr float kGuard = -7.0F;
+    float weight[8];
+    int nearest[4];
+    SetParamValues(4, nullptr, nullptr, weight, nearest);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> mantissa(0.0F, 400.0F);
+    std::uniform_int_distribution<int> exponent(0, 6);
+    for (int groups : {1, 2, 5, 25}) {
+        const int width = 4 * groups + 4;
+        // Cell columns 0 .. groups + 1 of the image, one guard cell either side.
+        const size_t rowBins = static_cast<size_t>(groups + 4) * kBins;
+        for (int ii = 0; ii < 4; ++ii) {
+            for (int binRange : {2, 18}) {
+                std::uniform_int_distribution<int> bin(0, binRange - 1);
+                std::vector<float> magnitude(width);
+                std::vector<int32_t> orientation(width);
+                for (int x = 0; x < width; ++x) {
+                    magnitude[x] = mantissa(rng) / std::pow(10.0F, static_cast<float>(exponent(rng)));
+                    orientation[x] = bin(rng);
+                }
+                std::vector<float> start(2 * rowBins);
+                std::generate(start.begin(), start.end(), [&] { return mantissa(rng); });
+                std::fill(start.begin(), start.begin() + kBins, kGuard);
+                std::fill(start.end() - kBins, start.end(), kGuard);
+                auto spread = [&](const FeatureKernels &kernels) {
+                    std::vector<float> hist = start;
+                    // The own cell row first, then the other; each past its guard cell.
+                    const SpreadRow4 row{magnitude.data(),
+                                         orientation.data(),
+                                         hist.data() + kBins,
+                                         hist.data() + rowBins + kBins,
+                                         weight[2 * ii],
+                                         weight[2 * ii + 1],
+                                         weight,
+                                         2,
+                                         2 + 4 * groups};
+                    kernels.spreadRow4(row);
+                    return hist;
+                };
+                const std::vector<float> plain = spread(ScalarFeatureKernels());
+                EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + kBins, start.begin()));
+                EXPECT_TRUE(std::equal(plain.end() - kBins, plain.end(), start.end() - kBins));
+                EXPECT_NE(plain, start);
+                for (const FeatureKernels *form : mForms) {
+                    const std::vector<float> out = spread(*form);
+                    EXPECT_EQ(std::memcmp(out.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                        << form->name << ", " << groups << " groups, row offset " << ii << ", " << binRange << " bins";
+                }
+            }
+        }
+    }
+}
+
 // Runs of 1 to 13 cells, so every form's tail is met, with bins spread over
 // six orders of magnitude; the energy past the last cell must stay as it is.
 TEST_F(FeatureFormsTest, CellEnergiesMatchThePlainFormBitForBit)
