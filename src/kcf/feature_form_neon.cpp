@@ -26,26 +26,53 @@ inline uint8x8_t ToBytes(int32x4_t lo, int32x4_t hi)
     return vqmovun_s16(words);
 }
 
+// Eight samples to R, G and B bytes at dst, dst + planeSize and dst + 2 planeSize.
+inline void RgbOf8(int16x8_t vy, int16x8_t vu, int16x8_t vv, uint8_t *dst, int planeSize)
+{
+    const int32x4_t baseLo = vmull_n_s16(vget_low_s16(vy), 1192);
+    const int32x4_t baseHi = vmull_n_s16(vget_high_s16(vy), 1192);
+    const uint8x8_t r =
+        ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vv), 1634), vmlal_n_s16(baseHi, vget_high_s16(vv), 1634));
+    const uint8x8_t g = ToBytes(vmlal_n_s16(vmlal_n_s16(baseLo, vget_low_s16(vv), -833), vget_low_s16(vu), -400),
+                                vmlal_n_s16(vmlal_n_s16(baseHi, vget_high_s16(vv), -833), vget_high_s16(vu), -400));
+    const uint8x8_t b =
+        ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vu), 2066), vmlal_n_s16(baseHi, vget_high_s16(vu), 2066));
+    vst1_u8(dst, r);
+    vst1_u8(dst + planeSize, g);
+    vst1_u8(dst + 2 * planeSize, b);
+}
+
 void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize)
 {
-    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
-        const int16x8_t vy = vld1q_s16(y + k);
-        const int16x8_t vu = vld1q_s16(u + k);
-        const int16x8_t vv = vld1q_s16(v + k);
-        const int32x4_t baseLo = vmull_n_s16(vget_low_s16(vy), 1192);
-        const int32x4_t baseHi = vmull_n_s16(vget_high_s16(vy), 1192);
-        const uint8x8_t r =
-            ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vv), 1634), vmlal_n_s16(baseHi, vget_high_s16(vv), 1634));
-        const uint8x8_t g = ToBytes(vmlal_n_s16(vmlal_n_s16(baseLo, vget_low_s16(vv), -833), vget_low_s16(vu), -400),
-                                    vmlal_n_s16(vmlal_n_s16(baseHi, vget_high_s16(vv), -833), vget_high_s16(vu), -400));
-        const uint8x8_t b =
-            ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vu), 2066), vmlal_n_s16(baseHi, vget_high_s16(vu), 2066));
-        vst1_u8(dst + k, r);
-        vst1_u8(dst + planeSize + k, g);
-        vst1_u8(dst + 2 * planeSize + k, b);
-    });
+    const bool done = ForEachBlock(
+        0, n, kLanes, [&](int k) { RgbOf8(vld1q_s16(y + k), vld1q_s16(u + k), vld1q_s16(v + k), dst + k, planeSize); });
     if (!done) {
         ScalarFeatureKernels().yuvToRgb(y, u, v, n, dst, planeSize);
+    }
+}
+
+// Eight words src[pick[0]] .. src[pick[7]], each loaded into its lane.
+inline int16x8_t Gather8(const int16_t *src, const std::ptrdiff_t *pick)
+{
+    int16x8_t words = vdupq_n_s16(0);
+    words = vld1q_lane_s16(src + pick[0], words, 0);
+    words = vld1q_lane_s16(src + pick[1], words, 1);
+    words = vld1q_lane_s16(src + pick[2], words, 2);
+    words = vld1q_lane_s16(src + pick[3], words, 3);
+    words = vld1q_lane_s16(src + pick[4], words, 4);
+    words = vld1q_lane_s16(src + pick[5], words, 5);
+    words = vld1q_lane_s16(src + pick[6], words, 6);
+    return vld1q_lane_s16(src + pick[7], words, 7);
+}
+
+void YuvPickToRgb(const int16_t *y, const int16_t *u, const int16_t *v, const std::ptrdiff_t *pick, int n, uint8_t *dst,
+                  int planeSize)
+{
+    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
+        RgbOf8(Gather8(y, pick + k), Gather8(u, pick + k), Gather8(v, pick + k), dst + k, planeSize);
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvPickToRgb(y, u, v, pick, n, dst, planeSize);
     }
 }
 
@@ -269,9 +296,8 @@ void CellEnergies(const float *cells, int count, float *energy)
 
 const FeatureKernels &NeonFeatureKernels()
 {
-    static const FeatureKernels kernels{"neon",        YuvToRgb,     YuvPairs,
-                                        GradientRow1,  GradientRow3, SpreadInteriorRow,
-                                        NormaliseCell, ReduceCell,   CellEnergies};
+    static const FeatureKernels kernels{"neon",       YuvToRgb,          YuvPickToRgb,  YuvPairs,   GradientRow1,
+                                        GradientRow3, SpreadInteriorRow, NormaliseCell, ReduceCell, CellEnergies};
     return kernels;
 }
 

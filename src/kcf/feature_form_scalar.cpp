@@ -21,6 +21,15 @@ void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8
     }
 }
 
+void YuvPickToRgb(const int16_t *y, const int16_t *u, const int16_t *v, const std::ptrdiff_t *pick, int n, uint8_t *dst,
+                  int planeSize)
+{
+    for (int k = 0; k < n; ++k) {
+        const std::ptrdiff_t m = pick[k];
+        TkUtils::WriteYuv2Frame(TkUtils::YUV{y[m], u[m], v[m]}, dst, planeSize, k);
+    }
+}
+
 void YuvPairs(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u, int16_t *v)
 {
     for (int m = 0; m < pairs; ++m) {
@@ -108,8 +117,8 @@ void CellEnergies(const float *cells, int count, float *energy)
 
 const FeatureKernels &ScalarFeatureKernels()
 {
-    static const FeatureKernels kernels{"scalar",          YuvToRgb,      YuvPairs,   GradientRow1, GradientRow3,
-                                        SpreadInteriorRow, NormaliseCell, ReduceCell, CellEnergies};
+    static const FeatureKernels kernels{"scalar",     YuvToRgb,          YuvPickToRgb,  YuvPairs,   GradientRow1,
+                                        GradientRow3, SpreadInteriorRow, NormaliseCell, ReduceCell, CellEnergies};
     return kernels;
 }
 

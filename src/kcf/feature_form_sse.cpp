@@ -33,33 +33,60 @@ inline __m128i ToBytes(__m128i lo, __m128i hi)
     return _mm_packus_epi16(words, words);
 }
 
-void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize)
+// Eight samples to R, G and B bytes at dst, dst + planeSize and dst + 2 planeSize.
+inline void RgbOf8(__m128i vy, __m128i vu, __m128i vv, uint8_t *dst, int planeSize)
 {
     const __m128i cr = _mm_setr_epi16(1192, 1634, 1192, 1634, 1192, 1634, 1192, 1634);
     const __m128i cg = _mm_setr_epi16(1192, -833, 1192, -833, 1192, -833, 1192, -833);
     const __m128i cgu = _mm_setr_epi16(-400, 0, -400, 0, -400, 0, -400, 0);
     const __m128i cb = _mm_setr_epi16(1192, 2066, 1192, 2066, 1192, 2066, 1192, 2066);
     const __m128i zero = _mm_setzero_si128();
-    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
-        const __m128i vy = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + k));
-        const __m128i vu = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + k));
-        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + k));
-        const __m128i yvLo = _mm_unpacklo_epi16(vy, vv);
-        const __m128i yvHi = _mm_unpackhi_epi16(vy, vv);
-        const __m128i yuLo = _mm_unpacklo_epi16(vy, vu);
-        const __m128i yuHi = _mm_unpackhi_epi16(vy, vu);
-        const __m128i uLo = _mm_unpacklo_epi16(vu, zero);
-        const __m128i uHi = _mm_unpackhi_epi16(vu, zero);
-        const __m128i r = ToBytes(_mm_madd_epi16(yvLo, cr), _mm_madd_epi16(yvHi, cr));
-        const __m128i g = ToBytes(_mm_add_epi32(_mm_madd_epi16(yvLo, cg), _mm_madd_epi16(uLo, cgu)),
-                                  _mm_add_epi32(_mm_madd_epi16(yvHi, cg), _mm_madd_epi16(uHi, cgu)));
-        const __m128i b = ToBytes(_mm_madd_epi16(yuLo, cb), _mm_madd_epi16(yuHi, cb));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + k), r);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + planeSize + k), g);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + 2 * planeSize + k), b);
-    });
+    const __m128i yvLo = _mm_unpacklo_epi16(vy, vv);
+    const __m128i yvHi = _mm_unpackhi_epi16(vy, vv);
+    const __m128i yuLo = _mm_unpacklo_epi16(vy, vu);
+    const __m128i yuHi = _mm_unpackhi_epi16(vy, vu);
+    const __m128i uLo = _mm_unpacklo_epi16(vu, zero);
+    const __m128i uHi = _mm_unpackhi_epi16(vu, zero);
+    const __m128i r = ToBytes(_mm_madd_epi16(yvLo, cr), _mm_madd_epi16(yvHi, cr));
+    const __m128i g = ToBytes(_mm_add_epi32(_mm_madd_epi16(yvLo, cg), _mm_madd_epi16(uLo, cgu)),
+                              _mm_add_epi32(_mm_madd_epi16(yvHi, cg), _mm_madd_epi16(uHi, cgu)));
+    const __m128i b = ToBytes(_mm_madd_epi16(yuLo, cb), _mm_madd_epi16(yuHi, cb));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), r);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + planeSize), g);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + 2 * planeSize), b);
+}
+
+void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize)
+{
+    auto load = [](const int16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    const bool done =
+        ForEachBlock(0, n, kLanes, [&](int k) { RgbOf8(load(y + k), load(u + k), load(v + k), dst + k, planeSize); });
     if (!done) {
         ScalarFeatureKernels().yuvToRgb(y, u, v, n, dst, planeSize);
+    }
+}
+
+// Eight words src[pick[0]] .. src[pick[7]], each inserted straight from memory.
+inline __m128i Gather8(const int16_t *src, const std::ptrdiff_t *pick)
+{
+    __m128i words = _mm_cvtsi32_si128(src[pick[0]]);
+    words = _mm_insert_epi16(words, src[pick[1]], 1);
+    words = _mm_insert_epi16(words, src[pick[2]], 2);
+    words = _mm_insert_epi16(words, src[pick[3]], 3);
+    words = _mm_insert_epi16(words, src[pick[4]], 4);
+    words = _mm_insert_epi16(words, src[pick[5]], 5);
+    words = _mm_insert_epi16(words, src[pick[6]], 6);
+    return _mm_insert_epi16(words, src[pick[7]], 7);
+}
+
+void YuvPickToRgb(const int16_t *y, const int16_t *u, const int16_t *v, const std::ptrdiff_t *pick, int n, uint8_t *dst,
+                  int planeSize)
+{
+    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
+        RgbOf8(Gather8(y, pick + k), Gather8(u, pick + k), Gather8(v, pick + k), dst + k, planeSize);
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvPickToRgb(y, u, v, pick, n, dst, planeSize);
     }
 }
 
@@ -384,9 +411,8 @@ void CellEnergies(const float *cells, int count, float *energy)
 
 const FeatureKernels &SseFeatureKernels()
 {
-    static const FeatureKernels kernels{"sse2",        YuvToRgb,     YuvPairs,
-                                        GradientRow1,  GradientRow3, SpreadInteriorRow,
-                                        NormaliseCell, ReduceCell,   CellEnergies};
+    static const FeatureKernels kernels{"sse2",       YuvToRgb,          YuvPickToRgb,  YuvPairs,   GradientRow1,
+                                        GradientRow3, SpreadInteriorRow, NormaliseCell, ReduceCell, CellEnergies};
     return kernels;
 }
 

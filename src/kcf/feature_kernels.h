@@ -7,6 +7,7 @@
 #ifndef KCF_FEATURE_KERNELS_H
 #define KCF_FEATURE_KERNELS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kcf/fhog.h"
@@ -36,6 +37,10 @@ struct FeatureKernels {
     // n samples given with their offsets removed (luma - 16, chroma - 128) to R, G and B bytes at
     // dst[k], dst[planeSize + k] and dst[2 planeSize + k], as TkUtils::WriteYuv2Frame writes them.
     void (*yuvToRgb)(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize);
+    // yuvToRgb of the samples picked from y, u and v: sample k is y[pick[k]], u[pick[k]], v[pick[k]], every
+    // pick[k] >= 0.
+    void (*yuvPickToRgb)(const int16_t *y, const int16_t *u, const int16_t *v, const std::ptrdiff_t *pick, int n,
+                         uint8_t *dst, int planeSize);
     // The 2 x 2 averages of `pairs` pixel pairs of one row, pair m at columns x = 2m, 2m + 1 of the luma
     // rows luma, luma + stride and of the chroma rows chroma, chroma + stride, offsets removed:
     // y[m] = ((L[x] + L[x+1] + L'[x] + L'[x+1] + 3) >> 2) - 16, v[m] from chroma bytes x and x + 2,

@@ -135,15 +135,6 @@ struct RowScratch {
     uint8_t rgb[3 * kMaxPairs];
 };
 
-// Every pair of columns from the first sample to the last, averaged and
-// converted in one pass, so each sample picks its colour from scratch.rgb.
-void ConvertPairs(const FeatureKernels &kernels, const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs,
-                  RowScratch &scratch)
-{
-    kernels.yuvPairs(luma, chroma, stride, pairs, scratch.y, scratch.u, scratch.v);
-    kernels.yuvToRgb(scratch.y, scratch.u, scratch.v, pairs, scratch.rgb, kMaxPairs);
-}
-
 // Where each sample of a chunk finds its colour among the converted pairs,
 // -1 for a skipped sample; the same for every row of the chunk.
 struct PairPicks {
@@ -163,7 +154,7 @@ void SetPairPicks(const int32_t *cols, int32_t colMin, int n, PairPicks &picks)
 
 // The colours of the samples of a row out of the converted pairs. Byte
 // stores may alias anything, so everything read is held in locals.
-template <bool kAll> void PickPairsOf(const uint8_t *rgb, const PairPicks &picks, int n, uint8_t *out, int planeSize)
+void PickPairs(const uint8_t *rgb, const PairPicks &picks, int n, uint8_t *out, int planeSize)
 {
     const uint8_t *const r = rgb;
     const uint8_t *const g = rgb + kMaxPairs;
@@ -173,7 +164,7 @@ template <bool kAll> void PickPairsOf(const uint8_t *rgb, const PairPicks &picks
     uint8_t *const outB = out + 2 * planeSize;
     for (int c = 0; c < n; ++c) {
         const std::ptrdiff_t k = picks.pair[c];
-        if (kAll || k >= 0) {
+        if (k >= 0) {
             const uint8_t vr = r[k];
             const uint8_t vg = g[k];
             const uint8_t vb = b[k];
@@ -184,13 +175,20 @@ template <bool kAll> void PickPairsOf(const uint8_t *rgb, const PairPicks &picks
     }
 }
 
-void PickPairs(const uint8_t *rgb, const PairPicks &picks, int n, uint8_t *out, int planeSize)
+// Every pair of columns from the first sample to the last averaged in one
+// pass. When every sample of the chunk is read, the picked averages are
+// converted straight into the row; otherwise all pairs are converted and
+// the read samples pick their colours from scratch.rgb.
+void ConvertPairs(const FeatureKernels &kernels, const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs,
+                  const PairPicks &picks, int n, uint8_t *out, int planeSize, RowScratch &scratch)
 {
+    kernels.yuvPairs(luma, chroma, stride, pairs, scratch.y, scratch.u, scratch.v);
     if (picks.all) {
-        PickPairsOf<true>(rgb, picks, n, out, planeSize);
-    } else {
-        PickPairsOf<false>(rgb, picks, n, out, planeSize);
+        kernels.yuvPickToRgb(scratch.y, scratch.u, scratch.v, picks.pair, n, out, planeSize);
+        return;
     }
+    kernels.yuvToRgb(scratch.y, scratch.u, scratch.v, pairs, scratch.rgb, kMaxPairs);
+    PickPairs(scratch.rgb, picks, n, out, planeSize);
 }
 
 // Each sample averaged on its own, runs of read samples converted together.
@@ -479,8 +477,8 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
                     }
                 }
             } else if (denseColour) {
-                ConvertPairs(*mKernels, lumaRow + colMin, chromaRow + colMin, width, pairs, scratch);
-                PickPairs(scratch.rgb, picks, n, out, planeSize);
+                ConvertPairs(*mKernels, lumaRow + colMin, chromaRow + colMin, width, pairs, picks, n, out, planeSize,
+                             scratch);
             } else {
                 ConvertSamples(*mKernels, lumaRow, chromaRow, width, cols, n, out, planeSize, scratch);
             }

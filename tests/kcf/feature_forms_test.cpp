@@ -253,28 +253,73 @@ TEST(FeatureForms, GradientStageWithoutGradientArraysKeepsItsResults)
     }
 }
 
-// Every luma and chroma value the crop can produce, in runs of every length
-// up to a few vectors, including the extremes that saturate each channel.
-TEST_F(FeatureFormsTest, ColourConversionMatchesThePlainFormForAllRunLengths)
-{
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> luma(-16, 239);
-    std::uniform_int_distribution<int> chroma(-128, 127);
-    for (int n = 0; n <= 40; ++n) {
-        std::vector<int16_t> y(n);
-        std::vector<int16_t> u(n);
-        std::vector<int16_t> v(n);
+// n samples with offsets removed, random but for the extremes of each
+// channel at fixed places.
+struct Samples {
+    Samples(int n, std::mt19937 &rng) : y(n), u(n), v(n)
+    {
+        std::uniform_int_distribution<int> luma(-16, 239);
+        std::uniform_int_distribution<int> chroma(-128, 127);
         for (int k = 0; k < n; ++k) {
             y[k] = static_cast<int16_t>(k % 5 == 0 ? (k % 2 == 0 ? -16 : 239) : luma(rng));
             u[k] = static_cast<int16_t>(k % 7 == 0 ? (k % 2 == 0 ? -128 : 127) : chroma(rng));
             v[k] = static_cast<int16_t>(k % 3 == 0 ? (k % 2 == 0 ? 127 : -128) : chroma(rng));
         }
+    }
+    std::vector<int16_t> y;
+    std::vector<int16_t> u;
+    std::vector<int16_t> v;
+};
+
+// Every luma and chroma value the crop can produce, in runs of every length
+// up to a few vectors, including the extremes that saturate each channel.
+TEST_F(FeatureFormsTest, ColourConversionMatchesThePlainFormForAllRunLengths)
+{
+    std::mt19937 rng(7);
+    for (int n = 0; n <= 40; ++n) {
+        Samples samples(n, rng);
+        const std::vector<int16_t> &y = samples.y;
+        const std::vector<int16_t> &u = samples.u;
+        const std::vector<int16_t> &v = samples.v;
         const int planeSize = n + 3;
         std::vector<uint8_t> expected(3 * planeSize, 0xEE);
         ScalarFeatureKernels().yuvToRgb(y.data(), u.data(), v.data(), n, expected.data(), planeSize);
         for (const FeatureKernels *form : mForms) {
             std::vector<uint8_t> out(3 * planeSize, 0xEE);
             form->yuvToRgb(y.data(), u.data(), v.data(), n, out.data(), planeSize);
+            EXPECT_EQ(out, expected) << form->name << ", " << n << " samples";
+        }
+    }
+}
+
+// Picked samples, repeated and out of order, in runs of every length up to
+// a few vectors: every form writes the plain form's bytes and nothing past
+// the run in any plane.
+TEST_F(FeatureFormsTest, PickedColourConversionMatchesThePlainFormForAllRunLengths)
+{
+    constexpr int kSamples = 64;
+    std::mt19937 rng(19);
+    const Samples samples(kSamples, rng);
+    const std::vector<int16_t> &y = samples.y;
+    const std::vector<int16_t> &u = samples.u;
+    const std::vector<int16_t> &v = samples.v;
+    std::uniform_int_distribution<int> index(0, kSamples - 1);
+    for (int n = 0; n <= 40; ++n) {
+        std::vector<std::ptrdiff_t> pick(n);
+        std::generate(pick.begin(), pick.end(), [&] { return static_cast<std::ptrdiff_t>(index(rng)); });
+        const int planeSize = n + 3;
+        std::vector<uint8_t> expected(3 * planeSize, 0xEE);
+        ScalarFeatureKernels().yuvPickToRgb(y.data(), u.data(), v.data(), pick.data(), n, expected.data(), planeSize);
+        for (int k = 0; k < n; ++k) {
+            std::vector<uint8_t> one(3, 0);
+            ScalarFeatureKernels().yuvToRgb(&y[pick[k]], &u[pick[k]], &v[pick[k]], 1, one.data(), 1);
+            ASSERT_EQ(expected[k], one[0]);
+            ASSERT_EQ(expected[planeSize + k], one[1]);
+            ASSERT_EQ(expected[2 * planeSize + k], one[2]);
+        }
+        for (const FeatureKernels *form : mForms) {
+            std::vector<uint8_t> out(3 * planeSize, 0xEE);
+            form->yuvPickToRgb(y.data(), u.data(), v.data(), pick.data(), n, out.data(), planeSize);
             EXPECT_EQ(out, expected) << form->name << ", " << n << " samples";
         }
     }
