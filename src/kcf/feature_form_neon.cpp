@@ -234,25 +234,38 @@ void SpreadInteriorRow(const SpreadRow4 &row)
     ScalarFeatureKernels().spreadRow4(row);
 }
 
+// The cell is read once, before any store: out could alias it as far as
+// the compiler knows.
 void NormaliseCell(const float *cell, const float *factors, float *out)
 {
     const float32x4_t limit = vdupq_n_f32(0.2F);
+    float32x4_t bins[5];
+    for (int k = 0; k < 5; ++k) {
+        bins[k] = vld1q_f32(cell + kBinStarts[k]);
+    }
     for (int q = 0; q < kNormalisers; ++q) {
-        for (int b : kBinStarts) {
-            vst1q_f32(out + q * kBins + b, vminq_f32(vmulq_n_f32(vld1q_f32(cell + b), factors[q]), limit));
+        for (int k = 0; k < 5; ++k) {
+            vst1q_f32(out + q * kBins + kBinStarts[k], vminq_f32(vmulq_n_f32(bins[k], factors[q]), limit));
         }
     }
 }
 
-// Calls column(c) for bins b = 0 .. 17 in order, c holding bin b of the four
-// rows of 18 bins at rows, rows + 18, rows + 36 and rows + 54: blocks of four
-// bins are transposed, and of the last block, which starts at 14, only bins
-// 16 and 17 are new.
-template <typename Column> inline void ForEachColumn(const float *rows, Column column)
+// Calls rows(b, r0, r1, r2, r3) with bins b .. b + 3 of the four rows of 18
+// bins at rows, rows + 18, rows + 36 and rows + 54, then column(c) for the
+// bins of that block in order, c holding bin b of the four rows: blocks of
+// four bins are transposed, and of the last block, which starts at 14, only
+// bins 16 and 17 are new. So column(c) sees bins 0 .. 17 in order.
+template <typename Rows, typename Column>
+inline void ForEachBlockAndColumn(const float *rows, Rows block, Column column)
 {
     for (int b : kBinStarts) {
-        const float32x4x2_t t01 = vtrnq_f32(vld1q_f32(rows + b), vld1q_f32(rows + kBins + b));
-        const float32x4x2_t t23 = vtrnq_f32(vld1q_f32(rows + 2 * kBins + b), vld1q_f32(rows + 3 * kBins + b));
+        const float32x4_t r0 = vld1q_f32(rows + b);
+        const float32x4_t r1 = vld1q_f32(rows + kBins + b);
+        const float32x4_t r2 = vld1q_f32(rows + 2 * kBins + b);
+        const float32x4_t r3 = vld1q_f32(rows + 3 * kBins + b);
+        block(b, r0, r1, r2, r3);
+        const float32x4x2_t t01 = vtrnq_f32(r0, r1);
+        const float32x4x2_t t23 = vtrnq_f32(r2, r3);
         if (b != kBinStarts[4]) {
             column(vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0])));
             column(vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1])));
@@ -264,18 +277,17 @@ template <typename Column> inline void ForEachColumn(const float *rows, Column c
 
 // The orientation features are sums down the four normalisers, four bins to
 // a vector; the texture features, sums along each normaliser's bins, run side
-// by side on the transposed blocks, each in the plain order.
+// by side on the transposed blocks, each in the plain order. Each block is
+// loaded once for both.
 void ReduceCell(const float *v, float *out)
 {
-    for (int b : kBinStarts) {
-        const float32x4_t r0 = vld1q_f32(v + b);
-        const float32x4_t r1 = vld1q_f32(v + kBins + b);
-        const float32x4_t r2 = vld1q_f32(v + 2 * kBins + b);
-        const float32x4_t r3 = vld1q_f32(v + 3 * kBins + b);
-        vst1q_f32(out + b, vmulq_n_f32(vaddq_f32(vaddq_f32(vaddq_f32(r0, r1), r2), r3), 0.5F));
-    }
     float32x4_t texture = vdupq_n_f32(0.0F);
-    ForEachColumn(v, [&](float32x4_t column) { texture = vaddq_f32(texture, column); });
+    ForEachBlockAndColumn(
+        v,
+        [&](int b, float32x4_t r0, float32x4_t r1, float32x4_t r2, float32x4_t r3) {
+            vst1q_f32(out + b, vmulq_n_f32(vaddq_f32(vaddq_f32(vaddq_f32(r0, r1), r2), r3), 0.5F));
+        },
+        [&](float32x4_t column) { texture = vaddq_f32(texture, column); });
     vst1q_f32(out + kBins, vmulq_n_f32(texture, kTextureScale));
 }
 
@@ -286,7 +298,9 @@ void CellEnergies(const float *cells, int count, float *energy)
     int c = 0;
     for (; c + 4 <= count; c += 4) {
         float32x4_t sum = vdupq_n_f32(0.0F);
-        ForEachColumn(cells + c * kBins, [&](float32x4_t column) { sum = vfmaq_f32(sum, column, column); });
+        ForEachBlockAndColumn(
+            cells + c * kBins, [](int, float32x4_t, float32x4_t, float32x4_t, float32x4_t) {},
+            [&](float32x4_t column) { sum = vfmaq_f32(sum, column, column); });
         vst1q_f32(energy + c, sum);
     }
     ScalarFeatureKernels().cellEnergies(cells + c * kBins, count - c, energy + c);

@@ -344,29 +344,38 @@ void SpreadInteriorRow(const SpreadRow4 &row)
     }
 }
 
+// The cell is read once, before any store: out could alias it as far as
+// the compiler knows.
 void NormaliseCell(const float *cell, const float *factors, float *out)
 {
     const __m128 limit = _mm_set1_ps(0.2F);
+    __m128 bins[5];
+    for (int k = 0; k < 5; ++k) {
+        bins[k] = _mm_loadu_ps(cell + kBinStarts[k]);
+    }
     for (int q = 0; q < kNormalisers; ++q) {
         const __m128 f = _mm_set1_ps(factors[q]);
-        for (int b : kBinStarts) {
+        for (int k = 0; k < 5; ++k) {
             // (limit < x) ? limit : x, as std::min(x, limit).
-            _mm_storeu_ps(out + q * kBins + b, _mm_min_ps(limit, _mm_mul_ps(_mm_loadu_ps(cell + b), f)));
+            _mm_storeu_ps(out + q * kBins + kBinStarts[k], _mm_min_ps(limit, _mm_mul_ps(bins[k], f)));
         }
     }
 }
 
-// Calls column(c) for bins b = 0 .. 17 in order, c holding bin b of the four
-// rows of 18 bins at rows, rows + 18, rows + 36 and rows + 54: blocks of four
-// bins are transposed, and of the last block, which starts at 14, only bins
-// 16 and 17 are new.
-template <typename Column> inline void ForEachColumn(const float *rows, Column column)
+// Calls rows(b, r0, r1, r2, r3) with bins b .. b + 3 of the four rows of 18
+// bins at rows, rows + 18, rows + 36 and rows + 54, then column(c) for the
+// bins of that block in order, c holding bin b of the four rows: blocks of
+// four bins are transposed, and of the last block, which starts at 14, only
+// bins 16 and 17 are new. So column(c) sees bins 0 .. 17 in order.
+template <typename Rows, typename Column>
+inline void ForEachBlockAndColumn(const float *rows, Rows block, Column column)
 {
     for (int b : kBinStarts) {
         __m128 r0 = _mm_loadu_ps(rows + b);
         __m128 r1 = _mm_loadu_ps(rows + kBins + b);
         __m128 r2 = _mm_loadu_ps(rows + 2 * kBins + b);
         __m128 r3 = _mm_loadu_ps(rows + 3 * kBins + b);
+        block(b, r0, r1, r2, r3);
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         if (b != kBinStarts[4]) {
             column(r0);
@@ -379,19 +388,18 @@ template <typename Column> inline void ForEachColumn(const float *rows, Column c
 
 // The orientation features are sums down the four normalisers, four bins to
 // a vector; the texture features, sums along each normaliser's bins, run side
-// by side on the transposed blocks, each in the plain order.
+// by side on the transposed blocks, each in the plain order. Each block is
+// loaded once for both.
 void ReduceCell(const float *v, float *out)
 {
     const __m128 half = _mm_set1_ps(0.5F);
-    for (int b : kBinStarts) {
-        const __m128 r0 = _mm_loadu_ps(v + b);
-        const __m128 r1 = _mm_loadu_ps(v + kBins + b);
-        const __m128 r2 = _mm_loadu_ps(v + 2 * kBins + b);
-        const __m128 r3 = _mm_loadu_ps(v + 3 * kBins + b);
-        _mm_storeu_ps(out + b, _mm_mul_ps(half, _mm_add_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2), r3)));
-    }
     __m128 texture = _mm_setzero_ps();
-    ForEachColumn(v, [&](__m128 column) { texture = _mm_add_ps(texture, column); });
+    ForEachBlockAndColumn(
+        v,
+        [&](int b, __m128 r0, __m128 r1, __m128 r2, __m128 r3) {
+            _mm_storeu_ps(out + b, _mm_mul_ps(half, _mm_add_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2), r3)));
+        },
+        [&](__m128 column) { texture = _mm_add_ps(texture, column); });
     _mm_storeu_ps(out + kBins, _mm_mul_ps(_mm_set1_ps(kTextureScale), texture));
 }
 
@@ -401,7 +409,9 @@ void CellEnergies(const float *cells, int count, float *energy)
     int c = 0;
     for (; c + 4 <= count; c += 4) {
         __m128 sum = _mm_setzero_ps();
-        ForEachColumn(cells + c * kBins, [&](__m128 column) { sum = _mm_add_ps(sum, _mm_mul_ps(column, column)); });
+        ForEachBlockAndColumn(
+            cells + c * kBins, [](int, __m128, __m128, __m128, __m128) {},
+            [&](__m128 column) { sum = _mm_add_ps(sum, _mm_mul_ps(column, column)); });
         _mm_storeu_ps(energy + c, sum);
     }
     ScalarFeatureKernels().cellEnergies(cells + c * kBins, count - c, energy + c);
