@@ -79,15 +79,11 @@ struct FeatureRig {
     std::vector<float> energy = std::vector<float>(26 * 26);
     std::vector<float> norm = std::vector<float>(kCells * kCells * 72);
     std::vector<float> reduced = std::vector<float>(kCells * kCells * 22);
-    std::vector<int16_t> gradX = std::vector<int16_t>(kSide * kSide * 3);
-    std::vector<int16_t> gradY = std::vector<int16_t>(kSide * kSide * 3);
     std::vector<float> magnitude = std::vector<float>(kSide * kSide);
     std::vector<int32_t> orientation = std::vector<int32_t>(kSide * kSide);
     TrackerFrame Patch() { return TrackerFrame{kSide, kSide, 3, patch.data()}; }
-    Tracking::HogBuffer Buffer()
-    {
-        return Tracking::HogBuffer{gradX.data(), gradY.data(), magnitude.data(), orientation.data()};
-    }
+    // Without gradient arrays, as the tracker runs the stage.
+    Tracking::HogBuffer Buffer() { return Tracking::HogBuffer{nullptr, nullptr, magnitude.data(), orientation.data()}; }
 };
 
 void Extraction(benchmark::State &state, float factor, bool plain)

@@ -26,26 +26,53 @@ inline uint8x8_t ToBytes(int32x4_t lo, int32x4_t hi)
     return vqmovun_s16(words);
 }
 
+// Eight samples to R, G and B bytes at dst, dst + planeSize and dst + 2 planeSize.
+inline void RgbOf8(int16x8_t vy, int16x8_t vu, int16x8_t vv, uint8_t *dst, int planeSize)
+{
+    const int32x4_t baseLo = vmull_n_s16(vget_low_s16(vy), 1192);
+    const int32x4_t baseHi = vmull_n_s16(vget_high_s16(vy), 1192);
+    const uint8x8_t r =
+        ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vv), 1634), vmlal_n_s16(baseHi, vget_high_s16(vv), 1634));
+    const uint8x8_t g = ToBytes(vmlal_n_s16(vmlal_n_s16(baseLo, vget_low_s16(vv), -833), vget_low_s16(vu), -400),
+                                vmlal_n_s16(vmlal_n_s16(baseHi, vget_high_s16(vv), -833), vget_high_s16(vu), -400));
+    const uint8x8_t b =
+        ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vu), 2066), vmlal_n_s16(baseHi, vget_high_s16(vu), 2066));
+    vst1_u8(dst, r);
+    vst1_u8(dst + planeSize, g);
+    vst1_u8(dst + 2 * planeSize, b);
+}
+
 void YuvToRgb(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize)
 {
-    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
-        const int16x8_t vy = vld1q_s16(y + k);
-        const int16x8_t vu = vld1q_s16(u + k);
-        const int16x8_t vv = vld1q_s16(v + k);
-        const int32x4_t baseLo = vmull_n_s16(vget_low_s16(vy), 1192);
-        const int32x4_t baseHi = vmull_n_s16(vget_high_s16(vy), 1192);
-        const uint8x8_t r =
-            ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vv), 1634), vmlal_n_s16(baseHi, vget_high_s16(vv), 1634));
-        const uint8x8_t g = ToBytes(vmlal_n_s16(vmlal_n_s16(baseLo, vget_low_s16(vv), -833), vget_low_s16(vu), -400),
-                                    vmlal_n_s16(vmlal_n_s16(baseHi, vget_high_s16(vv), -833), vget_high_s16(vu), -400));
-        const uint8x8_t b =
-            ToBytes(vmlal_n_s16(baseLo, vget_low_s16(vu), 2066), vmlal_n_s16(baseHi, vget_high_s16(vu), 2066));
-        vst1_u8(dst + k, r);
-        vst1_u8(dst + planeSize + k, g);
-        vst1_u8(dst + 2 * planeSize + k, b);
-    });
+    const bool done = ForEachBlock(
+        0, n, kLanes, [&](int k) { RgbOf8(vld1q_s16(y + k), vld1q_s16(u + k), vld1q_s16(v + k), dst + k, planeSize); });
     if (!done) {
         ScalarFeatureKernels().yuvToRgb(y, u, v, n, dst, planeSize);
+    }
+}
+
+// Eight words src[pick[0]] .. src[pick[7]], each loaded into its lane.
+inline int16x8_t Gather8(const int16_t *src, const std::ptrdiff_t *pick)
+{
+    int16x8_t words = vdupq_n_s16(0);
+    words = vld1q_lane_s16(src + pick[0], words, 0);
+    words = vld1q_lane_s16(src + pick[1], words, 1);
+    words = vld1q_lane_s16(src + pick[2], words, 2);
+    words = vld1q_lane_s16(src + pick[3], words, 3);
+    words = vld1q_lane_s16(src + pick[4], words, 4);
+    words = vld1q_lane_s16(src + pick[5], words, 5);
+    words = vld1q_lane_s16(src + pick[6], words, 6);
+    return vld1q_lane_s16(src + pick[7], words, 7);
+}
+
+void YuvPickToRgb(const int16_t *y, const int16_t *u, const int16_t *v, const std::ptrdiff_t *pick, int n, uint8_t *dst,
+                  int planeSize)
+{
+    const bool done = ForEachBlock(0, n, kLanes, [&](int k) {
+        RgbOf8(Gather8(y, pick + k), Gather8(u, pick + k), Gather8(v, pick + k), dst + k, planeSize);
+    });
+    if (!done) {
+        ScalarFeatureKernels().yuvPickToRgb(y, u, v, pick, n, dst, planeSize);
     }
 }
 
@@ -122,7 +149,8 @@ inline void MagnitudeOrientation4(const Lanes4 &l, float *mag, int32_t *bin)
     vst1q_s32(bin, result);
 }
 
-void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+// kKeep: whether the gradients are stored as well.
+template <bool kKeep> void GradientRow1Of(const TrackerFrame &frame, const HogBuffer &buffer, int y)
 {
     const int width = frame.width;
     const bool done = ForEachBlock(1, width - 1, kLanes, [&](int x) {
@@ -130,13 +158,24 @@ void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
         int16x8_t gx;
         int16x8_t gy;
         Gradients8(frame.data + idx, width, gx, gy);
-        vst1q_s16(buffer.gradX + idx, gx);
-        vst1q_s16(buffer.gradY + idx, gy);
+        if (kKeep) {
+            vst1q_s16(buffer.gradX + idx, gx);
+            vst1q_s16(buffer.gradY + idx, gy);
+        }
         MagnitudeOrientation4(Widen(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
         MagnitudeOrientation4(Widen(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
     });
     if (!done) {
         fhog_pixel::PlainRow1(frame, buffer, y, 1, width - 1);
+    }
+}
+
+void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    if (buffer.gradX != nullptr) {
+        GradientRow1Of<true>(frame, buffer, y);
+    } else {
+        GradientRow1Of<false>(frame, buffer, y);
     }
 }
 
@@ -154,7 +193,7 @@ inline Lanes4 Strongest(const int16x8x3_t &gx, const int16x8x3_t &gy, bool high)
     return best;
 }
 
-void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+template <bool kKeep> void GradientRow3Of(const TrackerFrame &frame, const HogBuffer &buffer, int y)
 {
     const int width = frame.width;
     const int planeSize = width * frame.height;
@@ -165,9 +204,11 @@ void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
         for (int ch = 0; ch < 3; ++ch) {
             Gradients8(frame.data + ch * planeSize + idx, width, gx.val[ch], gy.val[ch]);
         }
-        // The buffer keeps the three channels of a pixel side by side.
-        vst3q_s16(buffer.gradX + idx * 3, gx);
-        vst3q_s16(buffer.gradY + idx * 3, gy);
+        if (kKeep) {
+            // The buffer keeps the three channels of a pixel side by side.
+            vst3q_s16(buffer.gradX + idx * 3, gx);
+            vst3q_s16(buffer.gradY + idx * 3, gy);
+        }
         MagnitudeOrientation4(Strongest(gx, gy, false), buffer.magnitude + idx, buffer.orientation + idx);
         MagnitudeOrientation4(Strongest(gx, gy, true), buffer.magnitude + idx + 4, buffer.orientation + idx + 4);
     });
@@ -176,25 +217,55 @@ void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
     }
 }
 
+void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    if (buffer.gradX != nullptr) {
+        GradientRow3Of<true>(frame, buffer, y);
+    } else {
+        GradientRow3Of<false>(frame, buffer, y);
+    }
+}
+
+// The plain form: its compiled code already fuses each product into its
+// addition, the bins are read and written one at a time, and products taken
+// in vectors would have to be fused one lane at a time the same way.
+void SpreadInteriorRow(const SpreadRow4 &row)
+{
+    ScalarFeatureKernels().spreadRow4(row);
+}
+
+// The cell is read once, before any store: out could alias it as far as
+// the compiler knows.
 void NormaliseCell(const float *cell, const float *factors, float *out)
 {
     const float32x4_t limit = vdupq_n_f32(0.2F);
+    float32x4_t bins[5];
+    for (int k = 0; k < 5; ++k) {
+        bins[k] = vld1q_f32(cell + kBinStarts[k]);
+    }
     for (int q = 0; q < kNormalisers; ++q) {
-        for (int b : kBinStarts) {
-            vst1q_f32(out + q * kBins + b, vminq_f32(vmulq_n_f32(vld1q_f32(cell + b), factors[q]), limit));
+        for (int k = 0; k < 5; ++k) {
+            vst1q_f32(out + q * kBins + kBinStarts[k], vminq_f32(vmulq_n_f32(bins[k], factors[q]), limit));
         }
     }
 }
 
-// Calls column(c) for bins b = 0 .. 17 in order, c holding bin b of the four
-// rows of 18 bins at rows, rows + 18, rows + 36 and rows + 54: blocks of four
-// bins are transposed, and of the last block, which starts at 14, only bins
-// 16 and 17 are new.
-template <typename Column> inline void ForEachColumn(const float *rows, Column column)
+// Calls rows(b, r0, r1, r2, r3) with bins b .. b + 3 of the four rows of 18
+// bins at rows, rows + 18, rows + 36 and rows + 54, then column(c) for the
+// bins of that block in order, c holding bin b of the four rows: blocks of
+// four bins are transposed, and of the last block, which starts at 14, only
+// bins 16 and 17 are new. So column(c) sees bins 0 .. 17 in order.
+template <typename Rows, typename Column>
+inline void ForEachBlockAndColumn(const float *rows, Rows block, Column column)
 {
     for (int b : kBinStarts) {
-        const float32x4x2_t t01 = vtrnq_f32(vld1q_f32(rows + b), vld1q_f32(rows + kBins + b));
-        const float32x4x2_t t23 = vtrnq_f32(vld1q_f32(rows + 2 * kBins + b), vld1q_f32(rows + 3 * kBins + b));
+        const float32x4_t r0 = vld1q_f32(rows + b);
+        const float32x4_t r1 = vld1q_f32(rows + kBins + b);
+        const float32x4_t r2 = vld1q_f32(rows + 2 * kBins + b);
+        const float32x4_t r3 = vld1q_f32(rows + 3 * kBins + b);
+        block(b, r0, r1, r2, r3);
+        const float32x4x2_t t01 = vtrnq_f32(r0, r1);
+        const float32x4x2_t t23 = vtrnq_f32(r2, r3);
         if (b != kBinStarts[4]) {
             column(vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0])));
             column(vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1])));
@@ -206,18 +277,17 @@ template <typename Column> inline void ForEachColumn(const float *rows, Column c
 
 // The orientation features are sums down the four normalisers, four bins to
 // a vector; the texture features, sums along each normaliser's bins, run side
-// by side on the transposed blocks, each in the plain order.
+// by side on the transposed blocks, each in the plain order. Each block is
+// loaded once for both.
 void ReduceCell(const float *v, float *out)
 {
-    for (int b : kBinStarts) {
-        const float32x4_t r0 = vld1q_f32(v + b);
-        const float32x4_t r1 = vld1q_f32(v + kBins + b);
-        const float32x4_t r2 = vld1q_f32(v + 2 * kBins + b);
-        const float32x4_t r3 = vld1q_f32(v + 3 * kBins + b);
-        vst1q_f32(out + b, vmulq_n_f32(vaddq_f32(vaddq_f32(vaddq_f32(r0, r1), r2), r3), 0.5F));
-    }
     float32x4_t texture = vdupq_n_f32(0.0F);
-    ForEachColumn(v, [&](float32x4_t column) { texture = vaddq_f32(texture, column); });
+    ForEachBlockAndColumn(
+        v,
+        [&](int b, float32x4_t r0, float32x4_t r1, float32x4_t r2, float32x4_t r3) {
+            vst1q_f32(out + b, vmulq_n_f32(vaddq_f32(vaddq_f32(vaddq_f32(r0, r1), r2), r3), 0.5F));
+        },
+        [&](float32x4_t column) { texture = vaddq_f32(texture, column); });
     vst1q_f32(out + kBins, vmulq_n_f32(texture, kTextureScale));
 }
 
@@ -228,7 +298,9 @@ void CellEnergies(const float *cells, int count, float *energy)
     int c = 0;
     for (; c + 4 <= count; c += 4) {
         float32x4_t sum = vdupq_n_f32(0.0F);
-        ForEachColumn(cells + c * kBins, [&](float32x4_t column) { sum = vfmaq_f32(sum, column, column); });
+        ForEachBlockAndColumn(
+            cells + c * kBins, [](int, float32x4_t, float32x4_t, float32x4_t, float32x4_t) {},
+            [&](float32x4_t column) { sum = vfmaq_f32(sum, column, column); });
         vst1q_f32(energy + c, sum);
     }
     ScalarFeatureKernels().cellEnergies(cells + c * kBins, count - c, energy + c);
@@ -238,8 +310,8 @@ void CellEnergies(const float *cells, int count, float *energy)
 
 const FeatureKernels &NeonFeatureKernels()
 {
-    static const FeatureKernels kernels{"neon",       YuvToRgb,      YuvPairs,   GradientRow1,
-                                        GradientRow3, NormaliseCell, ReduceCell, CellEnergies};
+    static const FeatureKernels kernels{"neon",       YuvToRgb,          YuvPickToRgb,  YuvPairs,   GradientRow1,
+                                        GradientRow3, SpreadInteriorRow, NormaliseCell, ReduceCell, CellEnergies};
     return kernels;
 }
 

@@ -7,6 +7,7 @@
 #ifndef KCF_FEATURE_KERNELS_H
 #define KCF_FEATURE_KERNELS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kcf/fhog.h"
@@ -15,12 +16,31 @@
 
 namespace Tracking {
 
+// One image row's interior pixels for the histogram with cells of 4: the
+// pixels xBegin .. xEnd - 1, xBegin = 4 m + 2 and a whole number of groups of
+// four, each group leaning on cell columns m and m + 1 of two cell rows.
+struct SpreadRow4 {
+    const float *magnitude;     // of the image row, by x
+    const int32_t *orientation; // bins 0..17 of the image row, by x
+    float *own;                 // 18 bins per cell of the pixels' own cell row
+    float *next;                // of the cell row they lean towards
+    float wy0;                  // weight of the own cell row
+    float wy1;                  // of the other
+    const float *wx;            // wx[2 jj], wx[2 jj + 1]: own and other cell column of x % 4 == jj
+    int xBegin;
+    int xEnd;
+};
+
 struct FeatureKernels {
     // "scalar", "sse2" or "neon".
     const char *name;
     // n samples given with their offsets removed (luma - 16, chroma - 128) to R, G and B bytes at
     // dst[k], dst[planeSize + k] and dst[2 planeSize + k], as TkUtils::WriteYuv2Frame writes them.
     void (*yuvToRgb)(const int16_t *y, const int16_t *u, const int16_t *v, int n, uint8_t *dst, int planeSize);
+    // yuvToRgb of the samples picked from y, u and v: sample k is y[pick[k]], u[pick[k]], v[pick[k]], every
+    // pick[k] >= 0.
+    void (*yuvPickToRgb)(const int16_t *y, const int16_t *u, const int16_t *v, const std::ptrdiff_t *pick, int n,
+                         uint8_t *dst, int planeSize);
     // The 2 x 2 averages of `pairs` pixel pairs of one row, pair m at columns x = 2m, 2m + 1 of the luma
     // rows luma, luma + stride and of the chroma rows chroma, chroma + stride, offsets removed:
     // y[m] = ((L[x] + L[x+1] + L'[x] + L'[x+1] + 3) >> 2) - 16, v[m] from chroma bytes x and x + 2,
@@ -28,9 +48,13 @@ struct FeatureKernels {
     void (*yuvPairs)(const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs, int16_t *y, int16_t *u,
                      int16_t *v);
     // Gradients, magnitude and orientation bin of the pixels 1 .. width - 2 of row y (0 < y < height - 1),
-    // of a one- or three-channel frame.
+    // of a one- or three-channel frame. With buffer.gradX and gradY null the gradients are not stored.
     void (*gradientRow1)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
     void (*gradientRow3)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
+    // For each pixel in x order, with r its magnitude, o its bin and A, B its own and other cell column, in
+    // this order: own[A + o] += (r wy0) wx0, next[A + o] += (r wy1) wx0, own[B + o] += (r wy0) wx1 and
+    // next[B + o] += (r wy1) wx1. On aarch64 the plain form's compiler fuses each last product into its addition.
+    void (*spreadRow4)(const SpreadRow4 &row);
     // out[18 q + b] = min(cell[b] * factors[q], 0.2) for the four factors of one cell.
     void (*normaliseCell)(const float *cell, const float *factors, float *out);
     // The 22 features of a cell from its 72 normalised values v[18 q + b]: out[b] = 0.5 (((v[b] + v[18 + b])

@@ -70,42 +70,23 @@ template <int kCell, bool kCheckRow, bool kCheckCol> inline void SpreadPixel(con
 // 4 m + 2 .. 4 m + 5 all lean on cell columns m and m + 1, so each group is
 // spread with its columns and weights known. Each pixel adds what SpreadPixel
 // adds, to the same bins in the same order.
-void SpreadInteriorRow4(const Spread &s, int y, int xBegin, int xEnd)
+void SpreadInteriorRow4(const FeatureKernels &kernels, const Spread &s, int y, int xBegin, int xEnd)
 {
-    constexpr int kCell = kTrackerCellSize;
-    const int i = y / kCell;
-    const int ii = y % kCell;
-    const float wy0 = s.weight[2 * ii];
-    const float wy1 = s.weight[2 * ii + 1];
-    float wx0[kCell];
-    float wx1[kCell];
-    for (int jj = 0; jj < kCell; ++jj) {
-        wx0[jj] = s.weight[2 * jj];
-        wx1[jj] = s.weight[2 * jj + 1];
-    }
-    float *const own = s.hogMap + i * s.cellsX * kBins;
-    float *const next = s.hogMap + (i + s.nearest[ii]) * s.cellsX * kBins;
-    const float *const magnitude = s.magnitude + y * s.width;
-    const int32_t *const orientation = s.orientation + y * s.width;
-    auto pixel = [&](int x, int jj, int ownColumn, int nextColumn) {
-        const float r = magnitude[x];
-        const int o = orientation[x];
-        own[ownColumn + o] += r * wy0 * wx0[jj];
-        next[ownColumn + o] += r * wy1 * wx0[jj];
-        own[nextColumn + o] += r * wy0 * wx1[jj];
-        next[nextColumn + o] += r * wy1 * wx1[jj];
-    };
-    for (int x = xBegin; x < xEnd; x += kCell) {
-        const int left = (x / kCell) * kBins;
-        const int right = left + kBins;
-        pixel(x, 2, left, right);
-        pixel(x + 1, 3, left, right);
-        pixel(x + 2, 0, right, left);
-        pixel(x + 3, 1, right, left);
-    }
+    const int i = y / kTrackerCellSize;
+    const int ii = y % kTrackerCellSize;
+    const SpreadRow4 row{s.magnitude + y * s.width,
+                         s.orientation + y * s.width,
+                         s.hogMap + i * s.cellsX * kBins,
+                         s.hogMap + (i + s.nearest[ii]) * s.cellsX * kBins,
+                         s.weight[2 * ii],
+                         s.weight[2 * ii + 1],
+                         s.weight,
+                         xBegin,
+                         xEnd};
+    kernels.spreadRow4(row);
 }
 
-template <int kCell> void BuildHistogram(const Spread &s, int height)
+template <int kCell> void BuildHistogram(const FeatureKernels &kernels, const Spread &s, int height)
 {
     const int k = s.cellSize;
     // Pixels past the last whole cell belong to no cell.
@@ -130,7 +111,7 @@ template <int kCell> void BuildHistogram(const Spread &s, int height)
         int x = colA;
         if (kCell == kTrackerCellSize && colA % kCell == 2) {
             const int groupsEnd = colA + (colB - colA) / kCell * kCell;
-            SpreadInteriorRow4(s, y, colA, groupsEnd);
+            SpreadInteriorRow4(kernels, s, y, colA, groupsEnd);
             x = groupsEnd;
         }
         for (; x < colB; ++x) {
@@ -180,8 +161,9 @@ void GetFhogFeaturesAcc(TrackerFrame frame, int cellSize, float *hogMap, HogBuff
 void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int cellSize, float *hogMap,
                          HogBuffer buffer)
 {
-    if (frame.data == nullptr || buffer.gradX == nullptr || buffer.gradY == nullptr || buffer.magnitude == nullptr ||
-        buffer.orientation == nullptr || hogMap == nullptr) {
+    // One gradient array without the other is a caller's mistake.
+    if (frame.data == nullptr || (buffer.gradX == nullptr) != (buffer.gradY == nullptr) ||
+        buffer.magnitude == nullptr || buffer.orientation == nullptr || hogMap == nullptr) {
         VO_LOGE("calcGradient2Acc! NULL pointer");
         return;
     }
@@ -208,9 +190,9 @@ void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int 
                         cellSize, frame.width / cellSize, frame.height / cellSize, weight,
                         nearest};
     if (cellSize == kTrackerCellSize) {
-        BuildHistogram<kTrackerCellSize>(spread, frame.height);
+        BuildHistogram<kTrackerCellSize>(kernels, spread, frame.height);
     } else {
-        BuildHistogram<0>(spread, frame.height);
+        BuildHistogram<0>(kernels, spread, frame.height);
     }
 }
 

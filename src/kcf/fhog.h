@@ -9,10 +9,13 @@
 
 namespace Tracking {
 
-// Per-window scratch arrays, owned by the feature extractor.
+// Per-window scratch arrays, owned by the feature extractor. The histogram
+// needs only the magnitudes and bins: GetFhogFeaturesAcc keeps the gradients
+// when given both gradient arrays and skips them when both are null.
+// Proc1Channel and Proc3Channel read them.
 struct HogBuffer {
-    int16_t *gradX;       // 3 values per pixel
-    int16_t *gradY;       // 3 values per pixel
+    int16_t *gradX;       // 3 values per pixel (1 for one channel)
+    int16_t *gradY;       // 3 values per pixel (1 for one channel)
     float *magnitude;     // 1 per pixel
     int32_t *orientation; // bin 0..17, 1 per pixel
 };

@@ -37,20 +37,22 @@ inline void Gradient(const uint8_t *plane, int width, int idx, int16_t &gx, int1
     gy = static_cast<int16_t>(plane[idx + width] - plane[idx - width]);
 }
 
-// Magnitude and bin of a one-channel pixel from its stored gradients.
-inline void MagnitudeOrientation1(const HogBuffer &buffer, int idx)
+// Magnitude and bin of a one-channel pixel from its gradients.
+inline void MagnitudeOrientation1Of(int32_t gx, int32_t gy, float &magnitude, int32_t &bin)
 {
-    const int32_t gx = buffer.gradX[idx];
-    const int32_t gy = buffer.gradY[idx];
-    buffer.magnitude[idx] = std::sqrt(static_cast<float>(gx * gx + gy * gy));
-    buffer.orientation[idx] = OrientationBin(gx, gy);
+    magnitude = std::sqrt(static_cast<float>(gx * gx + gy * gy));
+    bin = OrientationBin(gx, gy);
 }
 
-// The same on the strongest of three channels; a tie keeps the lower channel.
-inline void MagnitudeOrientation3(const HogBuffer &buffer, int idx)
+inline void MagnitudeOrientation1(const HogBuffer &buffer, int idx)
 {
-    const int16_t *gxs = buffer.gradX + idx * 3;
-    const int16_t *gys = buffer.gradY + idx * 3;
+    MagnitudeOrientation1Of(buffer.gradX[idx], buffer.gradY[idx], buffer.magnitude[idx], buffer.orientation[idx]);
+}
+
+// The same on the strongest of three channels' gradients gxs[ch], gys[ch];
+// a tie keeps the lower channel.
+inline void MagnitudeOrientation3Of(const int16_t *gxs, const int16_t *gys, float &magnitude, int32_t &bin)
+{
     int best = 0;
     int32_t bestEnergy = gxs[0] * gxs[0] + gys[0] * gys[0];
     for (int ch = 1; ch < 3; ++ch) {
@@ -60,18 +62,32 @@ inline void MagnitudeOrientation3(const HogBuffer &buffer, int idx)
             best = ch;
         }
     }
-    buffer.magnitude[idx] = std::sqrt(static_cast<float>(bestEnergy));
-    buffer.orientation[idx] = OrientationBin(gxs[best], gys[best]);
+    magnitude = std::sqrt(static_cast<float>(bestEnergy));
+    bin = OrientationBin(gxs[best], gys[best]);
 }
 
-// Pixels [xBegin, xEnd) of row y, gradients then magnitude and bin.
+inline void MagnitudeOrientation3(const HogBuffer &buffer, int idx)
+{
+    MagnitudeOrientation3Of(buffer.gradX + idx * 3, buffer.gradY + idx * 3, buffer.magnitude[idx],
+                            buffer.orientation[idx]);
+}
+
+// Pixels [xBegin, xEnd) of row y, gradients then magnitude and bin. The
+// gradients are kept only when the buffer has room for them.
 inline void PlainRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y, int xBegin, int xEnd)
 {
     const int width = frame.width;
+    const bool keep = buffer.gradX != nullptr;
     for (int x = xBegin; x < xEnd; ++x) {
         const int idx = y * width + x;
-        Gradient(frame.data, width, idx, buffer.gradX[idx], buffer.gradY[idx]);
-        MagnitudeOrientation1(buffer, idx);
+        int16_t gx;
+        int16_t gy;
+        Gradient(frame.data, width, idx, gx, gy);
+        if (keep) {
+            buffer.gradX[idx] = gx;
+            buffer.gradY[idx] = gy;
+        }
+        MagnitudeOrientation1Of(gx, gy, buffer.magnitude[idx], buffer.orientation[idx]);
     }
 }
 
@@ -79,12 +95,19 @@ inline void PlainRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y,
 {
     const int width = frame.width;
     const int planeSize = width * frame.height;
+    const bool keep = buffer.gradX != nullptr;
     for (int x = xBegin; x < xEnd; ++x) {
         const int idx = y * width + x;
+        int16_t gx[3];
+        int16_t gy[3];
         for (int ch = 0; ch < 3; ++ch) {
-            Gradient(frame.data + ch * planeSize, width, idx, buffer.gradX[idx * 3 + ch], buffer.gradY[idx * 3 + ch]);
+            Gradient(frame.data + ch * planeSize, width, idx, gx[ch], gy[ch]);
+            if (keep) {
+                buffer.gradX[idx * 3 + ch] = gx[ch];
+                buffer.gradY[idx * 3 + ch] = gy[ch];
+            }
         }
-        MagnitudeOrientation3(buffer, idx);
+        MagnitudeOrientation3Of(gx, gy, buffer.magnitude[idx], buffer.orientation[idx]);
     }
 }
 

@@ -136,18 +136,26 @@ struct RowScratch {
     uint8_t rgb[3 * kMaxPairs];
 };
 
-// Every pair of columns from the first sample to the last, averaged and
-// converted in one pass, so each sample picks its colour from scratch.rgb.
-void ConvertPairs(const FeatureKernels &kernels, const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs,
-                  RowScratch &scratch)
+// Where each sample of a chunk finds its colour among the converted pairs,
+// -1 for a skipped sample; the same for every row of the chunk.
+struct PairPicks {
+    std::ptrdiff_t pair[kColumnChunk];
+    // No sample is skipped.
+    bool all;
+};
+
+void SetPairPicks(const int32_t *cols, int32_t colMin, int n, PairPicks &picks)
 {
-    kernels.yuvPairs(luma, chroma, stride, pairs, scratch.y, scratch.u, scratch.v);
-    kernels.yuvToRgb(scratch.y, scratch.u, scratch.v, pairs, scratch.rgb, kMaxPairs);
+    picks.all = true;
+    for (int c = 0; c < n; ++c) {
+        picks.pair[c] = cols[c] >= 0 ? (cols[c] - colMin) >> 1 : -1;
+        picks.all = picks.all && cols[c] >= 0;
+    }
 }
 
 // The colours of the samples of a row out of the converted pairs. Byte
 // stores may alias anything, so everything read is held in locals.
-void PickPairs(const uint8_t *rgb, const int32_t *cols, int32_t colMin, int n, uint8_t *out, int planeSize)
+void PickPairs(const uint8_t *rgb, const PairPicks &picks, int n, uint8_t *out, int planeSize)
 {
     const uint8_t *const r = rgb;
     const uint8_t *const g = rgb + kMaxPairs;
@@ -156,9 +164,8 @@ void PickPairs(const uint8_t *rgb, const int32_t *cols, int32_t colMin, int n, u
     uint8_t *const outG = out + planeSize;
     uint8_t *const outB = out + 2 * planeSize;
     for (int c = 0; c < n; ++c) {
-        const int32_t col = cols[c];
-        if (col >= 0) {
-            const int32_t k = (col - colMin) >> 1;
+        const std::ptrdiff_t k = picks.pair[c];
+        if (k >= 0) {
             const uint8_t vr = r[k];
             const uint8_t vg = g[k];
             const uint8_t vb = b[k];
@@ -167,6 +174,22 @@ void PickPairs(const uint8_t *rgb, const int32_t *cols, int32_t colMin, int n, u
             outB[c] = vb;
         }
     }
+}
+
+// Every pair of columns from the first sample to the last averaged in one
+// pass. When every sample of the chunk is read, the picked averages are
+// converted straight into the row; otherwise all pairs are converted and
+// the read samples pick their colours from scratch.rgb.
+void ConvertPairs(const FeatureKernels &kernels, const uint8_t *luma, const uint8_t *chroma, int64_t stride, int pairs,
+                  const PairPicks &picks, int n, uint8_t *out, int planeSize, RowScratch &scratch)
+{
+    kernels.yuvPairs(luma, chroma, stride, pairs, scratch.y, scratch.u, scratch.v);
+    if (picks.all) {
+        kernels.yuvPickToRgb(scratch.y, scratch.u, scratch.v, picks.pair, n, out, planeSize);
+        return;
+    }
+    kernels.yuvToRgb(scratch.y, scratch.u, scratch.v, pairs, scratch.rgb, kMaxPairs);
+    PickPairs(scratch.rgb, picks, n, out, planeSize);
 }
 
 // Each sample averaged on its own, runs of read samples converted together.
@@ -231,13 +254,10 @@ int VoTrackerFeature::Create(int templateSize, int cellSize, FeatureInfo feature
     mPatch = NewZeroed<uint8_t>(pixels * 3);
     mNormMap = NewZeroed<float>(cells * kNormValuesPerCell);
     mPartOfNorm = NewZeroed<float>(histogramSide * histogramSide);
-    mGradX = NewZeroed<int16_t>(pixels * 3);
-    mGradY = NewZeroed<int16_t>(pixels * 3);
     mMagnitude = NewZeroed<float>(pixels);
     mOrientation = NewZeroed<int32_t>(pixels);
     if (mHogMap == nullptr || mHanningWin == nullptr || mPatch == nullptr || mNormMap == nullptr ||
-        mPartOfNorm == nullptr || mGradX == nullptr || mGradY == nullptr || mMagnitude == nullptr ||
-        mOrientation == nullptr) {
+        mPartOfNorm == nullptr || mMagnitude == nullptr || mOrientation == nullptr) {
         Destroy();
         return -1;
     }
@@ -286,8 +306,6 @@ void VoTrackerFeature::Destroy()
     Release(mPatch);
     Release(mNormMap);
     Release(mPartOfNorm);
-    Release(mGradX);
-    Release(mGradY);
     Release(mMagnitude);
     Release(mOrientation);
 }
@@ -331,7 +349,8 @@ float VoTrackerFeature::WindowedFeatures(const TrackerFrame &frame, const float 
         VO_LOGE("VoTrackerAlgo::getFeatures, memset_s bufferMemsetSize error");
     }
 
-    GetFhogFeaturesWith(*mKernels, frame, mCellSize, mHogMap, HogBuffer{mGradX, mGradY, mMagnitude, mOrientation});
+    // The gradients themselves are not needed past their magnitudes and bins.
+    GetFhogFeaturesWith(*mKernels, frame, mCellSize, mHogMap, HogBuffer{nullptr, nullptr, mMagnitude, mOrientation});
     NormalizeAndTruncateWith(*mKernels, mTemplateSize, mHogMap, mPartOfNorm, mNormMap);
     PCAFeatureMapsWith(*mKernels, mTemplateSize, mNormMap, mHogMap);
 
@@ -392,6 +411,7 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
     // out once per chunk of template columns; -1 marks a skipped sample.
     int32_t cols[kColumnChunk];
     RowScratch scratch;
+    PairPicks picks{};
     for (int j0 = 0; j0 < frame.width; j0 += kColumnChunk) {
         const int n = std::min(kColumnChunk, frame.width - j0);
         int32_t colMin = INT32_MAX;
@@ -420,6 +440,9 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
         // picked from that; otherwise each sample is averaged on its own.
         const int pairs = (colMax - colMin) / 2 + 1;
         const bool denseColour = colour && pairs <= kMaxPairs;
+        if (denseColour) {
+            SetPairPicks(cols, colMin, n, picks);
+        }
 
         for (int i = 0; i < frame.height; ++i) {
             int64_t sy;
@@ -441,8 +464,8 @@ void VoTrackerFeature::ProcChannelData(const TrackerInput &input, const CropRoi 
                     }
                 }
             } else if (denseColour) {
-                ConvertPairs(*mKernels, lumaRow + colMin, chromaRow + colMin, width, pairs, scratch);
-                PickPairs(scratch.rgb, cols, colMin, n, out, planeSize);
+                ConvertPairs(*mKernels, lumaRow + colMin, chromaRow + colMin, width, pairs, picks, n, out, planeSize,
+                             scratch);
             } else {
                 ConvertSamples(*mKernels, lumaRow, chromaRow, width, cols, n, out, planeSize, scratch);
             }

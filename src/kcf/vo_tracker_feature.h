@@ -63,8 +63,6 @@ private:
     uint8_t *mPatch = nullptr;
     float *mNormMap = nullptr;
     float *mPartOfNorm = nullptr;
-    int16_t *mGradX = nullptr;
-    int16_t *mGradY = nullptr;
     float *mMagnitude = nullptr;
     int32_t *mOrientation = nullptr;
     const FeatureKernels *mKernels = &DefaultFeatureKernels();

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kcf/feature_test_windows.h"
 #include "kcf/fhog.h"
+#include "kcf/fhog_pixel.h"
 #include "kcf/vo_tracker_feature.h"
 #include "support/log_capture.h"
 #include "support/nv21_frame.h"
@@ -160,28 +162,164 @@ TEST_F(FeatureFormsTest, GradientStageMatchesThePlainFormOnEveryRowLength)
     }
 }
 
-// Every luma and chroma value the crop can produce, in runs of every length
-// up to a few vectors, including the extremes that saturate each channel.
-TEST_F(FeatureFormsTest, ColourConversionMatchesThePlainFormForAllRunLengths)
+// Every gradient a byte frame can give, (gx, gy) in [-255, 255]^2, each at
+// its own pixel: pixel (4k + 1, 4j + 1) reads bytes no other tested pixel
+// reads, so gx = k - 255 and gy = j - 255 are set independently. The bins
+// and magnitudes of every form must be the plain form's bit for bit.
+TEST_F(FeatureFormsTest, EveryGradientGetsThePlainFormsBinAndMagnitude)
 {
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> luma(-16, 239);
-    std::uniform_int_distribution<int> chroma(-128, 127);
-    for (int n = 0; n <= 40; ++n) {
-        std::vector<int16_t> y(n);
-        std::vector<int16_t> u(n);
-        std::vector<int16_t> v(n);
+    constexpr int kValues = 511;
+    constexpr int kWidth = 4 * kValues;
+    constexpr int kHeight = 4 * kValues;
+    std::vector<uint8_t> plane(static_cast<size_t>(kWidth) * kHeight, 0);
+    auto at = [&](int x, int y) -> uint8_t & { return plane[static_cast<size_t>(y) * kWidth + x]; };
+    for (int j = 0; j < kValues; ++j) {
+        for (int k = 0; k < kValues; ++k) {
+            const int gx = k - 255;
+            const int gy = j - 255;
+            const int x = 4 * k + 1;
+            const int y = 4 * j + 1;
+            at(x - 1, y) = static_cast<uint8_t>(std::max(0, -gx));
+            at(x + 1, y) = static_cast<uint8_t>(std::max(0, gx));
+            at(x, y - 1) = static_cast<uint8_t>(std::max(0, -gy));
+            at(x, y + 1) = static_cast<uint8_t>(std::max(0, gy));
+        }
+    }
+    for (int channels : {1, 3}) {
+        // Three equal channels: the first is the strongest.
+        std::vector<uint8_t> planes;
+        for (int ch = 0; ch < channels; ++ch) {
+            planes.insert(planes.end(), plane.begin(), plane.end());
+        }
+        const TrackerFrame frame{kWidth, kHeight, channels, planes.data()};
+        auto run = [&](const FeatureKernels &kernels, Scratch &scratch) {
+            HogBuffer buffer = scratch.Buffer();
+            buffer.gradX = nullptr;
+            buffer.gradY = nullptr;
+            const auto row = channels == 1 ? kernels.gradientRow1 : kernels.gradientRow3;
+            for (int j = 0; j < kValues; ++j) {
+                row(frame, buffer, 4 * j + 1);
+            }
+        };
+        Scratch plain(kWidth * kHeight);
+        run(ScalarFeatureKernels(), plain);
+        // The frame gives what it was built to give.
+        EXPECT_EQ(plain.orientation[static_cast<size_t>(1) * kWidth + 1], fhog_pixel::OrientationBin(-255, -255));
+        EXPECT_EQ(plain.orientation[static_cast<size_t>(4 * 300 + 1) * kWidth + 4 * 400 + 1],
+                  fhog_pixel::OrientationBin(145, 45));
+        for (const FeatureKernels *form : mForms) {
+            SCOPED_TRACE(std::string(form->name) + ", channels " + std::to_string(channels));
+            Scratch vector(kWidth * kHeight);
+            run(*form, vector);
+            EXPECT_EQ(vector.orientation, plain.orientation);
+            EXPECT_EQ(std::memcmp(vector.magnitude.data(), plain.magnitude.data(), plain.magnitude.size() * 4), 0);
+        }
+    }
+}
+
+// The tracker passes no gradient arrays. Every form, the plain one too, must
+// then give the magnitudes, bins and histogram it gives with them, bit for
+// bit, and leave the entries of the border pixels alone.
+TEST(FeatureForms, GradientStageWithoutGradientArraysKeepsItsResults)
+{
+    std::vector<const FeatureKernels *> forms = VectorForms();
+    forms.push_back(&ScalarFeatureKernels());
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int width : {3, 9, 11, 25, 104}) {
+        const int height = 9;
+        for (int channels : {1, 3}) {
+            std::vector<uint8_t> planes(static_cast<size_t>(width) * height * channels);
+            std::generate(planes.begin(), planes.end(), [&] { return static_cast<uint8_t>(byte(rng)); });
+            const TrackerFrame frame{width, height, channels, planes.data()};
+            const size_t histSize = static_cast<size_t>(width / 4 + 1) * (height / 4 + 1) * 18;
+            for (const FeatureKernels *form : forms) {
+                SCOPED_TRACE(std::string(form->name) + ", width " + std::to_string(width) + ", channels " +
+                             std::to_string(channels));
+                std::vector<float> histKept(histSize, 0.0F);
+                Scratch kept(width * height);
+                GetFhogFeaturesWith(*form, frame, 4, histKept.data(), kept.Buffer());
+                std::vector<float> hist(histSize, 0.0F);
+                Scratch skipped(width * height);
+                HogBuffer buffer = skipped.Buffer();
+                buffer.gradX = nullptr;
+                buffer.gradY = nullptr;
+                GetFhogFeaturesWith(*form, frame, 4, hist.data(), buffer);
+                EXPECT_EQ(std::memcmp(skipped.magnitude.data(), kept.magnitude.data(), kept.magnitude.size() * 4), 0);
+                EXPECT_EQ(skipped.orientation, kept.orientation);
+                EXPECT_EQ(std::memcmp(hist.data(), histKept.data(), hist.size() * 4), 0);
+            }
+        }
+    }
+}
+
+// n samples with offsets removed, random but for the extremes of each
+// channel at fixed places.
+struct Samples {
+    Samples(int n, std::mt19937 &rng) : y(n), u(n), v(n)
+    {
+        std::uniform_int_distribution<int> luma(-16, 239);
+        std::uniform_int_distribution<int> chroma(-128, 127);
         for (int k = 0; k < n; ++k) {
             y[k] = static_cast<int16_t>(k % 5 == 0 ? (k % 2 == 0 ? -16 : 239) : luma(rng));
             u[k] = static_cast<int16_t>(k % 7 == 0 ? (k % 2 == 0 ? -128 : 127) : chroma(rng));
             v[k] = static_cast<int16_t>(k % 3 == 0 ? (k % 2 == 0 ? 127 : -128) : chroma(rng));
         }
+    }
+    std::vector<int16_t> y;
+    std::vector<int16_t> u;
+    std::vector<int16_t> v;
+};
+
+// Every luma and chroma value the crop can produce, in runs of every length
+// up to a few vectors, including the extremes that saturate each channel.
+TEST_F(FeatureFormsTest, ColourConversionMatchesThePlainFormForAllRunLengths)
+{
+    std::mt19937 rng(7);
+    for (int n = 0; n <= 40; ++n) {
+        Samples samples(n, rng);
+        const std::vector<int16_t> &y = samples.y;
+        const std::vector<int16_t> &u = samples.u;
+        const std::vector<int16_t> &v = samples.v;
         const int planeSize = n + 3;
         std::vector<uint8_t> expected(3 * planeSize, 0xEE);
         ScalarFeatureKernels().yuvToRgb(y.data(), u.data(), v.data(), n, expected.data(), planeSize);
         for (const FeatureKernels *form : mForms) {
             std::vector<uint8_t> out(3 * planeSize, 0xEE);
             form->yuvToRgb(y.data(), u.data(), v.data(), n, out.data(), planeSize);
+            EXPECT_EQ(out, expected) << form->name << ", " << n << " samples";
+        }
+    }
+}
+
+// Picked samples, repeated and out of order, in runs of every length up to
+// a few vectors: every form writes the plain form's bytes and nothing past
+// the run in any plane.
+TEST_F(FeatureFormsTest, PickedColourConversionMatchesThePlainFormForAllRunLengths)
+{
+    constexpr int kSamples = 64;
+    std::mt19937 rng(19);
+    const Samples samples(kSamples, rng);
+    const std::vector<int16_t> &y = samples.y;
+    const std::vector<int16_t> &u = samples.u;
+    const std::vector<int16_t> &v = samples.v;
+    std::uniform_int_distribution<int> index(0, kSamples - 1);
+    for (int n = 0; n <= 40; ++n) {
+        std::vector<std::ptrdiff_t> pick(n);
+        std::generate(pick.begin(), pick.end(), [&] { return static_cast<std::ptrdiff_t>(index(rng)); });
+        const int planeSize = n + 3;
+        std::vector<uint8_t> expected(3 * planeSize, 0xEE);
+        ScalarFeatureKernels().yuvPickToRgb(y.data(), u.data(), v.data(), pick.data(), n, expected.data(), planeSize);
+        for (int k = 0; k < n; ++k) {
+            std::vector<uint8_t> one(3, 0);
+            ScalarFeatureKernels().yuvToRgb(&y[pick[k]], &u[pick[k]], &v[pick[k]], 1, one.data(), 1);
+            ASSERT_EQ(expected[k], one[0]);
+            ASSERT_EQ(expected[planeSize + k], one[1]);
+            ASSERT_EQ(expected[2 * planeSize + k], one[2]);
+        }
+        for (const FeatureKernels *form : mForms) {
+            std::vector<uint8_t> out(3 * planeSize, 0xEE);
+            form->yuvPickToRgb(y.data(), u.data(), v.data(), pick.data(), n, out.data(), planeSize);
             EXPECT_EQ(out, expected) << form->name << ", " << n << " samples";
         }
     }
@@ -242,6 +380,67 @@ TEST_F(FeatureFormsTest, ReductionMatchesThePlainFormBitForBit)
             std::vector<float> out(kOut + 2, kGuard);
             form->reduceCell(v.data(), out.data() + 1);
             EXPECT_EQ(out, plain) << form->name << ", cell " << cell;
+        }
+    }
+}
+
+// Interior rows of 1 to 25 groups with the weights of every row in a cell;
+// bins drawn from few values so pixels of a group add to the same bin in
+// turn, and magnitudes over six orders of magnitude so a sum taken in
+// another order rounds differently. The histogram rows start and end with
+// guard cells that must stay as they are.
+TEST_F(FeatureFormsTest, InteriorSpreadMatchesThePlainFormBitForBit)
+{
+    constexpr int kBins = 18;
+    constexpr float kGuard = -7.0F;
+    float weight[8];
+    int nearest[4];
+    SetParamValues(4, nullptr, nullptr, weight, nearest);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> mantissa(0.0F, 400.0F);
+    std::uniform_int_distribution<int> exponent(0, 6);
+    for (int groups : {1, 2, 5, 25}) {
+        const int width = 4 * groups + 4;
+        // Cell columns 0 .. groups + 1 of the image, one guard cell either side.
+        const size_t rowBins = static_cast<size_t>(groups + 4) * kBins;
+        for (int ii = 0; ii < 4; ++ii) {
+            for (int binRange : {2, 18}) {
+                std::uniform_int_distribution<int> bin(0, binRange - 1);
+                std::vector<float> magnitude(width);
+                std::vector<int32_t> orientation(width);
+                for (int x = 0; x < width; ++x) {
+                    magnitude[x] = mantissa(rng) / std::pow(10.0F, static_cast<float>(exponent(rng)));
+                    orientation[x] = bin(rng);
+                }
+                std::vector<float> start(2 * rowBins);
+                std::generate(start.begin(), start.end(), [&] { return mantissa(rng); });
+                std::fill(start.begin(), start.begin() + kBins, kGuard);
+                std::fill(start.end() - kBins, start.end(), kGuard);
+                auto spread = [&](const FeatureKernels &kernels) {
+                    std::vector<float> hist = start;
+                    // The own cell row first, then the other; each past its guard cell.
+                    const SpreadRow4 row{magnitude.data(),
+                                         orientation.data(),
+                                         hist.data() + kBins,
+                                         hist.data() + rowBins + kBins,
+                                         weight[2 * ii],
+                                         weight[2 * ii + 1],
+                                         weight,
+                                         2,
+                                         2 + 4 * groups};
+                    kernels.spreadRow4(row);
+                    return hist;
+                };
+                const std::vector<float> plain = spread(ScalarFeatureKernels());
+                EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + kBins, start.begin()));
+                EXPECT_TRUE(std::equal(plain.end() - kBins, plain.end(), start.end() - kBins));
+                EXPECT_NE(plain, start);
+                for (const FeatureKernels *form : mForms) {
+                    const std::vector<float> out = spread(*form);
+                    EXPECT_EQ(std::memcmp(out.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                        << form->name << ", " << groups << " groups, row offset " << ii << ", " << binRange << " bins";
+                }
+            }
         }
     }
 }
