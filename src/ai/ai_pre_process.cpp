@@ -30,6 +30,21 @@ int64_t RoundBounded(float value)
     return value < kLimit ? std::llround(value) : static_cast<int64_t>(kLimit);
 }
 
+// The pixels BilinearResize may read for a crop: its samples lie between the
+// crop's first and last row and column, and each reads the pixel after it.
+// One pixel more on each side keeps the bound clear of rounding.
+AiTkUtils::PixelRegion ResampledRegion(const CropRoi &crop, int width, int height)
+{
+    const auto span = [](int32_t a, int32_t b, int limit, int &begin, int &end) {
+        begin = static_cast<int>(std::clamp<int64_t>(int64_t{std::min(a, b)} - 1, 0, limit));
+        end = static_cast<int>(std::clamp<int64_t>(int64_t{std::max(a, b)} + 3, 0, limit));
+    };
+    AiTkUtils::PixelRegion region{};
+    span(crop.top, crop.bottom, height, region.rowBegin, region.rowEnd);
+    span(crop.left, crop.right, width, region.colBegin, region.colEnd);
+    return region;
+}
+
 } // namespace
 
 AiPreProcess::~AiPreProcess()
@@ -66,12 +81,20 @@ void AiPreProcess::PreProcessCore(const TrackerInput &input, const TKRect &box, 
     trans.height = static_cast<int32_t>(height);
     AiTkUtils::CalcTargetRoi(rotated, trans.target);
 
-    AiTkUtils::RotateImage(input.imageData, mRotatedYuv, input.rotateAngle, input.width, input.height);
-    const int lumaSize = trans.width * trans.height;
-    AiTkUtils::YUVnv21ToRGB(mRotatedYuv, mRotatedYuv + lumaSize, mRgb, trans.width, trans.height);
-
     CropRoi crop = {0, 0, 0, 0};
     CalcRoi(crop, trans);
+
+    // Only the pixels the resampler can read are turned and converted, the
+    // conversion working on pairs of rows; an upright frame is read in place.
+    const AiTkUtils::PixelRegion region = ResampledRegion(crop, trans.width, trans.height);
+    const uint8_t *yuv = input.imageData;
+    if (input.rotateAngle != 0) {
+        AiTkUtils::RotateImageRows(input.imageData, mRotatedYuv, input.rotateAngle, input.width, input.height,
+                                   region.rowBegin & ~1, region.rowEnd + 1);
+        yuv = mRotatedYuv;
+    }
+    const int lumaSize = trans.width * trans.height;
+    AiTkUtils::YUVnv21ToRGB(yuv, yuv + lumaSize, mRgb, trans.width, trans.height, region);
     const AiTkUtils::SrcSize srcSize = {trans.width, trans.height};
     const int side = trans.isTemplate ? kAiTemplateSide : kAiSearchSide;
     // The resampler writes only the samples inside the frame; the rest must

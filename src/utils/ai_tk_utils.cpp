@@ -18,12 +18,15 @@ constexpr int kTile = 32;
 // Quarter turn of a plane of 'unit'-byte elements, srcW x srcH elements with a
 // row stride of srcW * unit bytes, into a dstW x dstH plane. Clockwise: dst
 // (r, c) is src (srcH - 1 - c, r); otherwise dst (r, c) is src (c, srcW - 1 - r).
-template <int unit, bool clockwise> void QuarterTurn(const uint8_t *src, uint8_t *dst, int srcW, int srcH)
+// Only dst rows [rowBegin, rowEnd) are written.
+template <int unit, bool clockwise>
+void QuarterTurn(const uint8_t *src, uint8_t *dst, int srcW, int srcH, int rowBegin, int rowEnd)
 {
     const int dstW = srcH;
     const int dstH = srcW;
-    for (int r0 = 0; r0 < dstH; r0 += kTile) {
-        const int r1 = std::min(r0 + kTile, dstH);
+    const int rowStop = std::min(rowEnd, dstH);
+    for (int r0 = std::max(rowBegin, 0); r0 < rowStop; r0 += kTile) {
+        const int r1 = std::min(r0 + kTile, rowStop);
         for (int c0 = 0; c0 < dstW; c0 += kTile) {
             const int c1 = std::min(c0 + kTile, dstW);
             for (int r = r0; r < r1; ++r) {
@@ -173,6 +176,28 @@ void AiTkUtils::CalcTargetRoi(const TKRect &rect, TrackingRoi &roi)
     roi.height = static_cast<float>(rect.height);
 }
 
+void AiTkUtils::RotateImageRows(const uint8_t *src, uint8_t *dst, int angle, int width, int height, int rowBegin,
+                                int rowEnd)
+{
+    if (angle != 90 && angle != 270) {
+        RotateImage(src, dst, angle, width, height);
+        return;
+    }
+    const size_t lumaSize = static_cast<size_t>(width) * height;
+    const uint8_t *srcChroma = src + lumaSize;
+    uint8_t *dstChroma = dst + lumaSize;
+    // Chroma row r serves luma rows 2 r and 2 r + 1.
+    const int chromaBegin = std::max(rowBegin, 0) / 2;
+    const int chromaEnd = rowEnd / 2 + rowEnd % 2;
+    if (angle == 90) {
+        QuarterTurn<1, true>(src, dst, width, height, rowBegin, rowEnd);
+        QuarterTurn<2, true>(srcChroma, dstChroma, width / 2, height / 2, chromaBegin, chromaEnd);
+    } else {
+        QuarterTurn<1, false>(src, dst, width, height, rowBegin, rowEnd);
+        QuarterTurn<2, false>(srcChroma, dstChroma, width / 2, height / 2, chromaBegin, chromaEnd);
+    }
+}
+
 void AiTkUtils::RotateImage(const uint8_t *src, uint8_t *dst, int angle, int width, int height)
 {
     const size_t lumaSize = static_cast<size_t>(width) * height;
@@ -187,16 +212,9 @@ void AiTkUtils::RotateImage(const uint8_t *src, uint8_t *dst, int angle, int wid
             return;
         }
         case 90:
-        case 270: {
-            if (angle == 90) {
-                QuarterTurn<1, true>(src, dst, width, height);
-                QuarterTurn<2, true>(srcChroma, dstChroma, width / 2, height / 2);
-            } else {
-                QuarterTurn<1, false>(src, dst, width, height);
-                QuarterTurn<2, false>(srcChroma, dstChroma, width / 2, height / 2);
-            }
+        case 270:
+            RotateImageRows(src, dst, angle, width, height, 0, width);
             return;
-        }
         case 180: {
             for (size_t i = 0; i < lumaSize; ++i) {
                 dst[i] = src[lumaSize - 1 - i];
@@ -216,6 +234,12 @@ void AiTkUtils::RotateImage(const uint8_t *src, uint8_t *dst, int angle, int wid
 
 void AiTkUtils::YUVnv21ToRGB(const uint8_t *luma, const uint8_t *chroma, uint8_t *rgb, int width, int height)
 {
+    YUVnv21ToRGB(luma, chroma, rgb, width, height, PixelRegion{0, height, 0, width});
+}
+
+void AiTkUtils::YUVnv21ToRGB(const uint8_t *luma, const uint8_t *chroma, uint8_t *rgb, int width, int height,
+                             const PixelRegion &region)
+{
     // Rows are converted in chunks: the chroma terms of a chunk are spread to
     // one entry per pixel and shared by the two rows of the pair, so the
     // per-pixel loops are plain element-wise 16-bit arithmetic the compiler
@@ -227,11 +251,16 @@ void AiTkUtils::YUVnv21ToRGB(const uint8_t *luma, const uint8_t *chroma, uint8_t
     uint8_t green[kChunk];
     uint8_t blue[kChunk];
     const size_t stride = static_cast<size_t>(width);
-    const int even = width & ~1;
-    for (int row = 0; row + 1 < height; row += 2) {
+    // Pixels are converted in whole 2 x 2 chroma blocks, so the region grows
+    // to even bounds; every pixel's value depends on its own block alone.
+    const int rowBegin = std::max(region.rowBegin, 0) & ~1;
+    const int rowEnd = std::min(region.rowEnd, height);
+    const int colBegin = std::max(region.colBegin, 0) & ~1;
+    const int colEnd = std::min(region.colEnd + 1, width) & ~1;
+    for (int row = rowBegin; row + 1 < height && row < rowEnd; row += 2) {
         const uint8_t *vu = chroma + (row / 2) * stride;
-        for (int c0 = 0; c0 < even; c0 += kChunk) {
-            const int n = std::min(kChunk, even - c0);
+        for (int c0 = colBegin; c0 < colEnd; c0 += kChunk) {
+            const int n = std::min(kChunk, colEnd - c0);
             for (int i = 0; i < n; i += 2) {
                 const int32_t d = vu[c0 + i] - 127;
                 const int32_t e = vu[c0 + i + 1] - 127;

@@ -40,8 +40,24 @@ public:
     // NV21 frame of width x height rotated into dst (height x width for 90 and
     // 270). src and dst must not overlap.
     static void RotateImage(const uint8_t *src, uint8_t *dst, int angle, int width, int height);
+    // The same, writing for a quarter turn only the rotated frame's luma rows
+    // [rowBegin, rowEnd) and the chroma rows they use; other angles turn all.
+    static void RotateImageRows(const uint8_t *src, uint8_t *dst, int angle, int width, int height, int rowBegin,
+                                int rowEnd);
     // Interleaved RGB, rows of 3 * width bytes; chroma rows are width bytes apart.
     static void YUVnv21ToRGB(const uint8_t *luma, const uint8_t *chroma, uint8_t *rgb, int width, int height);
+    // Rows [rowBegin, rowEnd) and columns [colBegin, colEnd) of a frame, as
+    // the whole-frame conversion writes them.
+    struct PixelRegion {
+        int rowBegin;
+        int rowEnd;
+        int colBegin;
+        int colEnd;
+    };
+    // The same for the pixels of region (grown to even bounds); no other byte
+    // of rgb is written.
+    static void YUVnv21ToRGB(const uint8_t *luma, const uint8_t *chroma, uint8_t *rgb, int width, int height,
+                             const PixelRegion &region);
     // Samples the inclusive crop of an RGB image into size x size planes R, G, B.
     // Samples whose top-left source pixel lies outside the image (or on its last
     // row or column) are not written.

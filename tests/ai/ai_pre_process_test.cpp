@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "support/log_capture.h"
 #include "support/nv21_frame.h"
+#include "utils/ai_tk_utils.h"
 
 namespace {
 
@@ -150,6 +152,53 @@ TEST_F(AiPreProcessFrameTest, CropPastTheImageIsFilledWithMidGrey)
         EXPECT_EQ(out[0], 128.0F) << held;
         EXPECT_EQ(out[2 * 198 * 198 + 197 * 198], 128.0F) << "blue plane, bottom-left: left of the frame, " << held;
         EXPECT_NEAR(out[197 * 198 + 197], 60.0F, 1e-3) << "bottom-right lies inside the frame, " << held;
+    }
+}
+
+// The crop converts only the pixels the resampler reads: the network input
+// must be what converting the whole rotated frame gives, wherever the box is.
+TEST(AiPreProcessRegionTest, InputEqualsTheWholeFrameConversion)
+{
+    const Nv21Frame frame(
+        200, 150, [](int x, int y) { return static_cast<uint8_t>((x * 37 + y * 101) % 256); },
+        [](int cx, int cy) { return static_cast<uint8_t>((cx * 53 + cy * 7) % 256); },
+        [](int cx, int cy) { return static_cast<uint8_t>((cx * 11 + cy * 89) % 256); });
+    const TKRect boxes[] = {
+        {80, 60, 30, 20},  {0, 0, 40, 20},     {-30, -20, 50, 40}, {170, 120, 40, 40},
+        {190, 10, 9, 140}, {-500, 40, 20, 20}, {20, 148, 30, 2},   {0, 0, 200, 150},
+    };
+    AiPreProcess pre;
+    ASSERT_EQ(pre.Create(), 0);
+    for (int angle : {0, 90, 180, 270}) {
+        for (const TKRect &box : boxes) {
+            for (bool isTemplate : {true, false}) {
+                Tracking::TrackerInput input;
+                input.width = frame.Width();
+                input.height = frame.Height();
+                input.imageData = const_cast<uint8_t *>(frame.Data());
+                input.rotateAngle = angle;
+                AiParamTrans trans = {};
+                trans.isTemplate = isTemplate;
+                const int side = isTemplate ? 127 : 198;
+                std::vector<float> got(3 * side * side, -1.0F);
+                pre.PreProcessCore(input, box, trans, got.data());
+
+                std::vector<uint8_t> rotated(frame.Size());
+                Tracking::AiTkUtils::RotateImage(frame.Data(), rotated.data(), angle, frame.Width(), frame.Height());
+                std::vector<uint8_t> rgb(static_cast<size_t>(trans.width) * trans.height * 3);
+                Tracking::AiTkUtils::YUVnv21ToRGB(rotated.data(), rotated.data() + trans.width * trans.height,
+                                                  rgb.data(), trans.width, trans.height);
+                AiParamTrans again = trans;
+                CropRoi crop = {};
+                pre.CalcRoi(crop, again);
+                std::vector<float> expected(3 * side * side, 128.0F);
+                Tracking::AiTkUtils::BilinearResize(rgb.data(), expected.data(), {trans.width, trans.height}, crop,
+                                                    side);
+                ASSERT_EQ(0, std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)))
+                    << "angle " << angle << " box " << box.x << "," << box.y << " " << box.width << "x" << box.height
+                    << (isTemplate ? " template" : " search");
+            }
+        }
     }
 }
 

@@ -394,6 +394,50 @@ TEST(AiTkUtilsTest, ColourConversionOfWideFramesMatchesThePlainFormula)
     }
 }
 
+TEST(AiTkUtilsTest, ColourConversionOfARegionWritesItsPixelsOnly)
+{
+    // An odd-sized frame, so regions meet the unconverted last row and column.
+    const int w = 301;
+    const int h = 21;
+    const Nv21Frame frame(
+        w, h, [](int x, int y) { return static_cast<uint8_t>((x * 37 + y * 101) % 256); },
+        [](int cx, int cy) { return static_cast<uint8_t>((cx * 53 + cy * 7) % 256); },
+        [](int cx, int cy) { return static_cast<uint8_t>((cx * 11 + cy * 89) % 256); });
+    const size_t bytes = static_cast<size_t>(w) * h * 3;
+    std::vector<uint8_t> whole(bytes, 0xA5);
+    AiTkUtils::YUVnv21ToRGB(frame.Data(), frame.Data() + w * h, whole.data(), w, h);
+
+    struct Case {
+        AiTkUtils::PixelRegion region;
+        AiTkUtils::PixelRegion written; // after growing to even bounds
+    };
+    const Case cases[] = {
+        {{0, h, 0, w}, {0, h - 1, 0, w - 1}},
+        {{3, 8, 5, 270}, {2, 8, 4, 270}},
+        {{4, 5, 7, 8}, {4, 6, 6, 8}},
+        {{-50, 3, -9, 2}, {0, 4, 0, 2}},
+        {{19, 400, 290, 500}, {18, 20, 290, 300}},
+        {{9, 9, 100, 100}, {0, 0, 0, 0}},
+        {{30, 40, 0, w}, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> part(bytes, 0xA5);
+        AiTkUtils::YUVnv21ToRGB(frame.Data(), frame.Data() + w * h, part.data(), w, h, c.region);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool written =
+                    y >= c.written.rowBegin && y < c.written.rowEnd && x >= c.written.colBegin && x < c.written.colEnd;
+                const size_t at = (static_cast<size_t>(y) * w + x) * 3;
+                for (int ch = 0; ch < 3; ++ch) {
+                    ASSERT_EQ(part[at + ch], written ? whole[at + ch] : 0xA5)
+                        << "region rows " << c.region.rowBegin << ".." << c.region.rowEnd << " cols "
+                        << c.region.colBegin << ".." << c.region.colEnd << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(AiTkUtilsTest, BilinearResizeSamplesAndPlanes)
 {
     // 4 x 3 RGB image: R = 10 * x, G = 10 * y, B = 7.
