@@ -2,7 +2,7 @@
 // call it: the Siamese init and update models through runModel, and the
 // saliency model through runAippModel, whose pre-processing of the two NV21
 // inputs is also timed alone. Every run counts the heap allocations it makes
-// (operator new, which OpenCV's DNN also uses for its per-layer containers)
+// (operator new and malloc alike: OpenCV's matrices come from the latter)
 // and their bytes: the service is meant to reuse its blobs across frames.
 // OpenCV runs on one thread unless --threads N says otherwise; --models DIR
 // times the models of another folder.
