@@ -170,14 +170,7 @@ template <bool kKeep> void GradientRow1Of(const TrackerFrame &frame, const HogBu
     }
 }
 
-void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
-{
-    if (buffer.gradX != nullptr) {
-        GradientRow1Of<true>(frame, buffer, y);
-    } else {
-        GradientRow1Of<false>(frame, buffer, y);
-    }
-}
+constexpr GradientRowFn GradientRow1 = GradientRowAsAsked<GradientRow1Of<true>, GradientRow1Of<false>>;
 
 // The strongest channel of four pixels: a later channel wins only when strictly stronger.
 inline Lanes4 Strongest(const int16x8x3_t &gx, const int16x8x3_t &gy, bool high)
@@ -217,14 +210,7 @@ template <bool kKeep> void GradientRow3Of(const TrackerFrame &frame, const HogBu
     }
 }
 
-void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
-{
-    if (buffer.gradX != nullptr) {
-        GradientRow3Of<true>(frame, buffer, y);
-    } else {
-        GradientRow3Of<false>(frame, buffer, y);
-    }
-}
+constexpr GradientRowFn GradientRow3 = GradientRowAsAsked<GradientRow3Of<true>, GradientRow3Of<false>>;
 
 // The plain form: its compiled code already fuses each product into its
 // addition, the bins are read and written one at a time, and products taken

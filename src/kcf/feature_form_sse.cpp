@@ -211,14 +211,7 @@ template <bool kKeep> void GradientRow1Of(const TrackerFrame &frame, const HogBu
     }
 }
 
-void GradientRow1(const TrackerFrame &frame, const HogBuffer &buffer, int y)
-{
-    if (buffer.gradX != nullptr) {
-        GradientRow1Of<true>(frame, buffer, y);
-    } else {
-        GradientRow1Of<false>(frame, buffer, y);
-    }
-}
+constexpr GradientRowFn GradientRow1 = GradientRowAsAsked<GradientRow1Of<true>, GradientRow1Of<false>>;
 
 // Eight pixels of three channels, stored with the channels of a pixel side
 // by side. Pixels 0 to 6 are stored as four values each, the fourth landing
@@ -294,14 +287,7 @@ template <bool kKeep> void GradientRow3Of(const TrackerFrame &frame, const HogBu
     }
 }
 
-void GradientRow3(const TrackerFrame &frame, const HogBuffer &buffer, int y)
-{
-    if (buffer.gradX != nullptr) {
-        GradientRow3Of<true>(frame, buffer, y);
-    } else {
-        GradientRow3Of<false>(frame, buffer, y);
-    }
-}
+constexpr GradientRowFn GradientRow3 = GradientRowAsAsked<GradientRow3Of<true>, GradientRow3Of<false>>;
 
 // The four products of four pixels at a time, a pixel to a lane, each taken
 // as the plain form takes it; the bins, which the pixels may share, are then

@@ -107,6 +107,21 @@ template <typename Step> inline bool ForEachBlock(int begin, int end, int lanes,
     }
 }
 
+using GradientRowFn = void (*)(const TrackerFrame &frame, const HogBuffer &buffer, int y);
+
+// A gradient-row kernel from its two variants, one that stores the gradients
+// and one that does not: the buffer's gradient arrays, both given or both
+// null, choose.
+template <GradientRowFn kStoring, GradientRowFn kNotStoring>
+void GradientRowAsAsked(const TrackerFrame &frame, const HogBuffer &buffer, int y)
+{
+    if (buffer.gradX != nullptr) {
+        kStoring(frame, buffer, y);
+    } else {
+        kNotStoring(frame, buffer, y);
+    }
+}
+
 // The forms of the stages above with explicit kernels.
 void GetFhogFeaturesWith(const FeatureKernels &kernels, TrackerFrame frame, int cellSize, float *hogMap,
                          HogBuffer buffer);
