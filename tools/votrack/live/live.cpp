@@ -1,18 +1,18 @@
-#include "live.h"
+#include "live/live.h"
 
-#include "annotate.h"
-#include "detector.h"
-#include "error.h"
-#include "frame_scale.h"
-#include "frame_source.h"
-#include "ground_truth.h"
-#include "host_session.h"
-#include "live_overlay.h"
-#include "nv21.h"
-#include "replay.h"
-#include "saliency_detector.h"
-#include "switches.h"
-#include "text_parse.h"
+#include "media/annotate.h"
+#include "host/detector.h"
+#include "common/error.h"
+#include "media/frame_scale.h"
+#include "media/frame_source.h"
+#include "dataset/ground_truth.h"
+#include "host/host_session.h"
+#include "live/live_overlay.h"
+#include "media/nv21.h"
+#include "replay/replay.h"
+#include "host/saliency_detector.h"
+#include "host/switches.h"
+#include "common/text_parse.h"
 
 #include <opencv2/highgui.hpp>
 
@@ -41,29 +41,6 @@ bool IsLeft(int key)
     return key == 65361 || key == 0x01000012 || (key & 0xFF) == ',';
 }
 
-const char *const kLiveHelp =
-    "usage: votrack live [VIDEO|FOLDER] [options]\n"
-    "\n"
-    "Plays VIDEO or an image FOLDER (or a sequence folder holding img/) through libVoTracking in a\n"
-    "window, as a camera preview. Drag a box with the mouse to touch it: the library gets a new\n"
-    "touchId with that box on the frame shown. The overlay shows the box in the colour of its mode,\n"
-    "the mode, confidence, trackCnt, the near-border and low-confidence flags, and the rule that last\n"
-    "ended tracking. Without INPUT it plays the built-in demo clip (opencv-doc's vtest.avi).\n"
-    "\n"
-    "keys: space pause/play, right arrow (or .) one frame on, left arrow (or ,) one frame back (the\n"
-    "      frame is handed to the library again), d the HOG people detector on/off (detection mode),\n"
-    "      s the salient-region detector on/off (saliency mode; off, it reports one empty salient\n"
-    "      region, which ends saliency tracking), q or Esc quit\n"
-    "\n"
-    "Every touch and every rule that ended a mode is also printed on stdout, one line each.\n"
-    "\n"
-    "options:\n"
-    "  --first N             start at frame N\n"
-    "  --paused              start paused on the first frame\n"
-    "  --config KEY=VALUE    a switch of the control file (repeatable), as for replay\n"
-    "  --scale F|fit         resize every frame by F, or (fit) to the 768 x 768 that saliency mode takes\n"
-    "  --groundtruth FILE    draw the true box of every frame (a sequence folder brings its own)\n";
-
 struct Mouse {
     bool down = false;
     cv::Point start;
@@ -90,82 +67,10 @@ void OnMouse(int event, int x, int y, int, void *user)
     }
 }
 
-struct LiveOptions {
-    std::string input;
-    int firstFrame = 1;
-    bool paused = false;
-    double scale = 1.0;
-    bool scaleFit = false;
-    Switches switches;
-    std::string groundTruth;
-};
-
-LiveOptions ParseLive(int argc, char **argv)
-{
-    LiveOptions options;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const std::string &name) {
-            if (i + 1 >= argc) {
-                throw UsageError(name + " needs a value");
-            }
-            return std::string(argv[++i]);
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kLiveHelp, stdout);
-            std::exit(0);
-        } else if (arg == "--first") {
-            const std::string v = value(arg);
-            if (!ParseInt(v, options.firstFrame) || options.firstFrame < 1) {
-                throw UsageError("--first expects a whole number of at least 1, got '" + v + "'");
-            }
-        } else if (arg == "--paused") {
-            options.paused = true;
-        } else if (arg == "--config") {
-            options.switches.Apply(value(arg));
-        } else if (arg == "--scale") {
-            const std::string v = value(arg);
-            char *end = nullptr;
-            options.scaleFit = v == "fit";
-            options.scale = options.scaleFit ? 1.0 : std::strtod(v.c_str(), &end);
-            if (!options.scaleFit && (v.empty() || *end != '\0' || !(options.scale >= 0.1 && options.scale <= 8))) {
-                throw UsageError("--scale expects fit or a number from 0.1 to 8, got '" + v + "'");
-            }
-        } else if (arg == "--groundtruth") {
-            options.groundTruth = value(arg);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option '" + arg + "' for live");
-        } else if (options.input.empty()) {
-            options.input = arg;
-        } else {
-            throw UsageError("live takes one INPUT, got a second: '" + arg + "'");
-        }
-    }
-    if (options.input.empty()) {
-        options.input = BuiltInReplay().input;
-        if (options.firstFrame == 1) {
-            options.firstFrame = BuiltInReplay().firstFrame;
-        }
-    }
-    std::error_code ec;
-    if (fs::is_directory(fs::path(options.input) / "img", ec)) {
-        const fs::path folder(options.input);
-        options.input = (folder / "img").string();
-        if (options.groundTruth.empty() && fs::is_regular_file(folder / "groundtruth_rect.txt", ec)) {
-            options.groundTruth = (folder / "groundtruth_rect.txt").string();
-        }
-    }
-    // Saliency can be switched on at any time, so the control file has it on
-    // from the start; the state runs only while the detector reports.
-    options.switches.Set("saliencyTracking", 1);
-    return options;
-}
-
 } // namespace
 
-int Live(int argc, char **argv, const std::string &deviceDir)
+int RunLive(const LiveOptions &options, const std::string &deviceDir)
 {
-    LiveOptions options = ParseLive(argc, argv);
     FrameSource source(options.input);
     std::vector<Box> truth = options.groundTruth.empty() ? std::vector<Box>{} : LoadGroundTruth(options.groundTruth);
     double scale = options.scale;

@@ -1,15 +1,15 @@
-#include "report_writer.h"
+#include "report/report_writer.h"
 
-#include "attributes.h"
-#include "error.h"
-#include "evaluation.h"
-#include "frame_strip.h"
-#include "plots.h"
-#include "progress.h"
-#include "report_html.h"
-#include "report_plots.h"
-#include "score_tables.h"
-#include "staged_folder.h"
+#include "dataset/attributes.h"
+#include "common/error.h"
+#include "analysis/evaluation.h"
+#include "report/frame_strip.h"
+#include "media/plots.h"
+#include "common/progress.h"
+#include "report/report_html.h"
+#include "report/report_plots.h"
+#include "analysis/score_tables.h"
+#include "common/staged_folder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,0 +1,28 @@
+#include "media/frame_scale.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace votrack {
+
+cv::Size ScaledSize(const cv::Size &size, double scale)
+{
+    if (scale == 1.0) {
+        return size;
+    }
+    return cv::Size(static_cast<int>(std::lround(size.width * scale)),
+                    static_cast<int>(std::lround(size.height * scale)));
+}
+
+cv::Mat ScaleFrame(const cv::Mat &frame, double scale)
+{
+    if (scale == 1.0) {
+        return frame;
+    }
+    cv::Mat scaled;
+    cv::resize(frame, scaled, ScaledSize(frame.size(), scale), 0, 0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return scaled;
+}
+
+} // namespace votrack
