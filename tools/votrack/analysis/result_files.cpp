@@ -1,9 +1,9 @@
 #include "analysis/result_files.h"
 
-#include "media/annotate.h"
 #include "common/error.h"
-#include "dataset/ground_truth.h"
 #include "common/text_parse.h"
+#include "dataset/ground_truth.h"
+#include "media/annotate.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "analysis/score_tables.h"
 
-
 #include <algorithm>
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "dataset/attributes.h"
 
 #include "common/error.h"
-#include "dataset/ground_truth.h"
 #include "common/text_parse.h"
+#include "dataset/ground_truth.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,8 +4,8 @@
 #ifndef VOTRACK_DETECTION_TRACKERS_H
 #define VOTRACK_DETECTION_TRACKERS_H
 
-#include "eval/protocols/detection_protocol.h"
 #include "eval/eval_trackers.h"
+#include "eval/protocols/detection_protocol.h"
 #include "host/switches.h"
 
 #include <memory>

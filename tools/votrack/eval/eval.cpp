@@ -1,16 +1,16 @@
 #include "eval/eval.h"
 
-#include "dataset/attributes.h"
-#include "common/error.h"
-#include "dataset/frame_player.h"
-#include "eval/eval_jobs.h"
-#include "eval/eval_workers.h"
 #include "analysis/evaluation.h"
-#include "dataset/sequence.h"
-#include "dataset/ground_truth.h"
 #include "analysis/manifest.h"
+#include "common/error.h"
 #include "common/progress.h"
 #include "common/staged_folder.h"
+#include "dataset/attributes.h"
+#include "dataset/frame_player.h"
+#include "dataset/ground_truth.h"
+#include "dataset/sequence.h"
+#include "eval/eval_jobs.h"
+#include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
 
 #include <opencv2/core.hpp>

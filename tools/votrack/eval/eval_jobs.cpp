@@ -1,10 +1,10 @@
 #include "eval/eval_jobs.h"
 
-#include "eval/detection_trackers.h"
-#include "dataset/frame_player.h"
-#include "eval/protocols/start_shifts.h"
-#include "eval/protocols/reset_protocol.h"
 #include "analysis/result_files.h"
+#include "dataset/frame_player.h"
+#include "eval/detection_trackers.h"
+#include "eval/protocols/reset_protocol.h"
+#include "eval/protocols/start_shifts.h"
 
 #include <cmath>
 #include <filesystem>

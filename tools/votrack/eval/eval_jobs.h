@@ -4,10 +4,10 @@
 #ifndef VOTRACK_EVAL_JOBS_H
 #define VOTRACK_EVAL_JOBS_H
 
+#include "analysis/metrics.h"
 #include "dataset/sequence.h"
 #include "eval/eval_options.h"
 #include "eval/eval_trackers.h"
-#include "analysis/metrics.h"
 #include "eval/protocols/run_schedule.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 #ifndef VOTRACK_EVAL_TRACKER_H
 #define VOTRACK_EVAL_TRACKER_H
 
+#include "analysis/metrics.h"
 #include "eval/protocols/detection_protocol.h"
 #include "vo_tracking.h"
-#include "analysis/metrics.h"
 
 #include <opencv2/core.hpp>
 

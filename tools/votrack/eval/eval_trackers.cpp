@@ -1,8 +1,8 @@
 #include "eval/eval_trackers.h"
 
 #include "common/error.h"
-#include "host/host_session.h"
 #include "eval/tracker_alone.h"
+#include "host/host_session.h"
 
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>

@@ -1,8 +1,8 @@
 #include "host/scenario.h"
 
 #include "common/error.h"
-#include "host/switches.h"
 #include "common/text_parse.h"
+#include "host/switches.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,18 +1,18 @@
 #include "live/live.h"
 
-#include "media/annotate.h"
-#include "host/detector.h"
 #include "common/error.h"
-#include "media/frame_scale.h"
-#include "media/frame_source.h"
+#include "common/text_parse.h"
 #include "dataset/ground_truth.h"
+#include "host/detector.h"
 #include "host/host_session.h"
-#include "live/live_overlay.h"
-#include "media/nv21.h"
-#include "replay/replay.h"
 #include "host/saliency_detector.h"
 #include "host/switches.h"
-#include "common/text_parse.h"
+#include "live/live_overlay.h"
+#include "media/annotate.h"
+#include "media/frame_scale.h"
+#include "media/frame_source.h"
+#include "media/nv21.h"
+#include "replay/replay.h"
 
 #include <opencv2/highgui.hpp>
 

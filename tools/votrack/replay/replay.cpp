@@ -1,18 +1,18 @@
 #include "replay/replay.h"
 
-#include "host/accelerator.h"
-#include "media/annotate.h"
+#include "analysis/metrics.h"
+#include "analysis/result_csv.h"
 #include "common/error.h"
+#include "common/progress.h"
+#include "common/staged_outputs.h"
+#include "host/accelerator.h"
+#include "host/host_session.h"
+#include "host/saliency_detector.h"
+#include "media/annotate.h"
 #include "media/frame_scale.h"
 #include "media/frame_source.h"
-#include "host/host_session.h"
-#include "analysis/metrics.h"
 #include "media/nv21.h"
-#include "common/progress.h"
 #include "replay/replay_summary.h"
-#include "analysis/result_csv.h"
-#include "host/saliency_detector.h"
-#include "common/staged_outputs.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

@@ -4,8 +4,8 @@
 #ifndef VOTRACK_REPLAY_H
 #define VOTRACK_REPLAY_H
 
-#include "host/detector.h"
 #include "analysis/metrics.h"
+#include "host/detector.h"
 #include "host/scenario.h"
 #include "host/switches.h"
 

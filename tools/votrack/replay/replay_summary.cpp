@@ -1,7 +1,7 @@
 #include "replay/replay_summary.h"
 
-#include "media/annotate.h"
 #include "host/host_session_log.h"
+#include "media/annotate.h"
 #include "media/plots.h"
 
 #include <opencv2/imgproc.hpp>

@@ -1,8 +1,8 @@
 #include "report/frame_strip.h"
 
-#include "media/annotate.h"
 #include "common/error.h"
 #include "dataset/frame_player.h"
+#include "media/annotate.h"
 #include "media/frame_source.h"
 #include "media/plots.h"
 

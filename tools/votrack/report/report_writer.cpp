@@ -1,15 +1,15 @@
 #include "report/report_writer.h"
 
-#include "dataset/attributes.h"
-#include "common/error.h"
 #include "analysis/evaluation.h"
-#include "report/frame_strip.h"
-#include "media/plots.h"
+#include "analysis/score_tables.h"
+#include "common/error.h"
 #include "common/progress.h"
+#include "common/staged_folder.h"
+#include "dataset/attributes.h"
+#include "media/plots.h"
+#include "report/frame_strip.h"
 #include "report/report_html.h"
 #include "report/report_plots.h"
-#include "analysis/score_tables.h"
-#include "common/staged_folder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -14,7 +14,6 @@ cv::Rect StartRect(const Box &truth, StartShift shift)
                     std::max(1, static_cast<int>(std::lround(truth.height))));
 }
 
-
 std::vector<StartShift> StartShifts(int starts, uint32_t seed)
 {
     std::vector<StartShift> others;

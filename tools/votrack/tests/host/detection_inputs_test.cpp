@@ -1,5 +1,5 @@
-#include "host/detection_inputs.h"
 #include "common/error.h"
+#include "host/detection_inputs.h"
 #include "host/scenario.h"
 
 #include <gtest/gtest.h>
