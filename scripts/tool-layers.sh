@@ -49,7 +49,7 @@ done < <(find . -path ./tests -prune -o \( -name '*.h' -o -name '*.cpp' \) -prin
 # A loop among the files: tsort reports it.
 if ! loops=$(tsort "$edges" 2>&1 >/dev/null) || [[ -n "$loops" ]]; then
   echo "tool-layers: an include loop:" >&2
-  echo "$loops" | sed "s/^.*input contains a loop:/ a loop:/" >&2
+  echo "$loops" | sed -e "s/^.*input contains a loop:/ a loop:/" -e "s/^tsort: /   /" >&2
   status=1
 fi
 exit $status

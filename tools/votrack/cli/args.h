@@ -6,6 +6,7 @@
 #include "common/error.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace votrack {
@@ -14,6 +15,7 @@ namespace votrack {
 class Args {
 public:
     Args(int argc, char **argv, int start) : mArgs(argv + start, argv + argc) {}
+    explicit Args(std::vector<std::string> args) : mArgs(std::move(args)) {}
     bool Done() const { return mIndex >= mArgs.size(); }
     const std::string &Peek() const { return mArgs[mIndex]; }
     std::string Take() { return mArgs[mIndex++]; }

@@ -28,7 +28,6 @@ namespace {
 const char *const kWindow = "votrack live";
 constexpr int kSaliencyEvery = 10;
 constexpr int kDetectEvery = 5;
-constexpr int kNeuralFrameLimit = 768;
 constexpr size_t kKeptFrames = 300; // frames a step back can return to
 constexpr int kMinDrag = 4;         // smaller drags are clicks, not boxes
 // Arrow keys as waitKeyEx reports them under GTK and under Qt.
@@ -74,13 +73,11 @@ int RunLive(const LiveOptions &options, const std::string &deviceDir)
     FrameSource source(options.input);
     std::vector<Box> truth = options.groundTruth.empty() ? std::vector<Box>{} : LoadGroundTruth(options.groundTruth);
     double scale = options.scale;
-    const cv::Size size = ScaledSize(source.Size(), scale);
-    if (options.scaleFit && (size.width > kNeuralFrameLimit || size.height > kNeuralFrameLimit)) {
-        scale *= std::min(static_cast<double>(kNeuralFrameLimit) / size.width,
-                          static_cast<double>(kNeuralFrameLimit) / size.height);
+    if (options.scaleFit) {
+        scale = FitNeuralLimit(source.Size(), scale);
     }
     const cv::Size even = ScaledSize(source.Size(), scale);
-    const bool saliencyFits = even.width <= kNeuralFrameLimit && even.height <= kNeuralFrameLimit;
+    const bool saliencyFits = FitsNeuralLimit(even);
 
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         throw Error("live needs a display (DISPLAY is not set); votrack replay writes the same into files");

@@ -1,6 +1,10 @@
 #include "media/frame_scale.h"
 
+#include "ai/ai_pre_process.h"
+
 #include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -23,6 +27,23 @@ cv::Mat ScaleFrame(const cv::Mat &frame, double scale)
     cv::Mat scaled;
     cv::resize(frame, scaled, ScaledSize(frame.size(), scale), 0, 0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
     return scaled;
+}
+
+const int kNeuralFrameLimit = Tracking::kAiMaxFrameSide;
+
+bool FitsNeuralLimit(const cv::Size &size)
+{
+    return size.width <= kNeuralFrameLimit && size.height <= kNeuralFrameLimit;
+}
+
+double FitNeuralLimit(const cv::Size &source, double scale)
+{
+    const cv::Size size = ScaledSize(source, scale);
+    if (FitsNeuralLimit(size)) {
+        return scale;
+    }
+    return scale * std::min(static_cast<double>(kNeuralFrameLimit) / size.width,
+                            static_cast<double>(kNeuralFrameLimit) / size.height);
 }
 
 } // namespace votrack
