@@ -66,19 +66,207 @@ void OnMouse(int event, int x, int y, int, void *user)
     }
 }
 
+// What the window plays: the frames' scale (--scale fit included) and
+// whether saliency may be switched on at that size.
+struct LivePlan {
+    double scale = 1.0;
+    bool saliencyFits = false;
+};
+
+LivePlan PlanLive(const LiveOptions &options, const cv::Size &sourceSize)
+{
+    LivePlan plan;
+    plan.scale = options.scale;
+    if (options.scaleFit) {
+        plan.scale = FitNeuralLimit(sourceSize, plan.scale);
+    }
+    plan.saliencyFits = FitsNeuralLimit(ScaledSize(sourceSize, plan.scale));
+    return plan;
+}
+
+// The clip in the window: the frames kept for a step back, the host's
+// inputs, and the library's call on the frame shown.
+class LiveRun {
+public:
+    LiveRun(const LiveOptions &options, const LivePlan &plan, FrameSource &source, std::vector<Box> truth,
+            const std::string &deviceDir)
+        : mOptions(options), mPlan(plan), mSource(source), mTruth(std::move(truth)),
+          mSession(deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5), true), mSaliency(kSaliencyEvery)
+    {
+        mDetectorOptions.kind = "hog";
+        mDetectorOptions.every = kDetectEvery;
+        mSession.TakeLines();
+        mState.paused = options.paused;
+    }
+
+    // Hands the shown frame to the library with the host's inputs.
+    void Process(bool touched);
+    // The next frame of the input (or of the frames kept, after a step back).
+    bool Advance();
+    // A drag released on the frame shown.
+    void Touch(const cv::Rect &released);
+    // False when the key ends the run.
+    bool Key(int key);
+
+    const cv::Mat &Shown() const { return mKept[mPosition].second; }
+    LiveState &State() { return mState; }
+
+private:
+    const LiveOptions &mOptions;
+    const LivePlan &mPlan;
+    FrameSource &mSource;
+    const std::vector<Box> mTruth;
+    HostSession mSession;
+    DetectorOptions mDetectorOptions;
+    std::unique_ptr<DetectorRun> mDetector;
+    SaliencyDetector mSaliency;
+    LiveState mState;
+    bool mEndSaliency = false;
+    HostInputs mInputs;
+    std::deque<std::pair<int, cv::Mat>> mKept; // frames shown, for a step back
+    size_t mPosition = 0;                      // index into mKept of the frame shown
+    std::vector<uint8_t> mNv21;
+    int mHanded = 0; // frames handed to the library
+};
+
+void LiveRun::Process(bool touched)
+{
+    const cv::Mat &frame = mKept[mPosition].second;
+    mState.frameNumber = mKept[mPosition].first;
+    BgrToNv21(frame, mNv21);
+    HostInputs frameInputs = mInputs;
+    if (!touched) {
+        frameInputs.objects.clear();
+        frameInputs.odInfoValid = 0;
+        if (mDetector) {
+            mDetector->Apply(mHanded, frame, frameInputs);
+        }
+        if (mState.saliency) {
+            mSaliency.Apply(frame, mHanded, frameInputs);
+        } else if (mEndSaliency) {
+            // A salient entry without size is how a host ends saliency
+            // tracking; without it the state follows its region on.
+            TKObject none{};
+            none.label = kSalientLabel;
+            frameInputs.objects.push_back(none);
+            frameInputs.odInfoValid = 1;
+            mEndSaliency = false;
+        }
+    }
+    TKParamOut out;
+    double ms = 0.0;
+    mSession.Process(mNv21, frame.cols, frame.rows, frameInputs, out, ms);
+    ++mHanded;
+    const int endedMode = mState.out.trackingType;
+    mState.out = out;
+    const std::string reason = StopReason(mSession.TakeLines());
+    if (!reason.empty()) {
+        mState.reason =
+            "frame " + std::to_string(mState.frameNumber) + ", " + ModeName(endedMode) + " by the " + RuleText(reason);
+        std::printf("frame %d: %s ended by the %s\n", mState.frameNumber, ModeName(endedMode).c_str(),
+                    RuleText(reason).c_str());
+        std::fflush(stdout);
+    }
+    const int index = mState.frameNumber - 1;
+    mState.truth.reset();
+    if (index >= 0 && static_cast<size_t>(index) < mTruth.size()) {
+        const Box &b = mTruth[index];
+        const double scale = mPlan.scale;
+        mState.truth = cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
+    }
+    if (mState.touch && mState.touchFrame != mState.frameNumber) {
+        mState.touch.reset();
+    }
+}
+
+bool LiveRun::Advance()
+{
+    if (mPosition + 1 < mKept.size()) {
+        ++mPosition;
+        return true;
+    }
+    cv::Mat frame;
+    int number = 0;
+    while (mSource.Next(frame, number)) {
+        if (number < mOptions.firstFrame) {
+            continue;
+        }
+        mKept.emplace_back(number, EvenCrop(ScaleFrame(frame, mPlan.scale)));
+        if (mKept.size() > kKeptFrames) {
+            mKept.pop_front();
+        }
+        mPosition = mKept.size() - 1;
+        return true;
+    }
+    return false;
+}
+
+void LiveRun::Touch(const cv::Rect &released)
+{
+    const cv::Rect box = released & cv::Rect(0, 0, Shown().cols, Shown().rows);
+    if (box.width < kMinDrag || box.height < kMinDrag) {
+        return;
+    }
+    mInputs.touchId += 1;
+    mInputs.touchRect = TKRect{box.x, box.y, box.width, box.height};
+    mState.touch = mInputs.touchRect;
+    mState.touchFrame = mState.frameNumber;
+    mState.touchId = mInputs.touchId;
+    mState.reason.clear();
+    std::printf("touch #%d at frame %d: %d,%d,%d,%d\n", mInputs.touchId, mState.frameNumber, box.x, box.y, box.width,
+                box.height);
+    std::fflush(stdout);
+    // The touch belongs to the frame the user saw: it is handed over again with it.
+    Process(true);
+}
+
+bool LiveRun::Key(int key)
+{
+    const int low = key & 0xFF;
+    bool step = false;
+    if (key == 27 || low == 'q') {
+        return false;
+    } else if (low == ' ') {
+        mState.paused = !mState.paused;
+    } else if (IsRight(key)) {
+        mState.paused = true;
+        step = true;
+    } else if (IsLeft(key)) {
+        mState.paused = true;
+        if (mPosition > 0) {
+            --mPosition;
+            mState.atEnd = false;
+            Process(false);
+        }
+    } else if (low == 'd') {
+        mDetector = mDetector ? nullptr : std::make_unique<DetectorRun>(mDetectorOptions);
+        mState.detector = mDetector != nullptr;
+    } else if (low == 's') {
+        if (!mPlan.saliencyFits && !mState.saliency) {
+            mState.message = "saliency takes frames of at most 768x768: start with --scale fit";
+        } else {
+            mState.saliency = !mState.saliency;
+            mEndSaliency = !mState.saliency;
+            mState.message.clear();
+        }
+    }
+    if ((step || (!mState.paused && !mState.atEnd)) && !mState.atEnd) {
+        if (Advance()) {
+            Process(false);
+        } else {
+            mState.atEnd = true;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int RunLive(const LiveOptions &options, const std::string &deviceDir)
 {
     FrameSource source(options.input);
     std::vector<Box> truth = options.groundTruth.empty() ? std::vector<Box>{} : LoadGroundTruth(options.groundTruth);
-    double scale = options.scale;
-    if (options.scaleFit) {
-        scale = FitNeuralLimit(source.Size(), scale);
-    }
-    const cv::Size even = ScaledSize(source.Size(), scale);
-    const bool saliencyFits = FitsNeuralLimit(even);
-
+    const LivePlan plan = PlanLive(options, source.Size());
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         throw Error("live needs a display (DISPLAY is not set); votrack replay writes the same into files");
     }
@@ -88,120 +276,22 @@ int RunLive(const LiveOptions &options, const std::string &deviceDir)
     Mouse mouse;
     cv::setMouseCallback(kWindow, OnMouse, &mouse);
 
-    HostSession session(deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5), true);
-    DetectorOptions detectorOptions;
-    detectorOptions.kind = "hog";
-    detectorOptions.every = kDetectEvery;
-    std::unique_ptr<DetectorRun> detector;
-    SaliencyDetector saliency(kSaliencyEvery);
-    session.TakeLines();
-
-    LiveState state;
-    state.paused = options.paused;
-    bool endSaliency = false;
-    HostInputs inputs;
-    std::deque<std::pair<int, cv::Mat>> kept; // frames shown, for a step back
-    size_t position = 0;                      // index into `kept` of the frame shown
-    std::vector<uint8_t> nv21;
-    int handed = 0; // frames handed to the library
+    LiveRun run(options, plan, source, std::move(truth), deviceDir);
     const int delay = std::max(1, static_cast<int>(1000.0 / std::max(1.0, source.Fps())));
-
-    // Hands the shown frame to the library with the host's inputs.
-    auto process = [&](bool touched) {
-        const cv::Mat &frame = kept[position].second;
-        state.frameNumber = kept[position].first;
-        BgrToNv21(frame, nv21);
-        HostInputs frameInputs = inputs;
-        if (!touched) {
-            frameInputs.objects.clear();
-            frameInputs.odInfoValid = 0;
-            if (detector) {
-                detector->Apply(handed, frame, frameInputs);
-            }
-            if (state.saliency) {
-                saliency.Apply(frame, handed, frameInputs);
-            } else if (endSaliency) {
-                // A salient entry without size is how a host ends saliency
-                // tracking; without it the state follows its region on.
-                TKObject none{};
-                none.label = kSalientLabel;
-                frameInputs.objects.push_back(none);
-                frameInputs.odInfoValid = 1;
-                endSaliency = false;
-            }
-        }
-        TKParamOut out;
-        double ms = 0.0;
-        session.Process(nv21, frame.cols, frame.rows, frameInputs, out, ms);
-        ++handed;
-        const int endedMode = state.out.trackingType;
-        state.out = out;
-        const std::string reason = StopReason(session.TakeLines());
-        if (!reason.empty()) {
-            state.reason = "frame " + std::to_string(state.frameNumber) + ", " + ModeName(endedMode) + " by the " +
-                           RuleText(reason);
-            std::printf("frame %d: %s ended by the %s\n", state.frameNumber, ModeName(endedMode).c_str(),
-                        RuleText(reason).c_str());
-            std::fflush(stdout);
-        }
-        const int index = state.frameNumber - 1;
-        state.truth.reset();
-        if (index >= 0 && static_cast<size_t>(index) < truth.size()) {
-            const Box &b = truth[index];
-            state.truth = cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
-        }
-        if (state.touch && state.touchFrame != state.frameNumber) {
-            state.touch.reset();
-        }
-    };
-    // The next frame of the input (or of the frames kept, after a step back).
-    auto advance = [&]() {
-        if (position + 1 < kept.size()) {
-            ++position;
-            return true;
-        }
-        cv::Mat frame;
-        int number = 0;
-        while (source.Next(frame, number)) {
-            if (number < options.firstFrame) {
-                continue;
-            }
-            kept.emplace_back(number, EvenCrop(ScaleFrame(frame, scale)));
-            if (kept.size() > kKeptFrames) {
-                kept.pop_front();
-            }
-            position = kept.size() - 1;
-            return true;
-        }
-        return false;
-    };
-
-    if (!advance()) {
+    if (!run.Advance()) {
         throw Error(options.input + ": no frames from frame " + std::to_string(options.firstFrame));
     }
-    process(false);
+    run.Process(false);
     bool announced = false;
     for (;;) {
         if (mouse.released) {
-            const cv::Rect box =
-                *mouse.released & cv::Rect(0, 0, kept[position].second.cols, kept[position].second.rows);
+            const cv::Rect released = *mouse.released;
             mouse.released.reset();
-            if (box.width >= kMinDrag && box.height >= kMinDrag) {
-                inputs.touchId += 1;
-                inputs.touchRect = TKRect{box.x, box.y, box.width, box.height};
-                state.touch = inputs.touchRect;
-                state.touchFrame = state.frameNumber;
-                state.touchId = inputs.touchId;
-                state.reason.clear();
-                std::printf("touch #%d at frame %d: %d,%d,%d,%d\n", inputs.touchId, state.frameNumber, box.x, box.y,
-                            box.width, box.height);
-                std::fflush(stdout);
-                // The touch belongs to the frame the user saw: it is handed over again with it.
-                process(true);
-            }
+            run.Touch(released);
         }
+        LiveState &state = run.State();
         state.drag = mouse.drag;
-        cv::imshow(kWindow, LiveOverlay(kept[position].second, state));
+        cv::imshow(kWindow, LiveOverlay(run.Shown(), state));
         const int key = cv::waitKeyEx(state.paused || state.atEnd ? 30 : delay);
         if (!announced) {
             // From here on the window shows frames and takes the mouse.
@@ -209,40 +299,8 @@ int RunLive(const LiveOptions &options, const std::string &deviceDir)
             std::fflush(stdout);
             announced = true;
         }
-        const int low = key & 0xFF;
-        bool step = false;
-        if (key == 27 || low == 'q') {
+        if (!run.Key(key)) {
             break;
-        } else if (low == ' ') {
-            state.paused = !state.paused;
-        } else if (IsRight(key)) {
-            state.paused = true;
-            step = true;
-        } else if (IsLeft(key)) {
-            state.paused = true;
-            if (position > 0) {
-                --position;
-                state.atEnd = false;
-                process(false);
-            }
-        } else if (low == 'd') {
-            detector = detector ? nullptr : std::make_unique<DetectorRun>(detectorOptions);
-            state.detector = detector != nullptr;
-        } else if (low == 's') {
-            if (!saliencyFits && !state.saliency) {
-                state.message = "saliency takes frames of at most 768x768: start with --scale fit";
-            } else {
-                state.saliency = !state.saliency;
-                endSaliency = !state.saliency;
-                state.message.clear();
-            }
-        }
-        if ((step || (!state.paused && !state.atEnd)) && !state.atEnd) {
-            if (advance()) {
-                process(false);
-            } else {
-                state.atEnd = true;
-            }
         }
         if (cv::getWindowProperty(kWindow, cv::WND_PROP_VISIBLE) < 1) {
             break;
