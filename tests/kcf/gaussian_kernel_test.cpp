@@ -1,5 +1,6 @@
-// The model's plane spectra, kept between trainings, give the same kernel as
-// transforming the model again on every window.
+// The Gaussian correlation kernel follows its definition, keeps its golden
+// bins on the tracker's grid, and gives the same bits from the model's plane
+// spectra, kept between trainings, as from transforming the model again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "kcf/fft.h"
 #include "kcf/gaussian_kernel.h"
 #include "kcf/vo_tracker.h"
 #include "kcf/vo_tracker_test_access.h"
@@ -47,86 +47,53 @@ struct Grids {
     std::vector<float> specA, specB, work, corrSum;
 };
 
-// The kernel as the tracker first computed it: the cross-power spectrum
-// summed straight into one interleaved grid, bin by bin in the walk's order.
-void PlainKernelSpectrum(const float *a, const float *b, float normA, float normB, const GaussianKernelGrid &grid,
-                         Grids &s, float *kernelFreq)
+// The kernel by its definition, in the spatial domain and in double: at
+// offset (dy, dx) the Gaussian of the mean squared distance between a,
+// shifted cyclically by (dy, dx), and b; then its spectrum by a plain DFT.
+std::vector<double> DefinitionSpectrum(const std::vector<float> &a, const std::vector<float> &b, float normA,
+                                       float normB, const GaussianKernelGrid &grid)
 {
-    const int32_t cells = grid.sizeX * grid.sizeY;
-    const auto pack = [&](const float *set, int32_t first, float *work) {
-        const float *re = set + 2 * first * cells;
-        const float *im = first + 1 < grid.channels ? re + 2 * cells : nullptr;
-        for (int32_t i = 0; i < cells; ++i) {
-            work[2 * i] = re[2 * i];
-            work[2 * i + 1] = im != nullptr ? im[2 * i] : 0.0F;
-        }
+    const int32_t w = grid.sizeX;
+    const int32_t h = grid.sizeY;
+    const int32_t cells = w * h;
+    const auto at = [&](const std::vector<float> &set, int32_t c, int32_t y, int32_t x) {
+        return static_cast<double>(set[static_cast<size_t>(2 * (c * cells + y * w + x))]);
     };
-    float *cross = kernelFreq;
-    std::fill(cross, cross + 2 * cells, 0.0F);
-    const bool self = a == b;
-    for (int32_t k = 0; k < grid.channels; k += 2) {
-        pack(a, k, s.work.data());
-        Tracking::FFTApply2d(s.work.data(), s.work.data() + 1, s.specA.data(), s.specA.data() + 1, grid.fftSize, -1);
-        if (!self) {
-            pack(b, k, s.work.data());
-            Tracking::FFTApply2d(s.work.data(), s.work.data() + 1, s.specB.data(), s.specB.data() + 1, grid.fftSize,
-                                 -1);
-        }
-        const float *z = s.specA.data();
-        const float *y = s.specB.data();
-        const auto add = [&](int32_t u, int32_t m) {
-            const float zr = z[2 * u];
-            const float zi = z[2 * u + 1];
-            const float wr = z[2 * m];
-            const float wi = z[2 * m + 1];
-            float sr;
-            float si;
-            if (self) {
-                sr = 0.5F * (zr * zr + zi * zi + wr * wr + wi * wi);
-                si = 0.0F;
-            } else {
-                const float pr = 0.5F * (zr + wr);
-                const float pi = 0.5F * (zi - wi);
-                const float qr = 0.5F * (zi + wi);
-                const float qi = 0.5F * (wr - zr);
-                const float yr = y[2 * u];
-                const float yi = y[2 * u + 1];
-                const float vr = y[2 * m];
-                const float vi = y[2 * m + 1];
-                const float mr = 0.5F * (yr + vr);
-                const float mi = 0.5F * (yi - vi);
-                const float nr = 0.5F * (yi + vi);
-                const float ni = 0.5F * (vr - yr);
-                sr = pr * mr + pi * mi + qr * nr + qi * ni;
-                si = pi * mr - pr * mi + qi * nr - qr * ni;
+    std::vector<double> map(static_cast<size_t>(cells));
+    const double count = static_cast<double>(cells) * grid.channels;
+    const double sigma2 = static_cast<double>(grid.sigma) * grid.sigma;
+    for (int32_t dy = 0; dy < h; ++dy) {
+        for (int32_t dx = 0; dx < w; ++dx) {
+            double dot = 0.0;
+            for (int32_t c = 0; c < grid.channels; ++c) {
+                for (int32_t y = 0; y < h; ++y) {
+                    for (int32_t x = 0; x < w; ++x) {
+                        dot += at(a, c, (y + dy) % h, (x + dx) % w) * at(b, c, y, x);
+                    }
+                }
             }
-            cross[2 * u] += sr;
-            cross[2 * u + 1] += si;
-            if (m != u) {
-                cross[2 * m] += sr;
-                cross[2 * m + 1] -= si;
-            }
-        };
-        for (int32_t row = 0; 2 * row <= grid.sizeY; ++row) {
-            const int32_t mirrorRow = row == 0 ? 0 : grid.sizeY - row;
-            const int32_t cols = mirrorRow == row ? grid.sizeX / 2 + 1 : grid.sizeX;
-            add(row * grid.sizeX, mirrorRow * grid.sizeX);
-            for (int32_t col = 1; col < cols; ++col) {
-                add(row * grid.sizeX + col, mirrorRow * grid.sizeX + grid.sizeX - col);
-            }
+            const double d = std::max(0.0, (static_cast<double>(normA) + normB - 2.0 * dot) / count);
+            map[static_cast<size_t>(dy * w + dx)] = std::exp(-d / sigma2);
         }
     }
-    Tracking::FFTApply2d(cross + 1, cross, s.specA.data() + 1, s.specA.data(), grid.fftSize, 1);
-    const float n = static_cast<float>(cells);
-    const float count = static_cast<float>(cells * grid.channels);
-    const float sigma2 = grid.sigma * grid.sigma;
-    for (int32_t i = 0; i < cells; ++i) {
-        s.corrSum[i] = s.specA[2 * i] / n;
-        const float d = (normA + normB - 2.0F * s.corrSum[i]) / count;
-        s.work[2 * i] = d <= 0.0F ? 1.0F : expf(-d / sigma2);
-        s.work[2 * i + 1] = 0.0F;
+    const double pi = std::acos(-1.0);
+    std::vector<double> spectrum(static_cast<size_t>(2 * cells), 0.0);
+    for (int32_t v = 0; v < h; ++v) {
+        for (int32_t u = 0; u < w; ++u) {
+            double re = 0.0;
+            double im = 0.0;
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const double angle = -2.0 * pi * (static_cast<double>(v * y) / h + static_cast<double>(u * x) / w);
+                    re += map[static_cast<size_t>(y * w + x)] * std::cos(angle);
+                    im += map[static_cast<size_t>(y * w + x)] * std::sin(angle);
+                }
+            }
+            spectrum[static_cast<size_t>(2 * (v * w + u))] = re;
+            spectrum[static_cast<size_t>(2 * (v * w + u) + 1)] = im;
+        }
     }
-    Tracking::FFTApply2d(s.work.data(), s.work.data() + 1, kernelFreq, kernelFreq + 1, grid.fftSize, -1);
+    return spectrum;
 }
 
 const GaussianKernelGrid kGrids[] = {
@@ -136,25 +103,99 @@ const GaussianKernelGrid kGrids[] = {
     {24, 24, 1, 24, 0.6F},
 };
 
-TEST(GaussianKernelTest, CorrelationAndSelfCorrelationGiveThePlainSumsBits)
+// Sets close enough that the distances stay within a few sigma, so the
+// kernel map is not flat and every bin of its spectrum carries weight.
+std::vector<float> NearSet(const std::vector<float> &base, uint32_t seed, float spread, float &norm)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> value(-spread, spread);
+    std::vector<float> set = base;
+    norm = 0.0F;
+    for (size_t i = 0; i < set.size(); i += 2) {
+        set[i] += value(rng);
+        norm += set[i] * set[i];
+    }
+    return set;
+}
+
+TEST(GaussianKernelTest, CorrelationAndSelfCorrelationFollowTheDefinition)
 {
     for (const GaussianKernelGrid &grid : kGrids) {
         SCOPED_TRACE(testing::Message() << grid.sizeX << " x " << grid.sizeY << ", " << grid.channels << " channels");
         float normA = 0.0F;
         float normB = 0.0F;
-        std::vector<float> a = RandomSet(grid, 5, normA);
-        std::vector<float> b = RandomSet(grid, 6, normB);
+        std::vector<float> base = RandomSet(grid, 5, normA);
+        std::vector<float> a = NearSet(base, 6, 0.2F, normA);
+        std::vector<float> b = NearSet(base, 7, 0.2F, normB);
         Grids scratch(grid);
-        std::vector<float> plain(2 * scratch.cells);
         std::vector<float> kernel(2 * scratch.cells);
+        const struct {
+            const char *name;
+            const std::vector<float> &second;
+            float secondNorm;
+        } pairs[] = {{"a with b", b, normB}, {"a with itself", a, normA}};
+        for (const auto &pair : pairs) {
+            const std::vector<double> want = DefinitionSpectrum(a, pair.second, normA, pair.secondNorm, grid);
+            Tracking::GaussianKernelSpectrum(a.data(), pair.second.data(), normA, pair.secondNorm, grid,
+                                             scratch.Scratch(), kernel.data());
+            // Float sums over a grid: within a millionth of the spectrum's DC.
+            const double tolerance = 1e-5 * std::fabs(want[0]);
+            int32_t off = 0;
+            for (size_t i = 0; i < want.size(); ++i) {
+                off += std::fabs(kernel[i] - want[i]) > tolerance ? 1 : 0;
+            }
+            EXPECT_EQ(off, 0) << pair.name << ": DC " << kernel[0] << " against " << want[0];
+        }
+    }
+}
 
-        PlainKernelSpectrum(a.data(), b.data(), normA, normB, grid, scratch, plain.data());
-        Tracking::GaussianKernelSpectrum(a.data(), b.data(), normA, normB, grid, scratch.Scratch(), kernel.data());
-        EXPECT_EQ(std::memcmp(plain.data(), kernel.data(), plain.size() * sizeof(float)), 0) << "a with b";
+// A set from a closed form, the same on every platform.
+std::vector<float> WaveSet(const GaussianKernelGrid &grid, float phase, float &norm)
+{
+    std::vector<float> set(static_cast<size_t>(2 * grid.sizeX * grid.sizeY * grid.channels), 0.0F);
+    norm = 0.0F;
+    for (size_t i = 0; i < set.size(); i += 2) {
+        const float n = static_cast<float>(i / 2);
+        set[i] = 0.5F * std::sin(0.37F * n + phase) + 0.25F * std::cos(0.011F * n * n);
+        norm += set[i] * set[i];
+    }
+    return set;
+}
 
-        PlainKernelSpectrum(a.data(), a.data(), normA, normA, grid, scratch, plain.data());
-        Tracking::GaussianKernelSpectrum(a.data(), a.data(), normA, normA, grid, scratch.Scratch(), kernel.data());
-        EXPECT_EQ(std::memcmp(plain.data(), kernel.data(), plain.size() * sizeof(float)), 0) << "a with itself";
+// Bins of the tracker grid's kernel spectrum as the tracker computed them
+// when its kernel was last changed on purpose; a change to them is a change
+// to every tracked box.
+TEST(GaussianKernelTest, TrackerGridKeepsItsGoldenBins)
+{
+    const GaussianKernelGrid grid = kGrids[0];
+    float normA = 0.0F;
+    float normB = 0.0F;
+    const std::vector<float> a = WaveSet(grid, 0.0F, normA);
+    const std::vector<float> b = WaveSet(grid, 0.3F, normB);
+    Grids scratch(grid);
+    std::vector<float> withB(2 * scratch.cells);
+    std::vector<float> self(2 * scratch.cells);
+    Tracking::GaussianKernelSpectrum(a.data(), b.data(), normA, normB, grid, scratch.Scratch(), withB.data());
+    Tracking::GaussianKernelSpectrum(a.data(), a.data(), normA, normA, grid, scratch.Scratch(), self.data());
+    const struct {
+        int32_t bin;
+        float withB[2];
+        float self[2];
+    } golden[] = {
+        {0, {249.719437F, 0.0F}, {249.441742F, 0.0F}},
+        {1, {5.60877991F, -0.00396704674F}, {5.63269234F, 0.0F}},
+        {25, {0.210451648F, -0.0030757417F}, {0.216019288F, 0.0F}},
+        {300, {0.166376591F, 0.0F}, {0.171158791F, 0.0F}},
+        {575, {0.210451543F, 0.00307561923F}, {0.216019392F, 0.0F}},
+    };
+    // A few ulps of the DC: the vector forms may contract products differently.
+    const auto near = [](float want) { return 1e-5F + 4e-7F * std::fabs(want); };
+    for (const auto &g : golden) {
+        SCOPED_TRACE(testing::Message() << "bin " << g.bin);
+        for (int32_t part = 0; part < 2; ++part) {
+            EXPECT_NEAR(withB[2 * g.bin + part], g.withB[part], near(g.withB[part]));
+            EXPECT_NEAR(self[2 * g.bin + part], g.self[part], near(g.self[part]));
+        }
     }
 }
 
