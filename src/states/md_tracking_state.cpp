@@ -1,7 +1,7 @@
 #include "states/md_tracking_state.h"
 
 #include "config/vo_tracking_config.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "manager/state_singleton.h"
 #include "vo_log.h"
 

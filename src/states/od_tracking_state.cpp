@@ -2,7 +2,7 @@
 #include "states/od_tracking_state.h"
 
 #include "config/vo_tracking_config.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "manager/state_singleton.h"
 #include "states/state_output.h"
 #include "utils/tk_utils.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "config/vo_tracking_config.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "manager/state_singleton.h"
 #include "states/state_output.h"
 #include "states/target_padding.h"
