@@ -1,80 +1,16 @@
 #include "eval/detection_trackers.h"
 
 #include "common/error.h"
-#include "dataset/frame_player.h"
-#include "eval/protocols/start_shifts.h"
-#include "host/host_session.h"
+#include "eval/library_tracker.h"
 
 namespace votrack {
 namespace {
-
-// A detection as a host's detector reports it: whole pixels, inside the
-// frame. Nothing when it lies wholly outside.
-std::optional<cv::Rect> DetectionRect(const DetectorFrame &frame, const cv::Size &size)
-{
-    if (!frame.box) {
-        return std::nullopt;
-    }
-    cv::Rect rect = StartRect(*frame.box) & cv::Rect(0, 0, size.width, size.height);
-    if (rect.width < 1 || rect.height < 1) {
-        return std::nullopt;
-    }
-    return rect;
-}
 
 Box ToBox(const cv::Rect &r)
 {
     return Box{static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.width),
                static_cast<double>(r.height)};
 }
-
-// The library in detection tracking: on detector frames odInfoValid is 1 and
-// the objects are what the detector found (none on a miss); on the others
-// odInfoValid is 0. A frame it reports in neither detection nor smart-zoom
-// tracking has no box.
-class LibraryDetectionTracker : public EvalTracker {
-public:
-    LibraryDetectionTracker(const std::string &deviceDir, const Switches &switches, int label)
-        : mDeviceDir(deviceDir), mSwitches(switches), mLabel(label)
-    {
-    }
-    std::string Name() const override { return "libVoTracking"; }
-    void SetDetection(const DetectorFrame &frame) override { mFrame = frame; }
-
-    void Start(const cv::Mat &bgr, std::vector<uint8_t> &nv21, const cv::Rect &) override
-    {
-        mSession.reset();
-        mSession = std::make_unique<HostSession>(mDeviceDir, mSwitches, 30);
-        mInputs = HostInputs{};
-        Run(bgr, nv21);
-    }
-    void Step(const cv::Mat &bgr, std::vector<uint8_t> &nv21) override { Run(bgr, nv21); }
-    void Stop() override { mSession.reset(); }
-
-private:
-    void Run(const cv::Mat &bgr, std::vector<uint8_t> &nv21)
-    {
-        mInputs.odInfoValid = mFrame.ran ? 1 : 0;
-        mInputs.objects.clear();
-        if (std::optional<cv::Rect> rect = DetectionRect(mFrame, bgr.size())) {
-            mInputs.objects.push_back(TKObject{TKRect{rect->x, rect->y, rect->width, rect->height}, 1.0F, mLabel});
-        }
-        TKParamOut out;
-        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mMs);
-        TakeFields(out);
-        mTracking = (out.trackingType == 1 || out.trackingType == 2) && out.trackingValid != 0;
-        mHasBox = mTracking;
-        mBox = Box{static_cast<double>(out.rect.x), static_cast<double>(out.rect.y),
-                   static_cast<double>(out.rect.width), static_cast<double>(out.rect.height)};
-    }
-
-    std::string mDeviceDir;
-    Switches mSwitches;
-    int mLabel;
-    std::unique_ptr<HostSession> mSession;
-    HostInputs mInputs;
-    DetectorFrame mFrame;
-};
 
 // Reports the last detection until the next one: no tracker at all.
 class HoldLastDetection : public EvalTracker {
@@ -151,7 +87,13 @@ std::unique_ptr<EvalTracker> MakeDetectionTracker(const std::string &name, const
                                                   const Switches &switches, const DetectionProtocol &protocol)
 {
     if (name == "ours") {
-        return std::make_unique<LibraryDetectionTracker>(deviceDir, switches, protocol.label);
+        // Detection tracking, on detector frames odInfoValid 1 with what the
+        // detector found (none on a miss), 0 between; smart zoom counts too.
+        return MakeLibraryTracker({deviceDir,
+                                   switches,
+                                   LibraryInput::Detection,
+                                   protocol.label,
+                                   {TK_TRACKING_SMART_ZOOM, TK_TRACKING_DETECTION}});
     }
     if (name == "hold") {
         return std::make_unique<HoldLastDetection>();

@@ -1,8 +1,8 @@
 #include "eval/eval_trackers.h"
 
 #include "common/error.h"
+#include "eval/library_tracker.h"
 #include "eval/tracker_alone.h"
-#include "host/host_session.h"
 
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
@@ -16,47 +16,6 @@ double ElapsedMs(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-
-// The library. A frame where it reports no touch tracking has no box: the
-// target counts as lost. There is no re-touch, so once touch tracking ends
-// the rest of the sequence is lost.
-class LibraryTracker : public EvalTracker {
-public:
-    LibraryTracker(const std::string &deviceDir, const Switches &switches) : mDeviceDir(deviceDir), mSwitches(switches)
-    {
-    }
-    std::string Name() const override { return "libVoTracking"; }
-
-    void Start(const cv::Mat &bgr, std::vector<uint8_t> &nv21, const cv::Rect &box) override
-    {
-        // A fresh instance per sequence, as a camera host creates one per session.
-        mSession.reset();
-        mSession = std::make_unique<HostSession>(mDeviceDir, mSwitches, 30);
-        mInputs = HostInputs{};
-        mInputs.touchId = 1;
-        mInputs.touchRect = TKRect{box.x, box.y, box.width, box.height};
-        Run(bgr, nv21);
-    }
-    void Step(const cv::Mat &bgr, std::vector<uint8_t> &nv21) override { Run(bgr, nv21); }
-    void Stop() override { mSession.reset(); }
-
-private:
-    void Run(const cv::Mat &bgr, std::vector<uint8_t> &nv21)
-    {
-        TKParamOut out;
-        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mMs);
-        TakeFields(out);
-        mTracking = out.trackingType == 4 && out.trackingValid != 0;
-        mHasBox = mTracking;
-        mBox = Box{static_cast<double>(out.rect.x), static_cast<double>(out.rect.y),
-                   static_cast<double>(out.rect.width), static_cast<double>(out.rect.height)};
-    }
-
-    std::string mDeviceDir;
-    Switches mSwitches;
-    std::unique_ptr<HostSession> mSession;
-    HostInputs mInputs;
-};
 
 // An OpenCV tracker. When its update reports the target lost it keeps its
 // last box, so it is scored at its best.
@@ -140,7 +99,9 @@ std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::str
                                          const Switches &switches)
 {
     if (name == "ours") {
-        return std::make_unique<LibraryTracker>(deviceDir, switches);
+        // The library loses the target when touch tracking ends: there is no
+        // re-touch, so the rest of the sequence is lost.
+        return MakeLibraryTracker({deviceDir, switches, LibraryInput::Touch, 1, {TK_TRACKING_TOUCH}});
     }
     if (name == "kcf") {
         return std::make_unique<OpenCvTracker>("OpenCV KCF", MakeKcf);

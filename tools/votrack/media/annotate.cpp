@@ -41,7 +41,7 @@ void Caption(cv::Mat &frame, const std::string &text, cv::Point origin, double f
 // Label and model in charge while detection or smart-zoom tracking reports.
 std::string DetectionCaption(const TKParamOut &out, bool compact)
 {
-    if (out.trackingType != 1 && out.trackingType != 2) {
+    if (out.trackingType != TK_TRACKING_SMART_ZOOM && out.trackingType != TK_TRACKING_DETECTION) {
         return "";
     }
     const std::string model = out.modelRunState == 1   ? "KCF"
@@ -55,17 +55,17 @@ std::string DetectionCaption(const TKParamOut &out, bool compact)
 std::string ModeName(int trackingType)
 {
     switch (trackingType) {
-        case 0:
+        case TK_TRACKING_NONE:
             return "none";
-        case 1:
+        case TK_TRACKING_SMART_ZOOM:
             return "smart-zoom";
-        case 2:
+        case TK_TRACKING_DETECTION:
             return "detection";
-        case 3:
+        case TK_TRACKING_MOTION:
             return "motion";
-        case 4:
+        case TK_TRACKING_TOUCH:
             return "touch";
-        case 5:
+        case TK_TRACKING_SALIENCY:
             return "saliency";
         default:
             return "type " + std::to_string(trackingType);
@@ -75,15 +75,15 @@ std::string ModeName(int trackingType)
 cv::Scalar ModeColour(int trackingType)
 {
     switch (trackingType) {
-        case 1:
+        case TK_TRACKING_SMART_ZOOM:
             return cv::Scalar(255, 200, 0); // cyan-blue
-        case 2:
+        case TK_TRACKING_DETECTION:
             return cv::Scalar(255, 80, 40); // blue
-        case 3:
+        case TK_TRACKING_MOTION:
             return cv::Scalar(0, 150, 255); // orange
-        case 4:
+        case TK_TRACKING_TOUCH:
             return cv::Scalar(60, 220, 60); // green
-        case 5:
+        case TK_TRACKING_SALIENCY:
             return cv::Scalar(220, 60, 220); // magenta
         default:
             return cv::Scalar(160, 160, 160);
@@ -137,7 +137,7 @@ void DrawResult(cv::Mat &frame, const TKParamOut &out, const AnnotateExtras &ext
     const int lineHeight = static_cast<int>(24 * fontScale / 0.6) + 2;
     if (extras.caption) {
         Caption(frame, ResultCaption(out, extras.frameNumber, extras.compact), cv::Point(4, lineHeight), fontScale,
-                out.trackingType == 0 ? cv::Scalar(230, 230, 230) : colour);
+                out.trackingType == TK_TRACKING_NONE ? cv::Scalar(230, 230, 230) : colour);
         if (!extras.reason.empty()) {
             Caption(frame, "ended: " + extras.reason, cv::Point(4, 2 * lineHeight + 4), fontScale * 0.85,
                     cv::Scalar(80, 200, 255));

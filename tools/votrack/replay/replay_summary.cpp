@@ -70,7 +70,7 @@ cv::Mat Tile(const Thumb &t)
     picture.copyTo(tile(cv::Rect(0, 0, picture.cols, picture.rows)));
     const TKParamOut &out = t.record.out;
     PutText(tile, ResultCaption(out, t.frameNumber, true), cv::Point(2, picture.rows + 18), 0.55,
-            out.trackingType == 0 ? kInk : ModeColour(out.trackingType) * 0.7);
+            out.trackingType == TK_TRACKING_NONE ? kInk : ModeColour(out.trackingType) * 0.7);
     std::string second;
     if (!t.record.stopReason.empty()) {
         second = "ended: " + t.record.stopReason.substr(0, t.record.stopReason.find(':'));
@@ -235,9 +235,11 @@ std::vector<const Thumb *> ThumbKeeper::Pick(size_t count) const
     return picked;
 }
 
-cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const std::vector<ReplayFrame> &records)
+namespace {
+
+// The strip of frames, at least 1000 pixels wide.
+cv::Mat FrameStrip(const ThumbKeeper &thumbs)
 {
-    // Strip of frames.
     std::vector<cv::Mat> tiles;
     for (const Thumb *t : thumbs.Pick(kStripFrames)) {
         tiles.push_back(Tile(*t));
@@ -255,12 +257,18 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
         x += tile.cols + kGap;
     }
 
-    // Confidence per frame, with the mode of each frame as a band.
+    return strip;
+}
+
+// Confidence per frame, with the mode of each frame as a band, the neural
+// tracker's spells shaded and the touches marked.
+PlotLayout ConfidencePlot(const SummaryText &text, const std::vector<ReplayFrame> &records, int width)
+{
     PlotLayout plot;
     plot.title = "confidence per frame";
     plot.xLabel = "frame";
     plot.yLabel = "confidence";
-    plot.size = cv::Size(stripWidth, 360);
+    plot.size = cv::Size(width, 360);
     plot.xMin = records.front().frameNumber;
     plot.xMax = std::max(records.back().frameNumber, records.front().frameNumber + 1);
     plot.xTicks = 10;
@@ -281,7 +289,7 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
             overlap.x.push_back(r.frameNumber);
             overlap.y.push_back(*r.iou);
         }
-        saliency = saliency || r.out.trackingType == 5;
+        saliency = saliency || r.out.trackingType == TK_TRACKING_SALIENCY;
     }
     plot.yMax = maxConfidence > 1.0 ? maxConfidence * 1.05 : 1.0;
     plot.series.push_back(confidence);
@@ -296,8 +304,8 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
     }
     // The frames the neural tracker was in charge, as one shade per spell.
     for (size_t i = 0; text.modelSeries && i < records.size(); ++i) {
-        if (records[i].out.modelRunState != 2 ||
-            (records[i].out.trackingType != 1 && records[i].out.trackingType != 2)) {
+        if (records[i].out.modelRunState != 2 || (records[i].out.trackingType != TK_TRACKING_SMART_ZOOM &&
+                                                  records[i].out.trackingType != TK_TRACKING_DETECTION)) {
             continue;
         }
         size_t j = i;
@@ -324,8 +332,13 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
     for (const auto &touch : text.touches) {
         plot.markers.push_back(PlotMarker{static_cast<double>(touch.first), touch.second, cv::Scalar(0, 170, 230)});
     }
-    // Where a rule ended a mode: a marker, and the limit of a rule that
-    // compared the confidence drawn over the run it ended.
+    return plot;
+}
+
+// Where a rule ended a mode: a marker, and the limit of a rule that compared
+// the confidence drawn over the run it ended. Returns the reasons, one line each.
+std::vector<std::string> MarkStops(const std::vector<ReplayFrame> &records, PlotLayout &plot)
+{
     std::vector<std::string> reasons;
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].stopReason.empty()) {
@@ -344,6 +357,17 @@ cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const
         }
         reasons.back() = label + " at frame " + std::to_string(records[i].frameNumber) + ": " + reasons.back();
     }
+    return reasons;
+}
+
+} // namespace
+
+cv::Mat SummaryPicture(const SummaryText &text, const ThumbKeeper &thumbs, const std::vector<ReplayFrame> &records)
+{
+    const cv::Mat strip = FrameStrip(thumbs);
+    const int stripWidth = strip.cols;
+    PlotLayout plot = ConfidencePlot(text, records, stripWidth);
+    const std::vector<std::string> reasons = MarkStops(records, plot);
     std::vector<PlotSeries> legend = plot.series;
     for (PlotSeries &s : plot.series) {
         s.name.clear(); // listed under the chart instead

@@ -1,5 +1,7 @@
 #include "eval/protocols/detection_protocol.h"
 
+#include "eval/protocols/start_shifts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +55,18 @@ std::vector<DetectorFrame> DetectionSchedule(const DetectionProtocol &protocol, 
         frame.box = box;
     }
     return schedule;
+}
+
+std::optional<cv::Rect> DetectionRect(const DetectorFrame &frame, const cv::Size &size)
+{
+    if (!frame.box) {
+        return std::nullopt;
+    }
+    cv::Rect rect = StartRect(*frame.box) & cv::Rect(0, 0, size.width, size.height);
+    if (rect.width < 1 || rect.height < 1) {
+        return std::nullopt;
+    }
+    return rect;
 }
 
 } // namespace votrack

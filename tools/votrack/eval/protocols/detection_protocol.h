@@ -8,6 +8,8 @@
 
 #include "analysis/metrics.h"
 
+#include <opencv2/core.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +37,10 @@ struct DetectorFrame {
 };
 std::vector<DetectorFrame> DetectionSchedule(const DetectionProtocol &protocol, const std::string &sequenceName,
                                              const std::vector<Box> &truth, int frames);
+
+// A detection as a host's detector reports it: whole pixels, inside the
+// frame. Nothing when it lies wholly outside.
+std::optional<cv::Rect> DetectionRect(const DetectorFrame &frame, const cv::Size &size);
 
 } // namespace votrack
 
