@@ -34,9 +34,15 @@ std::string ManifestJson(const Manifest &m)
                              {"attributes", s.attributes},
                              {"runs", runs}});
     }
-    json root = {{"protocol", m.protocol}, {"command", m.command}, {"scale", m.scale},
-                 {"switches", m.switches}, {"notes", m.notes},     {"shard", m.shard},
-                 {"starts", m.starts},     {"trackers", trackers}, {"sequences", sequences}};
+    json root = {{"protocol", ProtocolName(m.protocol)},
+                 {"command", m.command},
+                 {"scale", m.scale},
+                 {"switches", m.switches},
+                 {"notes", m.notes},
+                 {"shard", m.shard},
+                 {"starts", m.starts},
+                 {"trackers", trackers},
+                 {"sequences", sequences}};
     return root.dump(2) + "\n";
 }
 
@@ -45,7 +51,10 @@ Manifest ParseManifest(const std::string &text, const std::string &source)
     try {
         const json root = json::parse(text);
         Manifest m;
-        m.protocol = root.at("protocol").get<std::string>();
+        const std::string protocol = root.at("protocol").get<std::string>();
+        if (!ParseProtocol(protocol, m.protocol)) {
+            throw Error(source + ": unknown protocol '" + protocol + "'");
+        }
         m.command = root.at("command").get<std::string>();
         m.scale = root.at("scale").get<double>();
         m.switches = root.at("switches").get<std::string>();

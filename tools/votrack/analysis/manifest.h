@@ -5,6 +5,8 @@
 #ifndef VOTRACK_MANIFEST_H
 #define VOTRACK_MANIFEST_H
 
+#include "analysis/protocol.h"
+
 #include <string>
 #include <vector>
 
@@ -37,8 +39,8 @@ struct ManifestSequence {
 };
 
 struct Manifest {
-    std::string protocol; // touch, detection, reset, tre, sre
-    std::string command;  // eval or alone
+    Protocol protocol = Protocol::Touch;
+    std::string command; // eval or alone
     double scale = 1.0;
     std::string switches;
     std::string notes; // what the protocol's rows mean, for the legend of the tables

@@ -47,21 +47,15 @@ double StartRate(const StartFigures &start)
 
 } // namespace
 
-bool IsResetProtocol(const Manifest &manifest)
-{
-    return manifest.protocol == "reset";
-}
-
 std::string SequenceTitle(const Manifest &manifest, size_t sequence)
 {
     const ManifestSequence &seq = manifest.sequences[sequence];
     std::string title = seq.name + " (" + std::to_string(seq.frames) + " frames, " + std::to_string(seq.width) + "x" +
                         std::to_string(seq.height);
-    if (manifest.protocol == "tre" || manifest.protocol == "sre") {
-        std::string upper = manifest.protocol;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(c - 32); });
-        title += ", " + std::to_string(seq.runs.size()) + " " + upper + " runs";
-    } else if (IsResetProtocol(manifest)) {
+    if (manifest.protocol == Protocol::Tre || manifest.protocol == Protocol::Sre) {
+        title +=
+            ", " + std::to_string(seq.runs.size()) + (manifest.protocol == Protocol::Tre ? " TRE" : " SRE") + " runs";
+    } else if (manifest.protocol == Protocol::Reset) {
         title += ", reset protocol";
     }
     if (manifest.starts > 1) {
@@ -73,7 +67,7 @@ std::string SequenceTitle(const Manifest &manifest, size_t sequence)
 std::string FormatTrackerTable(const std::string &title, const Manifest &manifest, const std::vector<Cell> &cells)
 {
     const int width = NameWidth(manifest);
-    const bool reset = IsResetProtocol(manifest);
+    const bool reset = manifest.protocol == Protocol::Reset;
     // With several starts every mean is followed by its standard deviation over the starts.
     const bool spreads = manifest.starts > 1;
     std::string text = title + "\n";
@@ -120,7 +114,7 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
 std::string FormatAttributeTable(const Evaluation &evaluation, const std::map<std::string, std::vector<size_t>> &groups)
 {
     const Manifest &m = evaluation.manifest;
-    const bool reset = IsResetProtocol(m);
+    const bool reset = m.protocol == Protocol::Reset;
     std::string text =
         std::string(reset ? "failures per 100 frames per attribute (frames of the sequences with it, pooled)\n"
                           : "success AUC per attribute (sequences with it, weighed equally)\n");
@@ -149,7 +143,7 @@ std::string FormatAttributeTable(const Evaluation &evaluation, const std::map<st
 
 std::string TableLegend(const Manifest &manifest)
 {
-    if (IsResetProtocol(manifest)) {
+    if (manifest.protocol == Protocol::Reset) {
         return "\nReset protocol: a tracker whose overlap with the ground truth falls to 0, or that stops tracking\n"
                "itself (the library: no touch tracking on the frame), counts one failure and is started again on\n"
                "the ground truth 5 frames later (the library: a new instance and a new touch).\n"
@@ -160,9 +154,9 @@ std::string TableLegend(const Manifest &manifest)
                manifest.switches + "\n" + manifest.notes;
     }
     std::string runs;
-    if (manifest.protocol == "tre") {
+    if (manifest.protocol == Protocol::Tre) {
         runs = "TRE: every sequence run from 20 evenly spaced frames to its end, the runs' frames pooled.\n";
-    } else if (manifest.protocol == "sre") {
+    } else if (manifest.protocol == Protocol::Sre) {
         runs = "SRE: every sequence run 12 times from a first box shifted by 10% (8 directions) or scaled by\n"
                "0.8, 0.9, 1.1, 1.2, the runs' frames pooled.\n";
     }

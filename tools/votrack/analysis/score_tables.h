@@ -12,8 +12,6 @@
 
 namespace votrack {
 
-bool IsResetProtocol(const Manifest &manifest);
-
 // "<sequence> (N frames, WxH[, 20 TRE runs | , reset protocol])".
 std::string SequenceTitle(const Manifest &manifest, size_t sequence);
 

@@ -96,7 +96,7 @@ Planned Plan(const EvalOptions &options)
     }
     Planned plan;
     Manifest &m = plan.manifest;
-    m.protocol = ProtocolName(options.protocol);
+    m.protocol = options.protocol;
     m.command = options.command;
     m.scale = options.scale;
     m.switches = options.switches.Describe();

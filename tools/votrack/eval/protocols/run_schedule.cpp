@@ -6,8 +6,6 @@
 namespace votrack {
 namespace {
 
-const char *const kProtocolNames[] = {"touch", "detection", "reset", "tre", "sre"};
-
 Box CutToFrame(const Box &box, const cv::Size &frame)
 {
     const double width = frame.width, height = frame.height;
@@ -26,22 +24,6 @@ std::string RunName(const std::string &sequence, size_t index)
 }
 
 } // namespace
-
-bool ParseProtocol(const std::string &text, Protocol &protocol)
-{
-    for (size_t i = 0; i < sizeof(kProtocolNames) / sizeof(kProtocolNames[0]); ++i) {
-        if (text == kProtocolNames[i]) {
-            protocol = static_cast<Protocol>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string ProtocolName(Protocol protocol)
-{
-    return kProtocolNames[static_cast<int>(protocol)];
-}
 
 std::vector<int> TreStartFrames(int frames)
 {

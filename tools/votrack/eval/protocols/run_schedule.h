@@ -7,6 +7,7 @@
 #define VOTRACK_RUN_SCHEDULE_H
 
 #include "analysis/metrics.h"
+#include "analysis/protocol.h"
 #include "eval/protocols/start_shifts.h"
 
 #include <opencv2/core.hpp>
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace votrack {
-
-enum class Protocol { Touch, Detection, Reset, Tre, Sre };
-
-// "touch", "detection", "reset", "tre", "sre"; false for anything else.
-bool ParseProtocol(const std::string &text, Protocol &protocol);
-std::string ProtocolName(Protocol protocol);
 
 // One run of a sequence: its first frame (1-based), the box the trackers
 // start on (0-based pixels), which of --starts it is with its shift of every
