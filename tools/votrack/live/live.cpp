@@ -1,7 +1,6 @@
 #include "live/live.h"
 
 #include "common/error.h"
-#include "common/text_parse.h"
 #include "dataset/ground_truth.h"
 #include "host/detector.h"
 #include "host/host_session.h"
@@ -12,7 +11,6 @@
 #include "media/frame_scale.h"
 #include "media/frame_source.h"
 #include "media/nv21.h"
-#include "replay/replay.h"
 
 #include <opencv2/highgui.hpp>
 

@@ -3,7 +3,7 @@
 #ifndef VOTRACK_REPLAY_SINKS_H
 #define VOTRACK_REPLAY_SINKS_H
 
-#include "common/staged_outputs.h"
+#include "common/staged_folder.h"
 #include "host/host_session_log.h"
 #include "replay/replay_options.h"
 #include "replay/replay_plan.h"
@@ -55,7 +55,7 @@ public:
     std::string LogPath() const { return mOutputs.Final(kLogName); }
 
 private:
-    StagedOutputs mOutputs;
+    StagedFolder mOutputs;
     std::string mCsvPath;
     std::ofstream mCsv;
     cv::VideoWriter mVideo;

@@ -3,7 +3,7 @@
 // frame size, the output folder taken as the run takes it.
 #include "cli/replay_args.h"
 #include "common/error.h"
-#include "common/staged_outputs.h"
+#include "common/staged_folder.h"
 #include "media/frame_source.h"
 #include "replay/replay_plan.h"
 
@@ -61,7 +61,7 @@ int CheckBeforeTheRun(const std::vector<std::string> &args, std::string &message
         const std::optional<ReplayOptions> options = ReplayFromArgs(args, "");
         FrameSource source(options->input);
         PlanReplay(*options, source.Size(), source.CountHint());
-        StagedOutputs outputs(options->outDir, ReplayOutputNames(), OtherCommandsOutputNames());
+        StagedFolder outputs(options->outDir, ReplayOutputNames(), OtherCommandsOutputNames());
         return 0;
     } catch (const UsageError &e) {
         message = e.what();
