@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "dataset/ground_truth.h"
+#include "dataset/sequence.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace {
 
 std::vector<Box> ScaledTruth(const ManifestSequence &sequence, double scale)
 {
-    const std::string path = (fs::path(sequence.dir) / "groundtruth_rect.txt").string();
+    const std::string path = (fs::path(sequence.dir) / kGroundTruthName).string();
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
         throw Error(path + ": the ground truth of " + sequence.name + " is gone (the folder was moved?)");

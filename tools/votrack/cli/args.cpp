@@ -43,6 +43,17 @@ double UnitFraction(const std::string &option, const std::string &value)
     throw UsageError("unknown option '" + arg + "' for " + command);
 }
 
+void Args::OneInput(const std::string &command, std::string &input)
+{
+    if (Peek().size() > 1 && Peek()[0] == '-') {
+        UnknownOption(command, Peek());
+    }
+    if (!input.empty()) {
+        throw UsageError(command + " takes one INPUT, got a second: '" + Peek() + "'");
+    }
+    input = Take();
+}
+
 void ScaleOption(const std::string &value, double &scale, bool &fit)
 {
     if (value == "fit") {

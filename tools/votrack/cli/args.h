@@ -39,6 +39,10 @@ public:
         }
         return false;
     }
+    // The current argument as the command's one INPUT: UsageError for an
+    // unknown option or a second INPUT.
+    void OneInput(const std::string &command, std::string &input);
+
     bool Flag(const std::string &name)
     {
         if (mArgs[mIndex] == name) {

@@ -58,12 +58,8 @@ bool ParseLive(int argc, char **argv, LiveOptions &options)
             ScaleOption(value, options.scale, options.scaleFit);
         } else if (args.Option("--groundtruth", value)) {
             options.groundTruth = value;
-        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
-            UnknownOption("live", args.Peek());
-        } else if (options.input.empty()) {
-            options.input = args.Take();
         } else {
-            throw UsageError("live takes one INPUT, got a second: '" + args.Peek() + "'");
+            args.OneInput("live", options.input);
         }
     }
     CheckScale(options.scale, options.scaleFit);

@@ -116,19 +116,16 @@ struct ReplayArgs {
     std::vector<std::string> detectorOnly; // options that only matter with --detector
     bool firstGiven = false;
     bool lastGiven = false;
+
+    // False when --help was asked for (and printed).
+    bool Parse(const std::vector<std::string> &given);
+    // The scenario, the sequence and its ground truth, the touches on it and
+    // the built-in demo; throws UsageError or Error on misuse.
+    void Resolve();
 };
 
-// False when --help was asked for (and printed).
-bool ParseReplayArgs(const std::vector<std::string> &given, ReplayArgs &a)
+bool ReplayArgs::Parse(const std::vector<std::string> &given)
 {
-    ReplayOptions &options = a.options;
-    std::vector<std::string> &configs = a.configs;
-    std::vector<std::string> &touches = a.touches;
-    std::string &scenarioPath = a.scenarioPath;
-    std::string &groundTruthPath = a.groundTruthPath;
-    std::vector<std::string> &detectorOnly = a.detectorOnly;
-    bool &firstGiven = a.firstGiven;
-    bool &lastGiven = a.lastGiven;
     Args args(given);
     while (!args.Done()) {
         std::string value;
@@ -183,29 +180,15 @@ bool ParseReplayArgs(const std::vector<std::string> &given, ReplayArgs &a)
             options.saliencyEvery = PositiveInt("--saliency-every", value);
         } else if (args.Flag("--aiv")) {
             options.accelerator = true;
-        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
-            UnknownOption("replay", args.Peek());
-        } else if (options.input.empty()) {
-            options.input = args.Take();
         } else {
-            throw UsageError("replay takes one INPUT, got a second: '" + args.Peek() + "'");
+            args.OneInput("replay", options.input);
         }
     }
     return true;
 }
 
-// The scenario, the sequence and its ground truth, the touches on it and the
-// built-in demo; throws UsageError or Error on misuse.
-void ResolveReplay(ReplayArgs &a)
+void ReplayArgs::Resolve()
 {
-    ReplayOptions &options = a.options;
-    std::vector<std::string> &configs = a.configs;
-    std::vector<std::string> &touches = a.touches;
-    std::string &scenarioPath = a.scenarioPath;
-    std::string &groundTruthPath = a.groundTruthPath;
-    std::vector<std::string> &detectorOnly = a.detectorOnly;
-    bool &firstGiven = a.firstGiven;
-    bool &lastGiven = a.lastGiven;
     if (!scenarioPath.empty()) {
         options.scenario = Scenario::FromFile(scenarioPath);
     }
@@ -290,10 +273,10 @@ std::optional<ReplayOptions> ReplayFromArgs(const std::vector<std::string> &args
 {
     ReplayArgs given;
     given.options.deviceDir = deviceDir;
-    if (!ParseReplayArgs(args, given)) {
+    if (!given.Parse(args)) {
         return std::nullopt;
     }
-    ResolveReplay(given);
+    given.Resolve();
     return given.options;
 }
 

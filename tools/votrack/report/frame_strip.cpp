@@ -26,7 +26,7 @@ SequenceInfo FramesOf(const ManifestSequence &seq)
     SequenceInfo info;
     info.name = seq.name;
     info.dir = seq.dir;
-    info.frames = ListImages((fs::path(seq.dir) / "img").string());
+    info.frames = ListImages((fs::path(seq.dir) / kFramesFolderName).string());
     return info;
 }
 
