@@ -83,6 +83,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
         const size_t start =
             static_cast<size_t>(std::clamp(startOfRun[i], 0, static_cast<int>(cell.starts.size()) - 1));
         StartFigures &figures = cell.starts[start];
+        figures.twoSided.Add(MeasureTwoSided(TwoSidedFramesOf(runs[i].records, truth)));
         for (const FrameRecord &r : runs[i].records) {
             const Box &gt = truth[static_cast<size_t>(r.frame - 1)];
             cell.scores.push_back(Score(r.hasBox ? &r.box : nullptr, gt));
@@ -107,6 +108,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
         cell.failures += figures.failures;
         cell.trackedAfterStart += figures.trackedAfterStart;
         cell.overlapSum += figures.overlapSum;
+        cell.twoSided.Add(figures.twoSided);
     }
     cell.frames = static_cast<int>(cell.scores.size());
     cell.success = SuccessCurve(cell.scores);
@@ -162,6 +164,22 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs, const std::vecto
     return evaluation;
 }
 
+std::vector<TwoSidedFrame> TwoSidedFramesOf(const std::vector<FrameRecord> &records, const std::vector<Box> &truth)
+{
+    std::vector<TwoSidedFrame> frames;
+    for (const FrameRecord &r : records) {
+        TwoSidedFrame f;
+        f.frame = r.frame;
+        f.truth = truth[static_cast<size_t>(r.frame - 1)];
+        f.hasTarget = f.truth.width > 0 && f.truth.height > 0;
+        f.reported = r.tracking && r.hasBox;
+        f.box = r.box;
+        f.stopReason = r.stopReason;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
 Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<size_t> &positions)
 {
     Cell pooled;
@@ -179,6 +197,7 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
             figures.failures += cell.failures;
             figures.trackedAfterStart += cell.trackedAfterStart;
             figures.overlapSum += cell.overlapSum;
+            figures.twoSided.Add(cell.twoSided);
         }
         figures.success = MeanCurve(startSuccess);
         figures.precision = MeanCurve(startPrecision);
@@ -193,6 +212,7 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
         pooled.failures += cell.failures;
         pooled.trackedAfterStart += cell.trackedAfterStart;
         pooled.overlapSum += cell.overlapSum;
+        pooled.twoSided.Add(cell.twoSided);
     }
     pooled.success = MeanCurve(success);
     pooled.precision = MeanCurve(precision);

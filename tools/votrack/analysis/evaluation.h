@@ -8,6 +8,7 @@
 #include "analysis/manifest.h"
 #include "analysis/metrics.h"
 #include "analysis/result_files.h"
+#include "analysis/two_sided.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct StartFigures {
     int failures = 0;
     int trackedAfterStart = 0;
     double overlapSum = 0.0;
+    TwoSided twoSided;
 };
 
 // One tracker on one sequence, its runs pooled frame by frame (as the OTB
@@ -44,6 +46,7 @@ struct Cell {
     int failures = 0;            // reset protocol
     int trackedAfterStart = 0;   // reset protocol: frames scored for accuracy
     double overlapSum = 0.0;     // over those frames
+    TwoSided twoSided;           // on target, false box and stops, frames pooled
     std::vector<StartFigures> starts;
 };
 
@@ -64,8 +67,14 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs, const std::vecto
 
 // The cells of `tracker` on the sequences at `positions`, pooled as the
 // overall rows pool them: curves averaged with every sequence weighing the
-// same, times, tracked frames and failures summed; per start alike.
+// same, times, tracked frames, failures and the two-sided counts summed;
+// per start alike.
 Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<size_t> &positions);
+
+// The frames of a run as the two-sided measure sees them: a frame is
+// reported when the tracker itself says it tracks the target, as a host
+// would use its box.
+std::vector<TwoSidedFrame> TwoSidedFramesOf(const std::vector<FrameRecord> &records, const std::vector<Box> &truth);
 
 // Under the reset protocol: the mean overlap on the frames tracked after a
 // start, and the failures per 100 frames.

@@ -1,5 +1,7 @@
 #include "analysis/result_files.h"
 
+#include "analysis/result_csv.h"
+
 #include "common/error.h"
 #include "common/text_parse.h"
 #include "dataset/ground_truth.h"
@@ -15,7 +17,11 @@ namespace fs = std::filesystem;
 namespace votrack {
 namespace {
 
-constexpr const char *kCsvHeader = "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence";
+constexpr const char *kCsvHeader =
+    "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence,stopReason";
+// Files of a votrack that did not yet name the rule that ended tracking.
+constexpr const char *kNoReasonCsvHeader =
+    "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence";
 
 const char *const kEventNames[] = {"start", "track", "fail", "skip"};
 
@@ -67,8 +73,15 @@ bool ParseEvent(const std::string &text, FrameEvent &event)
     return false;
 }
 
-bool ParseRow(const std::vector<std::string> &fields, FrameRecord &record)
+bool ParseRow(std::vector<std::string> fields, bool reasonColumn, FrameRecord &record)
 {
+    if (reasonColumn) {
+        if (fields.size() != 11) {
+            return false;
+        }
+        record.stopReason = fields[10] == "-" ? "" : fields[10];
+        fields.pop_back();
+    }
     if (fields.size() != 10 || !ParseInt(fields[0], record.frame) || !ParseDouble(fields[1], record.ms) ||
         !ParseFlag(fields[2], record.timed) || !ParseFlag(fields[3], record.tracking) ||
         !ParseEvent(fields[4], record.event)) {
@@ -109,11 +122,11 @@ std::string FormatFrameCsv(const std::vector<FrameRecord> &records)
                       kEventNames[static_cast<int>(r.event)]);
         text += line;
         if (r.library) {
-            std::snprintf(line, sizeof(line), "%d,%s,%.6f,%d,%d\n", r.mode, ModeName(r.mode).c_str(), r.confidence,
+            std::snprintf(line, sizeof(line), "%d,%s,%.6f,%d,%d,", r.mode, ModeName(r.mode).c_str(), r.confidence,
                           r.nearBorder, r.lowConfidence);
-            text += line;
+            text += line + (r.stopReason.empty() ? "-" : CsvText(r.stopReason)) + "\n";
         } else {
-            text += ",,,,\n";
+            text += ",,,,,\n";
         }
     }
     return text;
@@ -142,15 +155,16 @@ std::vector<ResultBox> ParseBoxes(const std::string &text, const std::string &so
 void ParseFrameCsv(const std::string &text, const std::string &source, std::vector<FrameRecord> &records)
 {
     const std::vector<std::string> lines = TextLines(text);
-    if (lines.empty() || lines[0] != kCsvHeader) {
+    if (lines.empty() || (lines[0] != kCsvHeader && lines[0] != kNoReasonCsvHeader)) {
         throw Error(source + ":1: not a votrack frame file (expected the header " + kCsvHeader + ")");
     }
+    const bool reasonColumn = lines[0] == kCsvHeader;
     if (lines.size() - 1 != records.size()) {
         throw Error(source + ": " + std::to_string(lines.size() - 1) + " rows for " + std::to_string(records.size()) +
                     " boxes");
     }
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (!ParseRow(Split(lines[i], ','), records[i - 1])) {
+        if (!ParseRow(Split(lines[i], ','), reasonColumn, records[i - 1])) {
             throw Error(source + ":" + std::to_string(i + 1) + ": malformed row '" + lines[i] + "'");
         }
     }

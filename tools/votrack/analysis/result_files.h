@@ -5,7 +5,8 @@
 //                                ground truth; a lost frame "0,0,0,0"
 //   results/<tracker>/<run>.csv  per frame: the time of the tracker call and
 //                                what the tracker reported about itself (for
-//                                the library its mode, confidence and flags)
+//                                the library its mode, confidence, flags and
+//                                the rule that ended a mode)
 // A run that starts later than frame 1 (TRE) holds its frames from the start.
 #ifndef VOTRACK_RESULT_FILES_H
 #define VOTRACK_RESULT_FILES_H
@@ -37,6 +38,7 @@ struct FrameRecord {
     double confidence = 0.0;
     int nearBorder = 0;
     int lowConfidence = 0;
+    std::string stopReason; // the library: the rule that ended a mode on this frame, "rule: values"
 };
 
 std::string FormatBoxes(const std::vector<FrameRecord> &records);

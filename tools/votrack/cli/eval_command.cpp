@@ -8,6 +8,7 @@
 #include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
 #include "eval/tracker_alone.h"
+#include "host/host_session_log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,8 @@ std::string DefaultSequences(std::string sequencesDir)
 
 int EvalCommand(int argc, char **argv, bool alone)
 {
+    // The library's Info lines name the rule that ended tracking (the stopReason of the frame files).
+    EnsureLibraryInfoLines(argv);
     EvalOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
     options.jobs = CoreCount();

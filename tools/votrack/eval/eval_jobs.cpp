@@ -33,6 +33,7 @@ void TakeResult(const EvalTracker &tracker, FrameRecord &record)
     record.confidence = fields.confidence;
     record.nearBorder = fields.nearBorder;
     record.lowConfidence = fields.lowConfidence;
+    record.stopReason = fields.stopReason;
 }
 
 // Reset protocol: the tracker sits out after a failure and starts again on

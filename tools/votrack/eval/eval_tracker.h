@@ -45,6 +45,7 @@ public:
         double confidence = 0.0;
         int nearBorder = 0;
         int lowConfidence = 0;
+        std::string stopReason; // a rule of the library ended a mode on the frame: "rule: values"
     };
 
     const LibraryFields &Fields() const { return mFields; }
@@ -53,7 +54,7 @@ protected:
     void TakeFields(const TKParamOut &out)
     {
         mFields = LibraryFields{true, out.trackingType, static_cast<double>(out.confidence), out.nearBorder,
-                                out.lowConfidence};
+                                out.lowConfidence, ""};
     }
 
     LibraryFields mFields;

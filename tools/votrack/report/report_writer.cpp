@@ -2,6 +2,7 @@
 
 #include "analysis/evaluation.h"
 #include "analysis/score_tables.h"
+#include "analysis/two_sided_tables.h"
 #include "common/error.h"
 #include "common/progress.h"
 #include "common/staged_folder.h"
@@ -10,6 +11,8 @@
 #include "report/frame_strip.h"
 #include "report/report_html.h"
 #include "report/report_plots.h"
+#include "report/two_sided_plot.h"
+#include "report/two_sided_section.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -136,10 +139,13 @@ public:
         const std::string legend = TableLegend(m);
         const std::string attributeTable = groups.empty() ? "" : "\n" + FormatAttributeTable(mEval, groups);
         text += legend + attributeTable;
+        const std::vector<TwoSidedRow> twoSided = TwoSidedRows(mEval, groups);
+        text += FormatTwoSidedTable(mEval, twoSided);
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
         WriteBytes(fs::path(mDir) / "results.txt", text);
         WriteBytes(fs::path(mDir) / "scores.csv", ScoresCsv(mEval));
+        WriteBytes(fs::path(mDir) / "stops.csv", StopsCsv(mEval));
 
         std::string body = "<p>" + HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") +
                            ", protocol <b>" + HtmlEscape(ProtocolName(m.protocol)) + "</b>, " +
@@ -160,6 +166,11 @@ public:
         if (!groups.empty()) {
             body += AttributeSection(groups);
         }
+        const std::vector<TwoSidedRow> overallTwoSided(twoSided.begin(), twoSided.begin() + m.trackers.size());
+        body += TwoSidedSection(
+            mEval, twoSided,
+            Plot("ontarget.png", TwoSidedPlot("On target and false box: " + ProtocolTitle(m),
+                                              TrackerPoints(m, overallTwoSided))));
         body += SequenceSection();
         body += "<h2>Notes</h2>\n<pre>" + HtmlEscape(legend) + "</pre>\n";
         WriteBytes(fs::path(mDir) / "report.html", HtmlPage("Tracking evaluation: " + ProtocolTitle(m), body));
