@@ -18,7 +18,8 @@ double TwoSided::FalseBoxShare() const
 
 int TwoSided::StopsOnTarget() const
 {
-    return static_cast<int>(std::count_if(stops.begin(), stops.end(), [](const TrackingStop &s) { return s.onTarget; }));
+    return static_cast<int>(
+        std::count_if(stops.begin(), stops.end(), [](const TrackingStop &s) { return s.onTarget; }));
 }
 
 void TwoSided::Add(const TwoSided &other)

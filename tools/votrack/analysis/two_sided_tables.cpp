@@ -135,8 +135,8 @@ std::string FormatTwoSidedTable(const Evaluation &evaluation, const std::vector<
             "those whose last reported box overlapped the truth by IoU >= 0.5 (every stop in stops.csv).\n";
     for (size_t t = 0; t < m.trackers.size(); ++t) {
         if (ReportsStops(evaluation, t)) {
-            text += "stops of " + m.trackers[t].name + " by rule: " +
-                    StopsByRule(PoolCells(evaluation, t, AllSequences(m)).twoSided) + "\n";
+            text += "stops of " + m.trackers[t].name +
+                    " by rule: " + StopsByRule(PoolCells(evaluation, t, AllSequences(m)).twoSided) + "\n";
         }
     }
     return text;

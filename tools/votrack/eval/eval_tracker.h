@@ -53,8 +53,8 @@ public:
 protected:
     void TakeFields(const TKParamOut &out)
     {
-        mFields = LibraryFields{true, out.trackingType, static_cast<double>(out.confidence), out.nearBorder,
-                                out.lowConfidence, ""};
+        mFields = LibraryFields{true,           out.trackingType,  static_cast<double>(out.confidence),
+                                out.nearBorder, out.lowConfidence, ""};
     }
 
     LibraryFields mFields;

@@ -167,10 +167,9 @@ public:
             body += AttributeSection(groups);
         }
         const std::vector<TwoSidedRow> overallTwoSided(twoSided.begin(), twoSided.begin() + m.trackers.size());
-        body += TwoSidedSection(
-            mEval, twoSided,
-            Plot("ontarget.png", TwoSidedPlot("On target and false box: " + ProtocolTitle(m),
-                                              TrackerPoints(m, overallTwoSided))));
+        body += TwoSidedSection(mEval, twoSided,
+                                Plot("ontarget.png", TwoSidedPlot("On target and false box: " + ProtocolTitle(m),
+                                                                  TrackerPoints(m, overallTwoSided))));
         body += SequenceSection();
         body += "<h2>Notes</h2>\n<pre>" + HtmlEscape(legend) + "</pre>\n";
         WriteBytes(fs::path(mDir) / "report.html", HtmlPage("Tracking evaluation: " + ProtocolTitle(m), body));

@@ -95,8 +95,8 @@ std::vector<TwoSidedPoint> TrackerPoints(const Manifest &manifest, const std::ve
     std::vector<TwoSidedPoint> points;
     for (const TwoSidedRow &row : overallRows) {
         const ManifestTracker &t = manifest.trackers[row.tracker];
-        points.push_back(TwoSidedPoint{t.label, TrackerColour(t.key), row.figures.falseBox.mean,
-                                       row.figures.onTarget.mean});
+        points.push_back(
+            TwoSidedPoint{t.label, TrackerColour(t.key), row.figures.falseBox.mean, row.figures.onTarget.mean});
     }
     return points;
 }

@@ -15,10 +15,10 @@ std::string TwoSidedSection(const Evaluation &evaluation, const std::vector<TwoS
     std::string previous;
     for (const TwoSidedRow &row : rows) {
         const bool stops = ReportsStops(evaluation, row.tracker);
-        table.push_back({row.scope == previous ? "" : row.scope, m.trackers[row.tracker].label,
-                         ShareText(row.figures.onTarget, spread), ShareText(row.figures.falseBox, spread),
-                         stops ? std::to_string(row.figures.stops) + " (" + std::to_string(row.figures.stopsOnTarget) + ")"
-                               : "-"});
+        table.push_back(
+            {row.scope == previous ? "" : row.scope, m.trackers[row.tracker].label,
+             ShareText(row.figures.onTarget, spread), ShareText(row.figures.falseBox, spread),
+             stops ? std::to_string(row.figures.stops) + " (" + std::to_string(row.figures.stopsOnTarget) + ")" : "-"});
         previous = row.scope;
     }
     std::vector<std::vector<std::string>> stopRows;

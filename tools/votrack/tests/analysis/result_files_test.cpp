@@ -48,14 +48,19 @@ TEST(ResultFiles, WriteThenReadGivesTheSameRecords)
     library.confidence = 0.8125;
     library.nearBorder = 1;
     written.push_back(library);
+    FrameRecord ended = library;
+    ended.frame = 7;
+    ended.hasBox = ended.tracking = false;
+    ended.stopReason = "late-confidence: conf=0.2 <= 0.236, trackCnt=40 >= 30";
+    written.push_back(ended);
     FrameRecord failure;
-    failure.frame = 7;
+    failure.frame = 8;
     failure.event = FrameEvent::Failure;
     failure.timed = true;
     failure.ms = 2.0;
     written.push_back(failure);
     FrameRecord skipped;
-    skipped.frame = 8;
+    skipped.frame = 9;
     skipped.event = FrameEvent::Skipped;
     written.push_back(skipped);
     WriteRunFiles(dir.string(), "seq_01", written);
@@ -82,6 +87,9 @@ TEST(ResultFiles, WriteThenReadGivesTheSameRecords)
         EXPECT_DOUBLE_EQ(read[i].confidence, written[i].confidence);
         EXPECT_EQ(read[i].nearBorder, written[i].nearBorder);
     }
+    // The rule's reason is one field: its commas become semicolons.
+    EXPECT_EQ(read[2].stopReason, "late-confidence: conf=0.2 <= 0.236; trackCnt=40 >= 30");
+    EXPECT_EQ(read[1].stopReason, "");
     fs::remove_all(dir);
 }
 
@@ -98,6 +106,22 @@ TEST(ResultFiles, BoxesAloneReadAsTrackedFromTheFirstFrame)
     EXPECT_FALSE(read[1].hasBox || read[1].tracking);
     EXPECT_EQ(read[2].frame, 3);
     EXPECT_FALSE(read[2].timed);
+    fs::remove_all(dir);
+}
+
+// Frame files of a votrack that did not yet write the rule that ended tracking.
+TEST(ResultFiles, FrameFilesWithoutTheStopReasonStillRead)
+{
+    const fs::path dir = fs::temp_directory_path() / ("votrack-noreason-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "r.txt") << "1,2,3,4\n0,0,0,0\n";
+    std::ofstream(dir / "r.csv") << "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n"
+                                    "1,0.5,0,1,start,4,touch,1.000000,0,0\n2,0.5,0,0,track,0,none,0.000000,0,0\n";
+    const std::vector<FrameRecord> read = ReadRunFiles(dir.string(), "r", 1);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[0].library);
+    EXPECT_EQ(read[1].stopReason, "");
+    EXPECT_FALSE(read[1].tracking);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,110 @@
+#include "analysis/two_sided.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace votrack {
+namespace {
+
+// One row of a hand-made run: the truth (none: the target is absent), the
+// reported box (none: nothing reported) and the rule that fired.
+struct Row {
+    std::optional<Box> truth;
+    std::optional<Box> box;
+    const char *reason = "";
+};
+
+std::vector<TwoSidedFrame> Frames(const std::vector<Row> &rows)
+{
+    std::vector<TwoSidedFrame> frames;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TwoSidedFrame f;
+        f.frame = static_cast<int>(i) + 1;
+        f.hasTarget = rows[i].truth.has_value();
+        f.truth = rows[i].truth.value_or(Box{});
+        f.reported = rows[i].box.has_value();
+        f.box = rows[i].box.value_or(Box{});
+        f.stopReason = rows[i].reason;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+const Box kTruth{0, 0, 10, 10};
+
+TEST(TwoSidedTest, CountsBothFailuresOnAHandMadeRun)
+{
+    const std::vector<Row> rows = {
+        {kTruth, Box{0, 0, 10, 10}},       // 1: exact, on target
+        {kTruth, Box{0, 0, 10, 5}},        // 2: IoU 0.5 exactly, on target
+        {kTruth, Box{0, 0, 10, 4.9}},      // 3: IoU 0.49: neither
+        {kTruth, Box{9, 9, 10, 10}},       // 4: a corner: touches, not on target, not false
+        {kTruth, Box{10, 0, 10, 10}},      // 5: edge to edge: IoU 0, a false box
+        {kTruth, Box{50, 50, 10, 10}},     // 6: elsewhere: a false box
+        {kTruth, std::nullopt},            // 7: nothing reported: a frame lost, not false
+        {std::nullopt, Box{0, 0, 10, 10}}, // 8: a box while the target is absent: false
+        {std::nullopt, std::nullopt},      // 9: absent and nothing reported: right, counted nowhere
+    };
+    const TwoSided m = MeasureTwoSided(Frames(rows));
+    EXPECT_EQ(m.targetFrames, 7);
+    EXPECT_EQ(m.onTarget, 2);
+    EXPECT_EQ(m.reported, 7);
+    EXPECT_EQ(m.falseBox, 3);
+    EXPECT_DOUBLE_EQ(m.OnTargetShare(), 2.0 / 7.0);
+    EXPECT_DOUBLE_EQ(m.FalseBoxShare(), 3.0 / 7.0);
+    EXPECT_TRUE(m.stops.empty());
+}
+
+TEST(TwoSidedTest, AStopCarriesItsRuleAndTheOverlapOfTheLastBox)
+{
+    const std::vector<Row> rows = {
+        {std::nullopt, std::nullopt, "refused-box: x=-5"},                        // 1: nothing before it
+        {kTruth, Box{0, 0, 10, 8}},                                               // 2: IoU 0.8
+        {kTruth, std::nullopt, "late-confidence: conf=0.2 <= 0.236 | switch: x"}, // 3: ends, on target
+        {kTruth, Box{0, 0, 10, 3}},                                               // 4: IoU 0.3
+        {kTruth, std::nullopt, "confidence: conf=0.1 < 0.15"},                    // 5: ends, off target
+        {kTruth, std::nullopt, "zoom: zoomRatio=2"},                              // 6: nothing before it
+    };
+    const TwoSided m = MeasureTwoSided(Frames(rows));
+    ASSERT_EQ(m.stops.size(), 4u);
+    const struct {
+        int frame;
+        const char *rule;
+        double iou;
+        bool onTarget;
+    } expected[] = {
+        {1, "refused-box", 0.0, false},
+        {3, "late-confidence", 0.8, true},
+        {5, "confidence", 0.3, false},
+        {6, "zoom", 0.0, false},
+    };
+    for (size_t i = 0; i < m.stops.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.stops[i].frame, expected[i].frame);
+        EXPECT_EQ(m.stops[i].rule, expected[i].rule);
+        EXPECT_NEAR(m.stops[i].iou, expected[i].iou, 1e-12);
+        EXPECT_EQ(m.stops[i].onTarget, expected[i].onTarget);
+    }
+    EXPECT_EQ(m.StopsOnTarget(), 1);
+}
+
+TEST(TwoSidedTest, EmptyRunsAndPooling)
+{
+    const TwoSided none = MeasureTwoSided({});
+    EXPECT_EQ(none.OnTargetShare(), 0.0);
+    EXPECT_EQ(none.FalseBoxShare(), 0.0);
+
+    // Pooled over frames, not averaged over runs.
+    TwoSided pooled = MeasureTwoSided(Frames({{kTruth, Box{0, 0, 10, 10}}}));
+    pooled.Add(MeasureTwoSided(
+        Frames({{kTruth, std::nullopt}, {kTruth, Box{50, 50, 5, 5}}, {kTruth, std::nullopt, "confidence: c"}})));
+    EXPECT_EQ(pooled.targetFrames, 4);
+    EXPECT_EQ(pooled.onTarget, 1);
+    EXPECT_EQ(pooled.reported, 2);
+    EXPECT_EQ(pooled.falseBox, 1);
+    EXPECT_EQ(pooled.stops.size(), 1u);
+}
+
+} // namespace
+} // namespace votrack
