@@ -54,17 +54,20 @@ int main(int argc, char **argv)
         if (command == "report") {
             return ReportCommand(argc, argv);
         }
+        if (command == "tune") {
+            return TuneCommand(argc, argv);
+        }
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
-        std::fprintf(
-            stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-            (command == "replay" || command == "eval" || command == "alone" || command == "live" || command == "report")
-                ? (command + " ").c_str()
-                : "");
+        std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
+                     (command == "replay" || command == "eval" || command == "alone" || command == "live" ||
+                      command == "report" || command == "tune")
+                         ? (command + " ").c_str()
+                         : "");
         return 2;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());

@@ -109,9 +109,9 @@ const char *const kAloneHelp =
     "and sal-alone, and their boxes scaled back. Options,\n"
     "table and plots as votrack eval (see votrack eval --help).\n";
 
-// The folder of the default set: --sequences, VOTRACK_SEQUENCES or the
-// development set beside the repository; empty (and said so) when there is none.
-std::string DefaultSequences(std::string sequencesDir)
+} // namespace
+
+std::string DefaultSequences(std::string sequencesDir, const std::string &command)
 {
     std::string chosenBy = sequencesDir.empty() ? "" : "--sequences";
     if (chosenBy.empty()) {
@@ -130,16 +130,14 @@ std::string DefaultSequences(std::string sequencesDir)
             (fs::path(VOTRACK_SOURCE_ROOT) / ".." / "shared" / "data" / "sequences").lexically_normal().string();
         std::error_code ec;
         if (!fs::is_directory(sequencesDir, ec)) {
-            std::printf("votrack eval: no development set at %s; nothing to evaluate (give FOLDER..., "
+            std::printf("votrack %s: no development set at %s; nothing to evaluate (give FOLDER..., "
                         "--sequences DIR or VOTRACK_SEQUENCES)\n",
-                        sequencesDir.c_str());
+                        command.c_str(), sequencesDir.c_str());
             return "";
         }
     }
     return sequencesDir;
 }
-
-} // namespace
 
 int EvalCommand(int argc, char **argv, bool alone)
 {
@@ -242,7 +240,7 @@ int EvalCommand(int argc, char **argv, bool alone)
         }
     }
     if (options.folders.empty()) {
-        const std::string sequencesDir = DefaultSequences(givenSequencesDir);
+        const std::string sequencesDir = DefaultSequences(givenSequencesDir, alone ? "alone" : "eval");
         if (sequencesDir.empty()) {
             return 0;
         }

@@ -186,6 +186,10 @@ void RunEval(const EvalOptions &options)
         [&](size_t) { progress.Update(++done); }, [&](size_t i) { return plan.jobs[i].run.name; });
     progress.Finish();
     WriteText((fs::path(stage.Path()) / kManifestName).string(), ManifestJson(plan.manifest));
+    if (!options.writeReport) {
+        stage.Commit();
+        return;
+    }
 
     // The report reads the files just written, as votrack report reads them.
     WriteReport(LoadEvaluation({stage.Path()}), stage.Path(), options.report);

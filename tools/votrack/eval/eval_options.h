@@ -30,6 +30,8 @@ struct EvalOptions {
     Shard shard;
     ReportOptions report;
     int starts = 1; // runs per sequence, each from a shifted first box (start_shifts.h)
+    // false: the result files and eval.json only, quietly (votrack tune scores them itself)
+    bool writeReport = true;
 };
 
 } // namespace votrack

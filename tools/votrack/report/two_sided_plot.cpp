@@ -57,7 +57,8 @@ cv::Mat TwoSidedPlot(const std::string &title, const std::vector<TwoSidedPoint> 
 cv::Mat SweepPlot(const std::string &title, const std::vector<TwoSidedPoint> &points, size_t chosen,
                   double falseBoxLimit)
 {
-    PlotLayout layout = TwoSidedLayout(title, points, 100.0 * falseBoxLimit);
+    // Room right of the limit for its label.
+    PlotLayout layout = TwoSidedLayout(title, points, 150.0 * falseBoxLimit);
     layout.pointRadius = 4;
     std::vector<size_t> order(points.size());
     for (size_t i = 0; i < order.size(); ++i) {
@@ -69,7 +70,7 @@ cv::Mat SweepPlot(const std::string &title, const std::vector<TwoSidedPoint> &po
     });
     PlotSeries curve;
     curve.name = std::to_string(points.size()) + " settings";
-    curve.colour = SeriesColour(0);
+    curve.colour = cv::Scalar(180, 110, 30);
     for (size_t i : order) {
         curve.x.push_back(100.0 * points[i].falseBox);
         curve.y.push_back(100.0 * points[i].onTarget);
