@@ -96,8 +96,11 @@ TEST_F(ReportBrowser, ChromiumRendersTheTablesAndPictures)
     const std::string attributes = TableBody(dom.output, "attributes");
     EXPECT_EQ(Count(attributes, "<tr>"), 2u); // FM and SV
     EXPECT_NE(attributes.find("<td>SV</td><td>crawl glide</td>"), std::string::npos) << attributes;
-    // Overall success and precision, one per attribute, per sequence a strip and two plots.
-    EXPECT_EQ(Count(dom.output, "<img "), 2u + 2u + 2u * 3u);
+    // On target and false box: a row per tracker overall, per attribute and per sequence.
+    EXPECT_EQ(Count(TableBody(dom.output, "two-sided"), "<tr>"), 3u * (1u + 2u + 2u));
+    // Overall success and precision, one per attribute, the two-sided picture, per sequence a
+    // strip and two plots.
+    EXPECT_EQ(Count(dom.output, "<img "), 2u + 2u + 1u + 2u * 3u);
     EXPECT_EQ(Count(dom.output, "src=\"data:image/png;base64,"), Count(dom.output, "<img "));
     EXPECT_NE(dom.output.find("href=\"videos/glide.avi\""), std::string::npos);
 
