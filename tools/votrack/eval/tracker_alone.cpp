@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "dataset/frame_player.h"
 #include "eval/protocols/start_shifts.h"
+#include "host/host_session_log.h"
 #include "media/nv21.h"
 
 #include "ai/ai_vo_tracker.h"
@@ -119,7 +120,12 @@ float PaddingFor(const cv::Rect &box, const cv::Size &frame)
 
 class AloneTracker : public EvalTracker {
 public:
-    AloneTracker(const AloneKind &kind, const std::string &modelDir) : mKind(kind), mModelDir(modelDir) {}
+    AloneTracker(const AloneKind &kind, const std::string &modelDir) : mKind(kind), mModelDir(modelDir)
+    {
+        if (LibraryInfoLinesRaised()) {
+            Platform::SetLogThreshold(Platform::LogLevel::Warn);
+        }
+    }
     ~AloneTracker() override { Stop(); }
     std::string Name() const override { return mKind.displayName; }
 
