@@ -142,23 +142,32 @@ std::string FormatTwoSidedTable(const Evaluation &evaluation, const std::vector<
     return text;
 }
 
+std::vector<RunStop> AllStops(const Evaluation &evaluation)
+{
+    std::vector<RunStop> stops;
+    for (size_t t = 0; t < evaluation.cells.size(); ++t) {
+        for (size_t s = 0; s < evaluation.cells[t].size(); ++s) {
+            for (const RunResult &run : evaluation.cells[t][s].runs) {
+                for (const TrackingStop &stop :
+                     MeasureTwoSided(TwoSidedFramesOf(run.records, evaluation.truths[s])).stops) {
+                    stops.push_back(RunStop{t, s, run.name, stop});
+                }
+            }
+        }
+    }
+    return stops;
+}
+
 std::string StopsCsv(const Evaluation &evaluation)
 {
     const Manifest &m = evaluation.manifest;
     std::string text = "tracker,sequence,run,frame,rule,iou,onTarget\n";
     char line[512];
-    for (size_t t = 0; t < m.trackers.size(); ++t) {
-        for (size_t s = 0; s < m.sequences.size(); ++s) {
-            for (const RunResult &run : evaluation.cells[t][s].runs) {
-                const TwoSided measure = MeasureTwoSided(TwoSidedFramesOf(run.records, evaluation.truths[s]));
-                for (const TrackingStop &stop : measure.stops) {
-                    std::snprintf(line, sizeof(line), "%s,%s,%s,%d,%s,%.4f,%d\n", m.trackers[t].key.c_str(),
-                                  m.sequences[s].name.c_str(), run.name.c_str(), stop.frame, stop.rule.c_str(),
-                                  stop.iou, stop.onTarget ? 1 : 0);
-                    text += line;
-                }
-            }
-        }
+    for (const RunStop &s : AllStops(evaluation)) {
+        std::snprintf(line, sizeof(line), "%s,%s,%s,%d,%s,%.4f,%d\n", m.trackers[s.tracker].key.c_str(),
+                      m.sequences[s.sequence].name.c_str(), s.run.c_str(), s.stop.frame, s.stop.rule.c_str(),
+                      s.stop.iou, s.stop.onTarget ? 1 : 0);
+        text += line;
     }
     return text;
 }

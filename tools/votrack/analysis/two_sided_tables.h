@@ -40,6 +40,15 @@ std::string ShareText(const Spread &share, bool spread);
 // The table, what its columns mean, and the library's stops by rule.
 std::string FormatTwoSidedTable(const Evaluation &evaluation, const std::vector<TwoSidedRow> &rows);
 
+// Every stop of every run, by tracker, sequence and run.
+struct RunStop {
+    size_t tracker = 0;
+    size_t sequence = 0;
+    std::string run;
+    TrackingStop stop;
+};
+std::vector<RunStop> AllStops(const Evaluation &evaluation);
+
 // Every stop: tracker,sequence,run,frame,rule,iou,onTarget.
 std::string StopsCsv(const Evaluation &evaluation);
 

@@ -22,18 +22,11 @@ std::string TwoSidedSection(const Evaluation &evaluation, const std::vector<TwoS
         previous = row.scope;
     }
     std::vector<std::vector<std::string>> stopRows;
-    for (size_t t = 0; t < m.trackers.size(); ++t) {
-        for (size_t s = 0; s < m.sequences.size(); ++s) {
-            for (const RunResult &run : evaluation.cells[t][s].runs) {
-                for (const TrackingStop &stop :
-                     MeasureTwoSided(TwoSidedFramesOf(run.records, evaluation.truths[s])).stops) {
-                    char iou[32];
-                    std::snprintf(iou, sizeof(iou), "%.2f", stop.iou);
-                    stopRows.push_back({m.trackers[t].label, run.name, std::to_string(stop.frame), stop.rule, iou,
-                                        stop.onTarget ? "yes" : "no"});
-                }
-            }
-        }
+    for (const RunStop &s : AllStops(evaluation)) {
+        char iou[32];
+        std::snprintf(iou, sizeof(iou), "%.2f", s.stop.iou);
+        stopRows.push_back({m.trackers[s.tracker].label, s.run, std::to_string(s.stop.frame), s.stop.rule, iou,
+                            s.stop.onTarget ? "yes" : "no"});
     }
     std::string html =
         "<h2>On target and false box</h2>\n<p>On target: frames whose reported box overlaps the ground truth by "
