@@ -233,9 +233,10 @@ void SaliencyTrackingState::Run(TKParamOut &out)
     out.nearBorder = nearBorder ? 1 : 0;
     out.lowConfidence = (mConfidence < kConfidentScore && mKeepCnt > kMaxLowConfidenceFrames) ? 1 : 0;
     out.trackCnt = mTrackCnt;
-    if (!(mConfidence > 0.0F)) {
-        // The tracker found nothing or refused the frame: the box it left is
-        // not where the region is now.
+    if (!(mConfidence > 0.0F) && mTrackRect.width > 0 && mTrackRect.height > 0) {
+        // The tracker refused the frame: the box it left is not where the
+        // region is now. Finding nothing leaves an empty box, which the
+        // manager refuses as a result.
         out.nearBorder = 0;
         WriteNoTarget(out);
         return;
