@@ -203,8 +203,8 @@ TEST_F(SaliencyTrackingTest, WhatTheSaliencyTrackerRefusesGoesOnToDetectionTrack
         for (int i = 0; i < frames; ++i) {
             TKParamOut out{};
             ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
-            EXPECT_NE(out.trackingType, 5) << "frame " << i;
-            detected += out.trackingType == 2 && out.trackingValid == 1 ? 1 : 0;
+            EXPECT_NE(out.trackingType, TK_TRACKING_SALIENCY) << "frame " << i;
+            detected += out.trackingType == TK_TRACKING_DETECTION && out.trackingValid == 1 ? 1 : 0;
         }
         EXPECT_GE(detected, frames - 2) << "detection tracking takes the frames";
     }
