@@ -221,13 +221,25 @@ struct TKParamIn {
     uint8_t reserved1873[7];
 };
 
+// The mode that tracked on a frame, as TKParamOut.trackingType reports it. The
+// field stays an int32_t: the size of an enum is the compiler's choice, the
+// record's layout is not.
+enum TKTrackingType {
+    TK_TRACKING_NONE = 0,
+    TK_TRACKING_SMART_ZOOM = 1,
+    TK_TRACKING_DETECTION = 2,
+    TK_TRACKING_MOTION = 3,
+    TK_TRACKING_TOUCH = 4,
+    TK_TRACKING_SALIENCY = 5
+};
+
 // The result of one frame, written by ProcessVoTrackingAlgo when it returns
 // 0. Each mode writes the fields its comment names; the others, and the
 // reserved bytes, keep what the host's buffer held, so a host that reads a
 // field a mode does not write clears the record before the call.
 struct TKParamOut {
     TKRect rect;          // the tracked box in frame pixels; all 0 when nothing is tracked
-    int32_t trackingType; // 0 none, 1 smart zoom, 2 detection, 3 motion, 4 touch, 5 saliency
+    int32_t trackingType; // a TKTrackingType: 0 none, 1 smart zoom, 2 detection, 3 motion, 4 touch, 5 saliency
     int32_t label;        // the detector's label for types 1 and 2, 25 for saliency, else 0
     float confidence;     // the tracker's confidence (its own scale per mode); 1.0 for motion, 0 for none
     uint8_t reserved28[628];
