@@ -160,7 +160,11 @@ public:
             std::fclose(file);
         }
     }
-    ~StderrCapture() { Restore(); }
+    ~StderrCapture()
+    {
+        Restore();
+        std::remove(mPath.c_str());
+    }
     StderrCapture(const StderrCapture &) = delete;
     StderrCapture &operator=(const StderrCapture &) = delete;
 
