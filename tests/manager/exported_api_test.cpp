@@ -1,18 +1,15 @@
 // The exported functions as the host sees them, run on the static library so
 // the log and the device directory can be redirected.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <filesystem>
-#include <future>
 #include <string>
 
 #include "device_dir.h"
 #include "support/control_file.h"
+#include "support/create_watchdog.h"
 #include "support/host_records.h"
 #include "support/log_capture.h"
 #include "support/test_dir.h"
@@ -236,17 +233,9 @@ TEST_F(ExportedApiTest, ControlFileThatIsNoRegularFileIsRefusedAtOnce)
             fs::create_symlink("/dev/zero", path);
         }
         LogCapture log;
-        auto created = std::async(std::launch::async, [] { return CreateVoTrackingAlgo(); });
-        const bool returned = created.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        bool returned = false;
+        EXPECT_EQ(CreateWithWatchdog(c.kind == 0 ? path : std::string(), returned), 0);
         EXPECT_TRUE(returned) << "creation waits on the control file";
-        if (!returned && c.kind == 0) {
-            // A writer that goes at once lets the waiting reader see the end.
-            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) {
-                close(writer);
-            }
-        }
-        EXPECT_EQ(created.get(), 0);
         EXPECT_EQ(log.Count(Platform::LogLevel::Warn,
                             "load xml fail, ALGO DISABLED! control file " + path + " is not a regular file"),
                   1u);
