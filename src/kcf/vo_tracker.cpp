@@ -90,6 +90,8 @@ void VoTracker::Destroy()
     FreeMemory();
     // The host may hand other blocks to the next tracker life.
     mAivListContext = nullptr;
+    mAivListStale = false;
+    mAivFailures.Cleared();
 }
 
 void VoTracker::FreeMemory()

@@ -8,6 +8,7 @@
 #include "kcf/gaussian_kernel.h"
 #include "kcf/vo_tracker_feature.h"
 #include "tracker/tracker_common.h"
+#include "utils/failure_run.h"
 
 namespace Tracking {
 
@@ -97,8 +98,8 @@ private:
     void MultiscaleDetectAiv(TrackerInput input, TrackingResult &result, float &width, float &height);
     float DetectAiv(float &apce, TrackingPoint &offset);
     // Whether a request can be made with this input's context and blocks;
-    // logs why not.
-    bool AivUsable(const TrackerInput &input, const char *operation) const;
+    // logs why not, once per run of the same fault.
+    bool AivUsable(const TrackerInput &input, const char *operation);
     // Whether the input's context or blocks (address or size) differ from
     // those of the list.
     bool AivBlocksChanged(const TrackerInput &input) const;
@@ -108,7 +109,10 @@ private:
     void WriteAivCrop(const TrackerInput &input, int32_t trial);
     void CopyModelToAiv();
     void CopyFrameToAiv(const TrackerInput &input);
-    int CallAiv(const TrackerInput &input, int32_t updateFlag);
+    // One request; false, logged once per run of the same fault, when the
+    // accelerator did not serve it and the caller is to do the work on the
+    // processor. trials and spaced choose the geometry the failure quotes.
+    bool RequestAiv(const TrackerInput &input, int32_t updateFlag, int32_t trials, bool spaced);
     void LogAivCrops(int32_t trials, bool spaced) const;
     AivParam *AivEntry(int32_t role);
     void WriteAivBlock(int32_t role, const void *data, int32_t bytes);
@@ -178,6 +182,10 @@ private:
     // The context the list was built for, null until one is built in this
     // tracker life; compared, never called through.
     const TKAivContext *mAivListContext = nullptr;
+    // A request the host's context broke (threw, changed the list's length)
+    // may have left any entry changed: the next one builds the list anew.
+    bool mAivListStale = false;
+    FailureRun mAivFailures;
     // The crop descriptors of the last request: staged here, copied into the
     // host blocks and quoted by the failure messages.
     int32_t mAivCrops[3][kAivCropValues] = {};
