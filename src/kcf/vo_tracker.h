@@ -41,6 +41,9 @@ public:
     float InitAiv(TrackerInput input, TKRect &box) override;
     float InitThenUpdateAiv(TrackerInput input, TKRect &box) override;
     float UpdateAiv(TrackerInput input, TKRect &box) override;
+    // Moves the window's centre to the box's, keeping the model, the
+    // window's size and the scale; a box without size is ignored.
+    void Recentre(const TKRect &box) override;
 
     void FreeMemory();
 
