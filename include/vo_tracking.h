@@ -93,6 +93,16 @@ struct AivParam {
     int32_t refresh; // 1 when the accelerator must take the content anew
 };
 
+// The accelerator is called from inside ProcessVoTrackingAlgo, once or twice
+// per frame. Its AivProcess must not call any of the six functions: such a
+// call does nothing, returns -1 where the function returns a value, and is
+// logged. A request fails when AivProcess returns non-zero, throws (the
+// exception stops in the library) or leaves the list at another length than
+// the one it was handed; the library then does the frame's work on the
+// processor, with the result useAiv 0 gives, and asks the accelerator again
+// on the next frame. A frame with useAiv set but no context, or a block
+// missing or too small, is tracked on the processor too. Each run of the same
+// failure is logged once.
 #ifdef __cplusplus
 // The host's accelerator. The library calls AivProcess only; it is the sixth
 // entry of the object's virtual table (the destructor takes the first two).

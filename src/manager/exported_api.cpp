@@ -8,12 +8,37 @@
 
 namespace {
 Tracking::VoTrackingAlgo *g_VoTrackingAlgo = nullptr;
+
+// True while a frame runs. The host's accelerator is called from inside the
+// frame; a call back into the library from there (a Destroy above all) would
+// change or free the instance under the frame, so it is refused.
+bool g_frameRunning = false;
+
+bool RefusedInsideFrame(const char *function)
+{
+    if (!g_frameRunning) {
+        return false;
+    }
+    VO_LOGE("%s called from inside ProcessVoTrackingAlgo (the accelerator's AivProcess), refused", function);
+    return true;
+}
+
+class FrameRunning {
+public:
+    FrameRunning() { g_frameRunning = true; }
+    ~FrameRunning() { g_frameRunning = false; }
+    FrameRunning(const FrameRunning &) = delete;
+    FrameRunning &operator=(const FrameRunning &) = delete;
+};
 } // namespace
 
 extern "C" {
 
 int CreateVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("CreateVoTrackingAlgo")) {
+        return -1;
+    }
     if (g_VoTrackingAlgo != nullptr) {
         VO_LOGW("CreateVoTrackingAlgo: an instance exists already, refused");
         return -1;
@@ -32,6 +57,9 @@ int CreateVoTrackingAlgo(void)
 
 int StartVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("StartVoTrackingAlgo")) {
+        return -1;
+    }
     if (g_VoTrackingAlgo == nullptr) {
         return -1;
     }
@@ -41,6 +69,9 @@ int StartVoTrackingAlgo(void)
 
 int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
 {
+    if (RefusedInsideFrame("ProcessVoTrackingAlgo")) {
+        return -1;
+    }
     if (g_VoTrackingAlgo == nullptr) {
         return -1;
     }
@@ -52,12 +83,16 @@ int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
     if (g_VoTrackingAlgo->pTkManger == nullptr) {
         return 0;
     }
+    FrameRunning running;
     g_VoTrackingAlgo->pTkManger->Process(*in, *out);
     return 0;
 }
 
 void ClearUpVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("ClearUpVoTrackingAlgo")) {
+        return;
+    }
     if (g_VoTrackingAlgo == nullptr) {
         return;
     }
@@ -69,6 +104,9 @@ void ClearUpVoTrackingAlgo(void)
 
 void StopVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("StopVoTrackingAlgo")) {
+        return;
+    }
     if (g_VoTrackingAlgo != nullptr) {
         VO_LOGI("Enter::OnDeInit");
     }
@@ -76,6 +114,9 @@ void StopVoTrackingAlgo(void)
 
 void DestroyVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("DestroyVoTrackingAlgo")) {
+        return;
+    }
     if (g_VoTrackingAlgo != nullptr) {
         VO_LOGI("Enter::OnDestory");
         g_VoTrackingAlgo->DestroyManager();
