@@ -3,6 +3,7 @@
 #include <new>
 
 #include "manager/vo_tracking_algo.h"
+#include "utils/failure_run.h"
 #include "vo_log.h"
 #include "vo_tracking.h"
 
@@ -13,20 +14,41 @@ Tracking::VoTrackingAlgo *g_VoTrackingAlgo = nullptr;
 // frame; a call back into the library from there (a Destroy above all) would
 // change or free the instance under the frame, so it is refused.
 bool g_frameRunning = false;
+// Refused calls, whichever function: a host that calls back on every request
+// is told once for the run of frames that do.
+Tracking::FailureRun g_callsBack;
+bool g_calledBackThisFrame = false;
 
 bool RefusedInsideFrame(const char *function)
 {
     if (!g_frameRunning) {
         return false;
     }
-    VO_LOGE("%s called from inside ProcessVoTrackingAlgo (the accelerator's AivProcess), refused", function);
+    g_calledBackThisFrame = true;
+    if (g_callsBack.Failed(0)) {
+        VO_LOGE("%s called from inside ProcessVoTrackingAlgo (the accelerator's AivProcess), refused", function);
+    }
     return true;
 }
 
 class FrameRunning {
 public:
-    FrameRunning() { g_frameRunning = true; }
-    ~FrameRunning() { g_frameRunning = false; }
+    FrameRunning()
+    {
+        g_frameRunning = true;
+        g_calledBackThisFrame = false;
+    }
+    ~FrameRunning()
+    {
+        g_frameRunning = false;
+        if (!g_calledBackThisFrame) {
+            const int64_t refused = g_callsBack.Cleared();
+            if (refused > 1) {
+                VO_LOGW("%lld calls into the library from inside AivProcess were refused",
+                        static_cast<long long>(refused));
+            }
+        }
+    }
     FrameRunning(const FrameRunning &) = delete;
     FrameRunning &operator=(const FrameRunning &) = delete;
 };

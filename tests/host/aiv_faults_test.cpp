@@ -285,8 +285,12 @@ TEST_F(AivFaultsTest, CallsIntoTheLibraryFromInsideAivProcessAreRefused)
         for (int answer : answers) {
             EXPECT_EQ(answer, c.refused);
         }
-        EXPECT_NE(log.find("called from inside ProcessVoTrackingAlgo (the accelerator's AivProcess), refused"),
-                  std::string::npos);
+        const std::string refusal = "called from inside ProcessVoTrackingAlgo (the accelerator's AivProcess), refused";
+        size_t told = 0;
+        for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) {
+            ++told;
+        }
+        EXPECT_EQ(told, 1U) << "once for the run of frames that call back";
         // The frames went on as if nothing had been called: the instance
         // lived on, and each frame was tracked.
         for (size_t i = kDetectionEvery; i < results.size(); ++i) {
