@@ -196,13 +196,14 @@ TEST_F(AivFaultsTest, FramesABrokenAcceleratorDoesNotServeAreTrackedAsWithoutIt)
     }
 }
 
-TEST_F(AivFaultsTest, AcceleratorThatMisbehavedOnAFewFramesServesTheRestAndTrackingGoesOn)
+TEST_F(AivFaultsTest, AcceleratorThatMisbehavesForARunOfFramesServesTheRestAndTrackingGoesOn)
 {
     for (const FaultCase &c : Faults()) {
         SCOPED_TRACE(c.name);
         auto accelerator = std::make_shared<FaultyAccelerator>();
         accelerator->fault = c.fault;
-        accelerator->faulty = [](int frame) { return frame >= 10 && frame < 13; };
+        // Good frames, then 20 broken ones while the object moves 40 pixels, then good ones again.
+        accelerator->faulty = [](int frame) { return frame >= 10 && frame < 30; };
         const std::vector<Result> results = Run(accelerator, 1);
         for (int i = kDetectionEvery; i < kFrames; ++i) {
             const Result &r = results[static_cast<size_t>(i)];
@@ -212,7 +213,7 @@ TEST_F(AivFaultsTest, AcceleratorThatMisbehavedOnAFewFramesServesTheRestAndTrack
                                             r.out.rect.y + r.out.rect.height / 2 - (truth.y + kSide / 2));
             EXPECT_LE(error, 6.0) << "frame " << i;
         }
-        EXPECT_GE(accelerator->Served(), kFrames - 13) << accelerator->LastError();
+        EXPECT_GE(accelerator->Served(), kFrames - 30) << accelerator->LastError();
     }
 }
 
