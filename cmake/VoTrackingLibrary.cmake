@@ -23,13 +23,13 @@ target_link_libraries(votracking_objects PUBLIC PkgConfig::SAFEC tinyxml2::tinyx
 # The AVX form of the transform; FFTApply2d runs it only on CPUs with AVX. No
 # FMA: fused multiply-adds would change its results.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kcf/fft_form_avx.cpp
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kcf/fft/fft_form_avx.cpp
     TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -mavx)
 endif()
 # The sources that call code which may throw (the XML parser, the host's
 # accelerator) catch it there.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/config/vo_tracking_config.cpp
-  ${PROJECT_SOURCE_DIR}/src/kcf/aiv_request.cpp
+  ${PROJECT_SOURCE_DIR}/src/kcf/tracker/aiv_request.cpp
   TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -fexceptions)
 
 # votracking_add_shared(<target> <output dir> <device dir>)
