@@ -2,6 +2,7 @@
 // The host calls them from one thread, or serialises them.
 #include <new>
 
+#include "config/vo_tracking_config.h"
 #include "manager/vo_tracking_algo.h"
 #include "utils/failure_run.h"
 #include "vo_log.h"
@@ -52,6 +53,38 @@ public:
     FrameRunning(const FrameRunning &) = delete;
     FrameRunning &operator=(const FrameRunning &) = delete;
 };
+
+// A host that calls Process in a loop on a wrong instance hears of it once:
+// the line is told again only after an instance has worked in between.
+bool g_processWithoutInstanceTold = false;
+bool g_processWithoutManagerTold = false;
+
+// Refuses, naming the field, a frame the library cannot read.
+bool InputUsable(const TKParamIn *in, const TKParamOut *out)
+{
+    if (in == nullptr) {
+        VO_LOGE("CheckInputError: in is null");
+        return false;
+    }
+    if (out == nullptr) {
+        VO_LOGE("CheckInputError: out is null");
+        return false;
+    }
+    if (in->imageData == nullptr) {
+        VO_LOGE("CheckInputError: imageData is null");
+        return false;
+    }
+    // A negative size is as unusable as zero.
+    if (in->width <= 0) {
+        VO_LOGE("CheckInputError: width %d, needs at least 1", in->width);
+        return false;
+    }
+    if (in->height <= 0) {
+        VO_LOGE("CheckInputError: height %d, needs at least 1", in->height);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 extern "C" {
@@ -83,6 +116,7 @@ int StartVoTrackingAlgo(void)
         return -1;
     }
     if (g_VoTrackingAlgo == nullptr) {
+        VO_LOGW("StartVoTrackingAlgo: no instance, CreateVoTrackingAlgo comes first");
         return -1;
     }
     VO_LOGI("Enter::OnInit");
@@ -95,18 +129,32 @@ int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
         return -1;
     }
     if (g_VoTrackingAlgo == nullptr) {
+        if (!g_processWithoutInstanceTold) {
+            VO_LOGW("ProcessVoTrackingAlgo: no instance, CreateVoTrackingAlgo comes first; frames refused");
+            g_processWithoutInstanceTold = true;
+        }
         return -1;
     }
-    // Null records are refused like an unusable image; a negative size is as unusable as zero.
-    if (in == nullptr || out == nullptr || in->imageData == nullptr || in->width <= 0 || in->height <= 0) {
-        VO_LOGE("CheckInputError");
+    g_processWithoutInstanceTold = false;
+    if (!InputUsable(in, out)) {
         return -1;
     }
-    if (g_VoTrackingAlgo->pTkManger == nullptr) {
-        return 0;
+    Tracking::TrackingManager *manager = g_VoTrackingAlgo->pTkManger;
+    if (manager == nullptr) {
+        // Creation failed: nothing can track, and the host must not take the
+        // untouched output for a result.
+        if (!g_processWithoutManagerTold) {
+            VO_LOGE("ProcessVoTrackingAlgo: CreateVoTrackingAlgo failed, frames refused until it succeeds");
+            g_processWithoutManagerTold = true;
+        }
+        return -1;
+    }
+    g_processWithoutManagerTold = false;
+    if (manager->Config() != nullptr && !manager->Config()->ControlFileRead()) {
+        return TK_ALGO_DISABLED;
     }
     FrameRunning running;
-    g_VoTrackingAlgo->pTkManger->Process(*in, *out);
+    manager->Process(*in, *out);
     return 0;
 }
 
@@ -144,6 +192,8 @@ void DestroyVoTrackingAlgo(void)
         g_VoTrackingAlgo->DestroyManager();
         delete g_VoTrackingAlgo;
         g_VoTrackingAlgo = nullptr;
+    } else {
+        VO_LOGW("DestroyVoTrackingAlgo: no instance to destroy");
     }
     VO_LOGI("Destroy TKAlgo");
 }

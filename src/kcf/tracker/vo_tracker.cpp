@@ -92,6 +92,7 @@ void VoTracker::Destroy()
     mAivListContext = nullptr;
     mAivListStale = false;
     mAivFailures.Cleared();
+    mAivRefusals.Cleared();
 }
 
 void VoTracker::FreeMemory()

@@ -101,7 +101,7 @@ private:
     void MultiscaleDetectAiv(TrackerInput input, TrackingResult &result, float &width, float &height);
     float DetectAiv(float &apce, TrackingPoint &offset);
     // Whether a request can be made with this input's context and blocks;
-    // logs why not, once per run of the same fault.
+    // logs why not, once per run of the same refusal.
     bool AivUsable(const TrackerInput &input, const char *operation);
     // Whether the input's context or blocks (address or size) differ from
     // those of the list.
@@ -177,6 +177,7 @@ private:
     static constexpr int32_t kAivKernelSmaller = 15;
     static constexpr int32_t kAivFeatures = 17;
     std::vector<AivParam> mAivParams = std::vector<AivParam>(kAivParamCount, AivParam{nullptr, 0, 0, 0, 0});
+    FailureRun mAivRefusals; // calls the context or blocks could not serve, in a row, for the log
     AivRatioSlot mRatio1;
     AivRatioSlot mRatio2;
     AivRatioSlot mRatio3;
@@ -188,7 +189,7 @@ private:
     // A request the host's context broke (threw, changed the list's length)
     // may have left any entry changed: the next one builds the list anew.
     bool mAivListStale = false;
-    FailureRun mAivFailures;
+    FailureRun mAivFailures; // failed requests in a row, for the log
     // The crop descriptors of the last request: staged here, copied into the
     // host blocks and quoted by the failure messages.
     int32_t mAivCrops[3][kAivCropValues] = {};

@@ -89,8 +89,10 @@ int32_t ClampLength(int64_t bytes)
 
 bool VoTracker::AivUsable(const TrackerInput &input, const char *operation)
 {
+    // A host that hands the same unusable context or blocks on every frame
+    // hears of it once per run; the kind tells the faults and blocks apart.
     if (!input.aivContext) {
-        if (mAivFailures.Failed(kNoContext)) {
+        if (mAivRefusals.Failed(kNoContext)) {
             VO_LOGE("%s, aiv context is empty", operation);
         }
         return false;
@@ -98,7 +100,7 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation)
     // A list the host left at another length in an earlier request was
     // given its length back then; only a list that could not be is refused.
     if (!RestoreAivListLength(mAivParams, static_cast<size_t>(kAivParamCount))) {
-        if (mAivFailures.Failed(kListLength)) {
+        if (mAivRefusals.Failed(kListLength)) {
             VO_LOGE("%s, aiv param list has %d entries, expected %d", operation, static_cast<int>(mAivParams.size()),
                     kAivParamCount);
         }
@@ -114,18 +116,22 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation)
         const TKAivBuffer &block = input.aivBuffers[buffer];
         const int64_t need = role == kFrameRole ? FrameBytes(input) : int64_t{kRoles[role].length};
         if (block.addr == nullptr) {
-            if (mAivFailures.Failed(kMissingBlock + buffer)) {
+            if (mAivRefusals.Failed(kMissingBlock + buffer)) {
                 VO_LOGE("%s, aiv buffer %d is missing", operation, buffer);
             }
             return false;
         }
         if (int64_t{block.size} < need) {
-            if (mAivFailures.Failed(kShortBlock + buffer)) {
+            if (mAivRefusals.Failed(kShortBlock + buffer)) {
                 VO_LOGE("%s, aiv buffer %d holds %d bytes, needs %lld", operation, buffer, block.size,
                         static_cast<long long>(need));
             }
             return false;
         }
+    }
+    const int64_t refused = mAivRefusals.Cleared();
+    if (refused > 0) {
+        VO_LOGW("aiv context and blocks usable again after %lld refused requests", static_cast<long long>(refused));
     }
     return true;
 }
@@ -450,7 +456,7 @@ float VoTracker::InitThenUpdateAiv(TrackerInput input, TKRect &box)
     }
     // The list comes from an earlier InitAiv or UpdateAiv.
     if (mAivListContext == nullptr) {
-        if (mAivFailures.Failed(kNoList)) {
+        if (mAivRefusals.Failed(kNoList)) {
             VO_LOGE("InitThenUpdateAiv, aiv param list is not built");
         }
         return InitThenUpdate(input, box);
