@@ -18,6 +18,9 @@
 // any valid result failed. Built with the sanitizers it is the soak of the
 // library's defences.
 //
+// The inference service writes its own lines; they are counted apart, with
+// the kinds of line that came most often.
+//
 //   hostile_soak [--frames N] [--seed N] [--report N]
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -41,6 +45,9 @@
 #include "support/control_file.h"
 #include "vo_log.h"
 #include "vo_tracking.h"
+
+// The stand-in service's hook, absent from builds with another service.
+extern "C" __attribute__((weak)) void VoInferenceStandinSetLogSink(Platform::LogSink sink, void *user);
 
 namespace {
 
@@ -90,10 +97,53 @@ struct LogCount {
 };
 LogCount g_log;
 
+// Lines by text with the numbers taken out, so that the repeats of one
+// message are counted together.
+struct KindCount {
+    long long total = 0;
+    std::map<std::string, long long> byKind;
+
+    void Add(const char *message)
+    {
+        ++total;
+        std::string kind;
+        for (const char *c = message; *c != '\0'; ++c) {
+            const bool number = (*c >= '0' && *c <= '9') || (*c == '-' && c[1] >= '0' && c[1] <= '9');
+            if (!number) {
+                kind += *c;
+            } else if (kind.empty() || kind.back() != '#') {
+                kind += '#';
+            }
+        }
+        ++byKind[kind];
+    }
+
+    void Print(const char *what) const
+    {
+        std::vector<std::pair<long long, std::string>> kinds;
+        for (const auto &entry : byKind) {
+            kinds.emplace_back(entry.second, entry.first);
+        }
+        std::sort(kinds.rbegin(), kinds.rend());
+        std::printf("%s: %lld lines%s\n", what, total, kinds.empty() ? "" : ", most often:");
+        for (size_t i = 0; i < kinds.size() && i < 8; ++i) {
+            std::printf("  %7lld x %s\n", kinds[i].first, kinds[i].second.c_str());
+        }
+    }
+};
+KindCount g_libraryKinds;
+KindCount g_service; // the inference service's own lines
+
+void CountServiceLine(Platform::LogLevel, const char *, const char *message, void *)
+{
+    g_service.Add(message);
+}
+
 void CountLine(Platform::LogLevel level, const char *, const char *message, void *)
 {
     ++g_log.total;
     ++g_log.frame;
+    g_libraryKinds.Add(message);
     if (level == Platform::LogLevel::Error) {
         ++g_log.errors;
     }
@@ -374,9 +424,13 @@ int main(int argc, char **argv)
     }
     Platform::SetDeviceDir(dir.c_str());
     Platform::SetLogSink(&CountLine, nullptr);
+    if (VoInferenceStandinSetLogSink != nullptr) {
+        VoInferenceStandinSetLogSink(&CountServiceLine, nullptr);
+    }
 
     std::vector<Frame> frames;
-    for (const auto &size : {std::pair<int, int>{320, 240}, {640, 360}, {800, 600}, {2, 2}, {64, 48}}) {
+    // 321 x 241: odd sides, which the saliency network's service cannot read.
+    for (const auto &size : {std::pair<int, int>{320, 240}, {640, 360}, {800, 600}, {2, 2}, {64, 48}, {321, 241}}) {
         frames.push_back(Frame{size.first, size.second,
                                std::vector<uint8_t>(static_cast<size_t>(size.first) * size.second * 3 / 2, 128)});
     }
@@ -461,6 +515,11 @@ int main(int argc, char **argv)
             o.rect = hostile.Box(object, f.width, f.height);
             o.score = hostile.Chance(0.1) ? hostile.Number() : 0.9F;
             o.label = scenario == 1 ? 25 : (hostile.Chance(0.2) ? hostile.Pick(labels) : 1);
+        }
+        if (scenario == 1 && hostile.Chance(0.5)) {
+            // A detection beside the salient region: detection tracking takes
+            // the frames the saliency tracker cannot.
+            in.objects[1] = TKObject{hostile.Box(object, f.width, f.height), 0.9F, 1};
         }
         if (scenario != 1 && frame % 200 < 5) {
             // A salient entry without size ends saliency tracking for the next scenario.
@@ -554,6 +613,8 @@ int main(int argc, char **argv)
     }
     DestroyVoTrackingAlgo();
     PrintWorstFrameLog();
+    g_libraryKinds.Print("library");
+    g_service.Print("inference service");
     for (int type = 0; type < 7; ++type) {
         for (int fault = 1; fault < kFaultCount; ++fault) {
             if (tally.byFault[type][fault] > 0) {
@@ -575,12 +636,16 @@ int main(int argc, char **argv)
                     hostileAccelerator.use_count() - 1);
     }
     Platform::SetLogSink(nullptr, nullptr);
+    if (VoInferenceStandinSetLogSink != nullptr) {
+        VoInferenceStandinSetLogSink(nullptr, nullptr);
+    }
     Platform::SetDeviceDir(nullptr);
     fs::remove_all(dir);
     std::printf("hostile soak: %lld frames, %lld calls refused, %lld valid results a host could not use, "
-                "%lld log lines (%lld errors), at most %lld in one frame; accelerator requests %lld, failed %lld\n",
+                "%lld log lines (%lld errors), at most %lld in one frame, %lld lines of the inference service; "
+                "accelerator requests %lld, failed %lld\n",
                 tally.frames, tally.refusedCalls, tally.invalidValid, g_log.total, g_log.errors, g_log.worstFrame,
-                accelerator ? static_cast<long long>(accelerator->Requests()) : 0LL,
+                g_service.total, accelerator ? static_cast<long long>(accelerator->Requests()) : 0LL,
                 accelerator ? static_cast<long long>(accelerator->Failures()) : 0LL);
     const bool accelerated =
         !hostileAccelerator ||
