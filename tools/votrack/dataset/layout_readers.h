@@ -1,0 +1,64 @@
+// The reader of each layout, for the search of dataset_sequence.cpp. Folder
+// layouts hold one sequence per folder; the tree layouts (UAV123,
+// TrackingNet) keep frames and boxes in two trees and are read whole.
+#ifndef VOTRACK_DATASET_LAYOUT_READERS_H
+#define VOTRACK_DATASET_LAYOUT_READERS_H
+
+#include "dataset/dataset_sequence.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace votrack {
+
+struct FolderLayout {
+    Layout layout;
+    bool (*holds)(const std::filesystem::path &dir);
+    DatasetSequence (*read)(const std::filesystem::path &dir);
+};
+
+// In the order they are tried: the first whose `holds` says yes reads the folder.
+const std::vector<FolderLayout> &FolderLayouts();
+
+bool IsOtbSequence(const std::filesystem::path &dir);
+DatasetSequence ReadOtbSequence(const std::filesystem::path &dir);
+SequenceTruth ReadOtbTruth(const std::string &truthPath);
+
+bool IsGot10kSequence(const std::filesystem::path &dir);
+DatasetSequence ReadGot10kSequence(const std::filesystem::path &dir);
+SequenceTruth ReadGot10kTruth(const std::filesystem::path &dir);
+
+bool IsLasotSequence(const std::filesystem::path &dir);
+DatasetSequence ReadLasotSequence(const std::filesystem::path &dir);
+SequenceTruth ReadLasotTruth(const std::filesystem::path &dir);
+
+bool IsVotSequence(const std::filesystem::path &dir);
+DatasetSequence ReadVotSequence(const std::filesystem::path &dir);
+SequenceTruth ReadVotTruth(const std::filesystem::path &dir);
+
+// A folder holding anno/ and data_seq/; its sequences named "<set>/<seq>".
+bool IsUav123Root(const std::filesystem::path &dir);
+std::vector<DatasetSequence> ReadUav123Root(const std::filesystem::path &dir);
+SequenceTruth ReadUav123Truth(const std::string &truthPath);
+
+// A split folder (TRAIN_0, TEST) holding frames/ and anno/; sequences named after their folder.
+bool IsTrackingNetSplit(const std::filesystem::path &dir);
+std::vector<DatasetSequence> ReadTrackingNetSplit(const std::filesystem::path &dir);
+SequenceTruth ReadTrackingNetTruth(const std::string &truthPath);
+
+// Helpers the readers share.
+bool IsFile(const std::filesystem::path &path);
+bool IsFolder(const std::filesystem::path &path);
+std::string AbsolutePath(const std::filesystem::path &path);
+// Names in natural order of the sub-folders (folders) or of the files with
+// `extension`, without it; hidden ones left out.
+std::vector<std::string> SortedNames(const std::filesystem::path &dir, bool folders, const std::string &extension);
+// Flags of `file` when it exists, checked to have one value per box of `truth`.
+std::vector<bool> OptionalFrameFlags(const std::filesystem::path &file, const SequenceTruth &truth);
+// Throws Error when a per-frame file holds another count than the boxes.
+void CheckPerFrameCount(const std::filesystem::path &file, size_t values, const SequenceTruth &truth);
+
+} // namespace votrack
+
+#endif // VOTRACK_DATASET_LAYOUT_READERS_H

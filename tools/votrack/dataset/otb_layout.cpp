@@ -1,0 +1,45 @@
+// OTB: <seq>/img/ and <seq>/groundtruth_rect.txt, 1-based boxes, and the
+// sequence's attribute codes in attributes.txt.
+#include "dataset/layout_readers.h"
+
+#include "attributes.h"
+#include "error.h"
+#include "frame_source.h"
+#include "ground_truth.h"
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+namespace {
+
+constexpr const char *kTruthName = "groundtruth_rect.txt";
+
+} // namespace
+
+bool IsOtbSequence(const fs::path &dir)
+{
+    return IsFile(dir / kTruthName);
+}
+
+SequenceTruth ReadOtbTruth(const std::string &truthPath)
+{
+    return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{1.0, false});
+}
+
+DatasetSequence ReadOtbSequence(const fs::path &dir)
+{
+    DatasetSequence seq;
+    seq.layout = Layout::Otb;
+    seq.dir = AbsolutePath(dir);
+    seq.truthPath = (fs::path(seq.dir) / kTruthName).string();
+    const fs::path img = fs::path(seq.dir) / "img";
+    if (!IsFolder(img)) {
+        throw Error(img.string() + ": no img/ folder of frames");
+    }
+    seq.frames = ListImages(img.string());
+    seq.truth = ReadOtbTruth(seq.truthPath);
+    seq.attributes = LoadAttributes(seq.dir);
+    return seq;
+}
+
+} // namespace votrack

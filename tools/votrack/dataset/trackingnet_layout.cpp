@@ -1,0 +1,42 @@
+// TrackingNet: a split (TRAIN_0 ... TRAIN_11, TEST) holds frames/<seq>/0.jpg,
+// 1.jpg, ... and anno/<seq>.txt, one 0-based box per frame.
+#include "dataset/layout_readers.h"
+
+#include "error.h"
+#include "frame_source.h"
+#include "ground_truth.h"
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+
+bool IsTrackingNetSplit(const fs::path &dir)
+{
+    return IsFolder(dir / "frames") && IsFolder(dir / "anno");
+}
+
+SequenceTruth ReadTrackingNetTruth(const std::string &truthPath)
+{
+    return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{0.0, false});
+}
+
+std::vector<DatasetSequence> ReadTrackingNetSplit(const fs::path &dir)
+{
+    std::vector<DatasetSequence> sequences;
+    for (const std::string &name : SortedNames(dir / "anno", false, ".txt")) {
+        DatasetSequence seq;
+        seq.layout = Layout::TrackingNet;
+        seq.name = name;
+        seq.truthPath = AbsolutePath(dir / "anno" / (name + ".txt"));
+        seq.dir = AbsolutePath(dir / "frames" / name);
+        if (!IsFolder(seq.dir)) {
+            throw Error(seq.truthPath + ": no frames folder " + seq.dir);
+        }
+        seq.frames = ListImages(seq.dir);
+        seq.truth = ReadTrackingNetTruth(seq.truthPath);
+        sequences.push_back(std::move(seq));
+    }
+    return sequences;
+}
+
+} // namespace votrack

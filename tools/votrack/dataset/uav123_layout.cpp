@@ -1,0 +1,49 @@
+// UAV123: one tree of frames, data_seq/<set>/<seq>/000001.jpg ..., and one of
+// boxes, anno/<set>/<seq>.txt (1-based, NaN where the target is absent).
+// UAV20L's boxes are drawn on UAV123's frames, so a set without its own
+// frames folder reads UAV123's.
+#include "dataset/layout_readers.h"
+
+#include "error.h"
+#include "frame_source.h"
+#include "ground_truth.h"
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+bool IsUav123Root(const fs::path &dir)
+{
+    return IsFolder(dir / "anno") && IsFolder(dir / "data_seq");
+}
+
+SequenceTruth ReadUav123Truth(const std::string &truthPath)
+{
+    return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{1.0, false});
+}
+
+std::vector<DatasetSequence> ReadUav123Root(const fs::path &dir)
+{
+    std::vector<DatasetSequence> sequences;
+    for (const std::string &set : SortedNames(dir / "anno", true, "")) {
+        const fs::path annoDir = dir / "anno" / set;
+        const fs::path framesDir =
+            IsFolder(dir / "data_seq" / set) ? dir / "data_seq" / set : dir / "data_seq" / "UAV123";
+        for (const std::string &name : SortedNames(annoDir, false, ".txt")) {
+            DatasetSequence seq;
+            seq.layout = Layout::Uav123;
+            seq.name = set + "/" + name;
+            seq.truthPath = AbsolutePath(annoDir / (name + ".txt"));
+            seq.dir = AbsolutePath(framesDir / name);
+            if (!IsFolder(seq.dir)) {
+                throw Error(seq.truthPath + ": no frames folder " + seq.dir +
+                            " (parts of a split sequence need their frame range, which this layout does not carry)");
+            }
+            seq.frames = ListImages(seq.dir);
+            seq.truth = ReadUav123Truth(seq.truthPath);
+            sequences.push_back(std::move(seq));
+        }
+    }
+    return sequences;
+}
+
+} // namespace votrack
