@@ -89,6 +89,7 @@ SequenceTruth ParseSequenceTruth(const std::string &text, const std::string &sou
 {
     SequenceTruth truth;
     truth.source = source;
+    truth.origin = format.origin;
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;

@@ -14,6 +14,7 @@ namespace votrack {
 
 struct SequenceTruth {
     std::string source;       // the file of the boxes, for messages
+    double origin = 1.0;      // of the file's coordinates, to quote its boxes as it has them
     std::vector<Box> boxes;   // 0-based pixels; all zero on an absent frame
     std::vector<bool> absent; // one per box
 
