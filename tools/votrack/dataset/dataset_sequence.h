@@ -33,6 +33,7 @@ struct DatasetSequence {
     Layout layout = Layout::Otb;
     std::string dir;       // absolute: the folder its own files are in
     std::string truthPath; // absolute: the file of its boxes
+    std::string framesDir; // absolute: the folder of its frames
     std::vector<std::string> frames;
     SequenceTruth truth;
     std::vector<std::string> attributes; // OTB's attributes.txt, VOT's tags present on a frame

@@ -41,7 +41,8 @@ DatasetSequence ReadGot10kSequence(const fs::path &dir)
     seq.layout = Layout::Got10k;
     seq.dir = AbsolutePath(dir);
     seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();
-    seq.frames = ListImages(seq.dir);
+    seq.framesDir = seq.dir;
+    seq.frames = ListImages(seq.framesDir);
     seq.truth = ReadGot10kTruth(seq.dir);
     return seq;
 }

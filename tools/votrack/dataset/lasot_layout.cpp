@@ -32,7 +32,8 @@ DatasetSequence ReadLasotSequence(const fs::path &dir)
     seq.layout = Layout::Lasot;
     seq.dir = AbsolutePath(dir);
     seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();
-    seq.frames = ListImages((fs::path(seq.dir) / "img").string());
+    seq.framesDir = (fs::path(seq.dir) / "img").string();
+    seq.frames = ListImages(seq.framesDir);
     seq.truth = ReadLasotTruth(seq.dir);
     const fs::path nlp = fs::path(seq.dir) / "nlp.txt";
     if (IsFile(nlp)) {

@@ -36,7 +36,8 @@ DatasetSequence ReadOtbSequence(const fs::path &dir)
     if (!IsFolder(img)) {
         throw Error(img.string() + ": no img/ folder of frames");
     }
-    seq.frames = ListImages(img.string());
+    seq.framesDir = img.string();
+    seq.frames = ListImages(seq.framesDir);
     seq.truth = ReadOtbTruth(seq.truthPath);
     seq.attributes = LoadAttributes(seq.dir);
     return seq;

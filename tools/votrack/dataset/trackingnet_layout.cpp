@@ -32,7 +32,8 @@ std::vector<DatasetSequence> ReadTrackingNetSplit(const fs::path &dir)
         if (!IsFolder(seq.dir)) {
             throw Error(seq.truthPath + ": no frames folder " + seq.dir);
         }
-        seq.frames = ListImages(seq.dir);
+        seq.framesDir = seq.dir;
+        seq.frames = ListImages(seq.framesDir);
         seq.truth = ReadTrackingNetTruth(seq.truthPath);
         sequences.push_back(std::move(seq));
     }

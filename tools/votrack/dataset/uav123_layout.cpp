@@ -38,7 +38,8 @@ std::vector<DatasetSequence> ReadUav123Root(const fs::path &dir)
                 throw Error(seq.truthPath + ": no frames folder " + seq.dir +
                             " (parts of a split sequence need their frame range, which this layout does not carry)");
             }
-            seq.frames = ListImages(seq.dir);
+            seq.framesDir = seq.dir;
+            seq.frames = ListImages(seq.framesDir);
             seq.truth = ReadUav123Truth(seq.truthPath);
             sequences.push_back(std::move(seq));
         }

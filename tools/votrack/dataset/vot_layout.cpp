@@ -75,7 +75,8 @@ DatasetSequence ReadVotSequence(const fs::path &dir)
         throw Error((fs::path(seq.dir) / "sequence").string() + ": its colour channel's folder " + frames.string() +
                     " does not exist");
     }
-    seq.frames = ListImages(frames.string());
+    seq.framesDir = frames.string();
+    seq.frames = ListImages(seq.framesDir);
     for (const fs::path &tag : TagFiles(seq.dir)) {
         const std::vector<bool> flags = ParseFrameFlags(ReadTextFile(tag.string(), "tag file"), tag.string());
         if (flags.empty()) {
