@@ -1,6 +1,8 @@
 #include "eval.h"
 
+#include "analysis/run_names.h"
 #include "attributes.h"
+#include "dataset/truth_check.h"
 #include "error.h"
 #include "eval_frames.h"
 #include "eval_jobs.h"
@@ -9,6 +11,7 @@
 #include "frame_source.h"
 #include "ground_truth.h"
 #include "manifest.h"
+#include "media/image_completeness.h"
 #include "progress.h"
 #include "staged_folder.h"
 #include "start_shifts.h"
@@ -24,30 +27,21 @@ namespace fs = std::filesystem;
 namespace votrack {
 namespace {
 
-constexpr const char *kGroundTruthName = "groundtruth_rect.txt";
-
-bool IsSequenceDir(const fs::path &dir)
+// Every sequence of the folders, refused when two would share a name (and so
+// a result file).
+std::vector<DatasetSequence> FindAll(const std::vector<std::string> &folders)
 {
-    std::error_code ec;
-    return fs::is_regular_file(dir / kGroundTruthName, ec);
-}
-
-SequenceInfo LoadSequenceInfo(const fs::path &dir)
-{
-    SequenceInfo info;
-    info.dir = fs::absolute(dir).lexically_normal().string();
-    while (info.dir.size() > 1 && info.dir.back() == '/') {
-        info.dir.pop_back();
+    std::vector<DatasetSequence> found;
+    for (const std::string &folder : folders) {
+        std::vector<DatasetSequence> more = FindDatasetSequences(folder);
+        found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
-    info.name = fs::path(info.dir).filename().string();
-    info.groundTruthPath = (fs::path(info.dir) / kGroundTruthName).string();
-    fs::path img = fs::path(info.dir) / "img";
-    std::error_code ec;
-    if (!fs::is_directory(img, ec)) {
-        throw Error(img.string() + ": no img/ folder of frames");
+    std::vector<NamedRun> names;
+    for (const DatasetSequence &seq : found) {
+        names.push_back(NamedRun{seq.name, seq.dir});
     }
-    info.frames = ListImages(img.string());
-    return info;
+    RefuseSharedRunNames(names);
+    return found;
 }
 
 // Under the detection protocol, what the rows mean; the scale when not 1.
@@ -100,8 +94,8 @@ std::string LibraryLabel(const std::string &name, const Switches &switches)
 }
 
 struct Planned {
-    std::vector<SequenceInfo> sequences;
-    std::vector<std::vector<Box>> truths; // scaled
+    std::vector<DatasetSequence> sequences;
+    std::vector<SequenceTruth> truths; // scaled
     std::vector<int> frameCounts;
     Manifest manifest;
     std::vector<EvalJob> jobs;
@@ -110,11 +104,7 @@ struct Planned {
 // Every check of the input, before the long work starts.
 Planned Plan(const EvalOptions &options)
 {
-    std::vector<SequenceInfo> found;
-    for (const std::string &folder : options.folders) {
-        std::vector<SequenceInfo> more = FindSequences(folder);
-        found.insert(found.end(), more.begin(), more.end());
-    }
+    const std::vector<DatasetSequence> found = FindAll(options.folders);
     const std::vector<size_t> positions = ShardPositions(options.shard, found.size());
     if (positions.empty()) {
         throw Error("--shard " + options.shard.Describe() + ": no sequence falls to this shard (" +
@@ -137,17 +127,18 @@ Planned Plan(const EvalOptions &options)
             options.trackers[t], name, options.trackers[t] == "ours" ? LibraryLabel(name, options.switches) : name});
     }
     for (size_t position : positions) {
-        const SequenceInfo &info = found[position];
-        std::vector<Box> truth = LoadGroundTruth(info.groundTruthPath);
-        if (truth.size() != info.frames.size()) {
-            throw Error(info.groundTruthPath + ": " + std::to_string(truth.size()) + " boxes for " +
-                        std::to_string(info.frames.size()) + " frames in " + info.dir + "/img");
+        const DatasetSequence &info = found[position];
+        CheckTruth(info.truth, static_cast<int>(info.frames.size()), ReadImageFile(info.frames.front()).size(),
+                   info.framesDir, TruthCoverage::EveryFrame);
+        if (!info.truth.Present(0)) {
+            throw Error(info.truth.source + ":1: the target is absent from the first frame, where the trackers start");
         }
         int count = static_cast<int>(info.frames.size());
         if (options.maxFrames > 0) {
             count = std::min(count, options.maxFrames);
         }
-        for (Box &box : truth) {
+        SequenceTruth truth = info.truth;
+        for (Box &box : truth.boxes) {
             box = Box{box.x * options.scale, box.y * options.scale, box.width * options.scale,
                       box.height * options.scale};
         }
@@ -159,8 +150,11 @@ Planned Plan(const EvalOptions &options)
         seq.frames = count;
         seq.width = size.width;
         seq.height = size.height;
-        seq.attributes = LoadAttributes(info.dir);
-        for (const RunStart &run : SequenceRuns(options.protocol, info.name, truth, count, size, shifts)) {
+        seq.attributes = info.attributes;
+        seq.layout = LayoutName(info.layout);
+        seq.framesDir = info.framesDir;
+        seq.truthPath = info.truthPath;
+        for (const RunStart &run : SequenceRuns(options.protocol, info.name, truth.boxes, count, size, shifts)) {
             seq.runs.push_back(ManifestRun{run.name, run.firstFrame, run.start});
             plan.jobs.push_back(EvalJob{plan.sequences.size(), run});
         }
@@ -169,6 +163,11 @@ Planned Plan(const EvalOptions &options)
         plan.truths.push_back(truth);
         plan.frameCounts.push_back(count);
     }
+    std::vector<NamedRun> runs;
+    for (const EvalJob &job : plan.jobs) {
+        runs.push_back(NamedRun{job.run.name, plan.sequences[job.sequence].dir});
+    }
+    RefuseSharedRunNames(runs);
     return plan;
 }
 
@@ -183,34 +182,9 @@ void WriteText(const std::string &path, const std::string &text)
 
 } // namespace
 
-std::vector<SequenceInfo> FindSequences(const std::string &folder)
+void ListSequences(const std::vector<std::string> &folders)
 {
-    fs::path dir(folder);
-    std::error_code ec;
-    if (!fs::exists(dir, ec)) {
-        throw Error(folder + ": no such folder");
-    }
-    if (!fs::is_directory(dir, ec)) {
-        throw Error(folder + ": not a folder");
-    }
-    if (IsSequenceDir(dir)) {
-        return {LoadSequenceInfo(dir)};
-    }
-    std::vector<std::string> names;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir, ec)) {
-        if (entry.is_directory() && IsSequenceDir(entry.path())) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    if (names.empty()) {
-        throw Error(folder + ": holds no " + kGroundTruthName + " and no sequence folders with one");
-    }
-    std::sort(names.begin(), names.end(), NaturalLess);
-    std::vector<SequenceInfo> sequences;
-    for (const std::string &name : names) {
-        sequences.push_back(LoadSequenceInfo(dir / name));
-    }
-    return sequences;
+    std::fputs(FormatSequenceList(FindAll(folders)).c_str(), stdout);
 }
 
 void RunEval(const EvalOptions &options)

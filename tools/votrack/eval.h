@@ -1,5 +1,5 @@
-// votrack eval: benchmark sequences (img/ frames and groundtruth_rect.txt)
-// through the library and OpenCV's trackers on the same frames. Every run
+// votrack eval: benchmark sequences in the layout of any of the common
+// toolkits (dataset/dataset_sequence.h) through the library and OpenCV's trackers on the same frames. Every run
 // writes its result files (results/<tracker>/<run>.txt and .csv) and
 // eval.json, then scores those files as votrack report does: success-plot
 // AUC, precision at 20 pixels, time per frame, or accuracy and failures
@@ -7,6 +7,7 @@
 #ifndef VOTRACK_EVAL_H
 #define VOTRACK_EVAL_H
 
+#include "dataset/dataset_sequence.h"
 #include "detection_protocol.h"
 #include "report_writer.h"
 #include "run_schedule.h"
@@ -19,7 +20,7 @@
 namespace votrack {
 
 struct EvalOptions {
-    std::vector<std::string> folders; // sequences, or folders of sequences
+    std::vector<std::string> folders; // sequences, or folders of sequences of any layout (dataset_sequence.h)
     std::string outDir = "votrack-eval";
     std::string command = "eval"; // or "alone"
     std::vector<std::string> trackers{"ours", "kcf", "csrt", "mosse"};
@@ -36,20 +37,11 @@ struct EvalOptions {
     int starts = 1; // runs per sequence, each from a shifted first box (start_shifts.h)
 };
 
-// A sequence folder: its name, frames and ground truth.
-struct SequenceInfo {
-    std::string name;
-    std::string dir;
-    std::vector<std::string> frames;
-    std::string groundTruthPath;
-};
-
-// Sequences of `folder`: the folder itself when it holds groundtruth_rect.txt,
-// otherwise its sub-folders that do (in natural order); Error when none.
-std::vector<SequenceInfo> FindSequences(const std::string &folder);
-
 // Throws Error on bad input or a failed write.
 void RunEval(const EvalOptions &options);
+
+// votrack eval --list: a line per sequence of the folders; throws Error.
+void ListSequences(const std::vector<std::string> &folders);
 
 } // namespace votrack
 

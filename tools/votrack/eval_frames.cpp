@@ -2,9 +2,8 @@
 
 #include "error.h"
 #include "frame_scale.h"
+#include "media/image_completeness.h"
 #include "nv21.h"
-
-#include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
 
@@ -18,24 +17,21 @@ cv::Rect StartRect(const Box &truth, StartShift shift)
                     std::max(1, static_cast<int>(std::lround(truth.height))));
 }
 
-cv::Mat EvalFrame(const SequenceInfo &info, int frameNumber, double scale)
+cv::Mat EvalFrame(const DatasetSequence &info, int frameNumber, double scale)
 {
     if (frameNumber < 1 || frameNumber > static_cast<int>(info.frames.size())) {
-        throw Error(info.dir + ": no frame " + std::to_string(frameNumber));
+        throw Error(info.framesDir + ": no frame " + std::to_string(frameNumber));
     }
     const std::string &path = info.frames[static_cast<size_t>(frameNumber - 1)];
-    cv::Mat frame = cv::imread(path, cv::IMREAD_COLOR);
-    if (frame.empty()) {
-        throw Error(path + ": cannot read the frame");
-    }
+    cv::Mat frame = ReadImageFile(path);
     cv::Mat even = EvenCrop(ScaleFrame(frame, scale));
     if (even.empty()) {
-        throw Error(info.dir + ": frames are too small");
+        throw Error(info.framesDir + ": frames are too small");
     }
     return even;
 }
 
-void PlayFrames(const SequenceInfo &info, int firstFrame, int lastFrame, double scale, const FrameFn &onFrame)
+void PlayFrames(const DatasetSequence &info, int firstFrame, int lastFrame, double scale, const FrameFn &onFrame)
 {
     std::vector<uint8_t> nv21;
     cv::Size size;

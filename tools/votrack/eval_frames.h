@@ -23,11 +23,11 @@ cv::Rect StartRect(const Box &truth, StartShift shift = {});
 
 // One frame of the sequence (1-based) as the trackers see it; throws Error
 // when it cannot be read or is too small.
-cv::Mat EvalFrame(const SequenceInfo &info, int frameNumber, double scale);
+cv::Mat EvalFrame(const DatasetSequence &info, int frameNumber, double scale);
 
 // Calls onFrame for frames firstFrame .. lastFrame; throws Error when a frame
 // cannot be read, is too small or differs in size from the first.
-void PlayFrames(const SequenceInfo &info, int firstFrame, int lastFrame, double scale, const FrameFn &onFrame);
+void PlayFrames(const DatasetSequence &info, int firstFrame, int lastFrame, double scale, const FrameFn &onFrame);
 
 } // namespace votrack
 

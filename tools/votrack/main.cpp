@@ -2,6 +2,7 @@
 // camera host does, to replay videos with a touch scenario and to evaluate
 // the tracker against OpenCV's on benchmark sequences.
 
+#include "dataset/sequence_input.h"
 #include "detection_trackers.h"
 #include "error.h"
 #include "eval.h"
@@ -136,9 +137,16 @@ const char *const kReplayHelp =
 const char *const kEvalHelp =
     "usage: votrack eval [FOLDER...] [options]\n"
     "\n"
-    "Runs benchmark sequences (a folder with img/ frames and groundtruth_rect.txt, one x,y,w,h box per\n"
-    "frame, 1-based, separated by commas, tabs or spaces) through libVoTracking and OpenCV's KCF, CSRT\n"
-    "and MOSSE on the same frames. The library gets a touch on the first box, touchTrackingOn 1 and\n"
+    "Runs benchmark sequences through libVoTracking and OpenCV's KCF, CSRT and MOSSE on the same frames.\n"
+    "A sequence is found by the layout of its benchmark: OTB (img/ and groundtruth_rect.txt, one x,y,w,h\n"
+    "box per frame, 1-based, separated by commas, tabs or spaces), GOT-10k (frames beside groundtruth.txt,\n"
+    "absence.label, cover.label; list.txt), LaSOT (<class>/<class>-N/img, groundtruth.txt,\n"
+    "full_occlusion.txt, out_of_view.txt), UAV123 (data_seq/ and anno/), TrackingNet (TRAIN_n/frames/\n"
+    "and TRAIN_n/anno/) or VOT (sequence, color/, groundtruth.txt of rectangles or polygons, *.tag).\n"
+    "Frames the ground truth marks absent (NaN or zero boxes, the flag files) are right when a tracker\n"
+    "reports nothing there, and count in no overlap figure. A sequence is named by its path below the\n"
+    "FOLDER given (got10k/val/GOT-10k_Val_000001); two that would share a name are refused. The library gets a touch "
+    "on the first box, touchTrackingOn 1 and\n"
     "szRoiConfidence 1.0, so only its own rules end tracking; a frame where it reports no touch\n"
     "tracking counts as lost (no re-touch). An OpenCV tracker that reports the target lost keeps its\n"
     "last box. A FOLDER may also hold sequence folders. Without FOLDER it runs every sequence of the\n"
@@ -148,13 +156,16 @@ const char *const kEvalHelp =
     "box per frame, 1-based; a lost frame 0,0,0,0) and .csv (per frame the time of the call, whether\n"
     "the tracker reported the target, the library's mode, confidence and flags), and eval.json (what\n"
     "was run). Then it scores those files as votrack report does: prints per sequence, overall and\n"
-    "per attribute (a sequence's attributes.txt) the success-plot AUC, precision at 20 pixels, the\n"
-    "share of frames tracked, median and 99th-percentile time per frame, and writes results.txt,\n"
+    "per attribute (a sequence's attributes.txt, VOT's tags) the success-plot AUC, precision at 20\n"
+    "pixels, GOT-10k's AO, SR0.5 and SR0.75, the normalised precision of LaSOT and TrackingNet, the\n"
+    "share of frames tracked (and of absent frames reported as such), median and 99th-percentile time per frame, and "
+    "writes results.txt,\n"
     "scores.csv, the success and precision plots (overall, per sequence, per attribute) and\n"
     "report.html, a page that holds all of it with a strip of frames per sequence.\n"
     "\n"
     "options:\n"
     "  --out DIR            output folder (default ./votrack-eval)\n"
+    "  --list               only list the sequences found: name, layout, frames, absent frames\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
     "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); under the\n"
     "                       detection protocol of ours,hold,kcf,csrt,mosse; also vo-alone,\n"
@@ -196,8 +207,9 @@ const char *const kEvalHelp =
     "\n"
     "Reset protocol (--protocol reset): a tracker that loses the target (overlap with the ground truth\n"
     "0, or the library stops touch tracking) counts one failure and is started again on the ground truth\n"
-    "5 frames later. Prints per tracker the accuracy (mean overlap on tracked frames), failures, failures\n"
-    "per 100 frames and the time columns; its plots are the accuracy-robustness plot (ar.png) and the\n"
+    "5 frames later. Prints per tracker the accuracy (mean overlap on tracked frames, the 10 frames from\n"
+    "each start left out as VOT does; acc all: with them), failures, failures per 100 frames, VOT's\n"
+    "expected average overlap (EAO) and the time columns; its plots are the accuracy-robustness plot (ar.png) and the\n"
     "failures per sequence (failures.png). It scores the trackers themselves, apart from the touch\n"
     "state's stop rules that the touch protocol scores as losses.\n";
 
@@ -393,26 +405,11 @@ int Replay(int argc, char **argv)
         throw UsageError("--scale fit and --scale F exclude each other");
     }
     // A benchmark sequence: its frames and its ground truth.
-    if (!options.input.empty()) {
-        std::error_code ec;
-        const fs::path folder(options.input);
-        if (fs::is_directory(folder / "img", ec)) {
-            options.title = fs::absolute(folder).lexically_normal().filename().string();
-            if (options.title.empty()) {
-                options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
-            }
-            options.input = (folder / "img").string();
-            if (groundTruthPath.empty() && fs::is_regular_file(folder / "groundtruth_rect.txt", ec)) {
-                groundTruthPath = (folder / "groundtruth_rect.txt").string();
-            }
-        } else if (folder.filename() == "img" ||
-                   (folder.filename().empty() && folder.parent_path().filename() == "img")) {
-            options.title = fs::absolute(folder).lexically_normal().parent_path().filename().string();
-        }
-    }
-    if (!groundTruthPath.empty()) {
-        options.groundTruth = LoadGroundTruth(groundTruthPath);
-        options.groundTruthPath = groundTruthPath;
+    const SequenceInput input = ResolveSequenceInput(options.input, groundTruthPath);
+    options.input = input.frames;
+    options.title = input.title;
+    if (input.hasTruth) {
+        options.groundTruth = input.truth;
     }
     for (const std::string &touch : touches) {
         const size_t colon = touch.find(':');
@@ -421,7 +418,7 @@ int Replay(int argc, char **argv)
             options.scenario.AddTouchOption(touch);
             continue;
         }
-        if (options.groundTruth.empty()) {
+        if (options.groundTruth.Frames() == 0) {
             throw UsageError("--touch " + touch +
                              " takes the box from the ground truth: give --groundtruth FILE or a "
                              "sequence folder");
@@ -454,7 +451,7 @@ int Replay(int argc, char **argv)
             options.lastFrame = demo.lastFrame;
         }
         if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0 &&
-            options.groundTruth.empty()) {
+            options.groundTruth.Frames() == 0) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }
@@ -487,6 +484,7 @@ int Eval(int argc, char **argv, bool alone = false)
     std::string sequencesDir;
     std::vector<std::string> trackerNames;
     std::vector<std::string> detectionOnly; // options of the detection protocol alone
+    bool list = false;
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
@@ -495,6 +493,8 @@ int Eval(int argc, char **argv, bool alone = false)
             return 0;
         } else if (args.Option("--out", value)) {
             options.outDir = value;
+        } else if (args.Flag("--list")) {
+            list = true;
         } else if (args.Option("--models", value)) {
             SetAloneModelDir(value);
         } else if (args.Option("--sequences", value)) {
@@ -598,6 +598,10 @@ int Eval(int argc, char **argv, bool alone = false)
             }
         }
         options.folders.push_back(sequencesDir);
+    }
+    if (list) {
+        ListSequences(options.folders);
+        return 0;
     }
     RunEval(options);
     return 0;

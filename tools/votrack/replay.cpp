@@ -2,6 +2,7 @@
 
 #include "accelerator.h"
 #include "annotate.h"
+#include "dataset/truth_check.h"
 #include "error.h"
 #include "frame_scale.h"
 #include "frame_source.h"
@@ -72,13 +73,6 @@ std::string DetectionTitle(const ReplayOptions &options, double scale)
 std::string SizeText(const cv::Size &size)
 {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-std::string BoxText(const Box &b)
-{
-    char text[96];
-    std::snprintf(text, sizeof(text), "%g,%g,%g,%g", b.x + 1, b.y + 1, b.width, b.height); // as the file has it
-    return text;
 }
 
 // Which tracker of the run takes frames of at most 768 x 768; empty for none.
@@ -235,16 +229,11 @@ void RunReplay(const ReplayOptions &options)
     }
 
     // Ground truth, in the library's pixels.
+    CheckTruth(options.groundTruth, source.ExactCount() ? source.CountHint() : 0, source.Size(), options.input,
+               TruthCoverage::AtMost);
     std::vector<cv::Rect2d> truth;
-    for (size_t i = 0; i < options.groundTruth.size(); ++i) {
-        const Box &b = options.groundTruth[i];
-        cv::Rect2d box(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
-        if ((box & cv::Rect2d(0, 0, evenSize.width, evenSize.height)).area() <= 0.0) {
-            throw Error(options.groundTruthPath + ":" + std::to_string(i + 1) + ": the box " + BoxText(b) +
-                        " lies wholly outside the " + SizeText(source.Size()) +
-                        " frame (is it the ground truth of this input?)");
-        }
-        truth.push_back(box);
+    for (const Box &b : options.groundTruth.boxes) {
+        truth.push_back(cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale));
     }
     Scenario scenario = options.scenario;
     // The frame the host's boxes are given in: the input's under --scale fit.
@@ -256,8 +245,14 @@ void RunReplay(const ReplayOptions &options)
             throw UsageError("--touch " + std::to_string(frame) + ":gt: the ground truth has no box for frame " +
                              std::to_string(frame) + " (it holds " + std::to_string(truth.size()) + ")");
         }
+        if (!options.groundTruth.Present(static_cast<size_t>(frame - 1))) {
+            throw UsageError("--touch " + std::to_string(frame) +
+                             ":gt: the ground truth marks the target absent from "
+                             "frame " +
+                             std::to_string(frame));
+        }
         // Rounded to whole pixels and cut to the frame, as a host hands a touch over.
-        const Box &b = options.groundTruth[frame - 1];
+        const Box &b = options.groundTruth.boxes[static_cast<size_t>(frame - 1)];
         cv::Rect box = cv::Rect(cv::Point(static_cast<int>(std::lround(b.x * hostScale)),
                                           static_cast<int>(std::lround(b.y * hostScale))),
                                 cv::Size(static_cast<int>(std::lround(b.width * hostScale)),
@@ -387,7 +382,8 @@ void RunReplay(const ReplayOptions &options)
         logBook.Add(frameNumber, lines);
         CsvExtras extras;
         extras.stopReason = record.stopReason;
-        if (static_cast<size_t>(frameNumber) <= truth.size()) {
+        if (static_cast<size_t>(frameNumber) <= truth.size() &&
+            options.groundTruth.Present(static_cast<size_t>(frameNumber - 1))) {
             record.truth = truth[frameNumber - 1];
             FrameScore score = ScoreOutput(out, *record.truth);
             scores.push_back(score);

@@ -4,6 +4,7 @@
 #ifndef VOTRACK_REPLAY_H
 #define VOTRACK_REPLAY_H
 
+#include "dataset/sequence_truth.h"
 #include "detector.h"
 #include "metrics.h"
 #include "scenario.h"
@@ -36,9 +37,9 @@ struct ReplayOptions {
     bool accelerator = false;
     // Frames larger than the neural and saliency trackers take are scaled to fit.
     bool scaleFit = false;
-    // The true box of every frame (0-based, in the input's pixels), drawn and scored.
-    std::vector<Box> groundTruth;
-    std::string groundTruthPath;
+    // The true box of every frame (0-based, in the input's pixels), drawn and
+    // scored; frames it marks absent are neither.
+    SequenceTruth groundTruth;
     std::vector<int> truthTouches; // frames touched on their ground-truth box
     std::string title;             // the sequence's name, for the summary
 };

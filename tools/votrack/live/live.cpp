@@ -1,11 +1,12 @@
 #include "live.h"
 
 #include "annotate.h"
+#include "dataset/sequence_input.h"
+#include "dataset/truth_check.h"
 #include "detector.h"
 #include "error.h"
 #include "frame_scale.h"
 #include "frame_source.h"
-#include "ground_truth.h"
 #include "host_session.h"
 #include "live_overlay.h"
 #include "nv21.h"
@@ -147,14 +148,6 @@ LiveOptions ParseLive(int argc, char **argv)
             options.firstFrame = BuiltInReplay().firstFrame;
         }
     }
-    std::error_code ec;
-    if (fs::is_directory(fs::path(options.input) / "img", ec)) {
-        const fs::path folder(options.input);
-        options.input = (folder / "img").string();
-        if (options.groundTruth.empty() && fs::is_regular_file(folder / "groundtruth_rect.txt", ec)) {
-            options.groundTruth = (folder / "groundtruth_rect.txt").string();
-        }
-    }
     // Saliency can be switched on at any time, so the control file has it on
     // from the start; the state runs only while the detector reports.
     options.switches.Set("saliencyTracking", 1);
@@ -166,8 +159,11 @@ LiveOptions ParseLive(int argc, char **argv)
 int Live(int argc, char **argv, const std::string &deviceDir)
 {
     LiveOptions options = ParseLive(argc, argv);
-    FrameSource source(options.input);
-    std::vector<Box> truth = options.groundTruth.empty() ? std::vector<Box>{} : LoadGroundTruth(options.groundTruth);
+    // A sequence folder of any layout brings its frames and ground truth, as for replay.
+    const SequenceInput input = ResolveSequenceInput(options.input, options.groundTruth);
+    FrameSource source(input.frames);
+    const SequenceTruth &truth = input.truth;
+    CheckTruth(truth, source.ExactCount() ? source.CountHint() : 0, source.Size(), input.frames, TruthCoverage::AtMost);
     double scale = options.scale;
     const cv::Size size = ScaledSize(source.Size(), scale);
     if (options.scaleFit && (size.width > kNeuralFrameLimit || size.height > kNeuralFrameLimit)) {
@@ -244,8 +240,8 @@ int Live(int argc, char **argv, const std::string &deviceDir)
         }
         const int index = state.frameNumber - 1;
         state.truth.reset();
-        if (index >= 0 && static_cast<size_t>(index) < truth.size()) {
-            const Box &b = truth[index];
+        if (index >= 0 && truth.Present(static_cast<size_t>(index))) {
+            const Box &b = truth.boxes[static_cast<size_t>(index)];
             state.truth = cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
         }
         if (state.touch && state.touchFrame != state.frameNumber) {

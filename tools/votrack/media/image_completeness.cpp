@@ -1,5 +1,9 @@
 #include "media/image_completeness.h"
 
+#include "error.h"
+
+#include <opencv2/imgcodecs.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -64,6 +68,19 @@ std::string IncompleteImageReason(const std::string &path)
         }
     }
     return "";
+}
+
+cv::Mat ReadImageFile(const std::string &path)
+{
+    const std::string incomplete = IncompleteImageReason(path);
+    if (!incomplete.empty()) {
+        throw Error(path + ": " + incomplete);
+    }
+    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    if (image.empty()) {
+        throw Error(path + ": cannot read the image");
+    }
+    return image;
 }
 
 } // namespace votrack

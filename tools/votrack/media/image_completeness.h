@@ -5,9 +5,15 @@
 #ifndef VOTRACK_MEDIA_IMAGE_COMPLETENESS_H
 #define VOTRACK_MEDIA_IMAGE_COMPLETENESS_H
 
+#include <opencv2/core.hpp>
+
 #include <string>
 
 namespace votrack {
+
+// The image decoded in BGR, or Error "<path>: <why it is incomplete>" or
+// "<path>: cannot read the image": the one way every command reads a frame file.
+cv::Mat ReadImageFile(const std::string &path);
 
 // "" when the file is complete or of a format without an end mark; else why
 // not, e.g. "the JPEG ends before its end-of-image marker (truncated?)".

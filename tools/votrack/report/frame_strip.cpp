@@ -21,12 +21,13 @@ namespace {
 
 const int kFont = cv::FONT_HERSHEY_SIMPLEX;
 
-SequenceInfo FramesOf(const ManifestSequence &seq)
+DatasetSequence FramesOf(const ManifestSequence &seq)
 {
-    SequenceInfo info;
+    DatasetSequence info;
     info.name = seq.name;
     info.dir = seq.dir;
-    info.frames = ListImages((fs::path(seq.dir) / "img").string());
+    info.framesDir = seq.framesDir;
+    info.frames = ListImages(seq.framesDir);
     return info;
 }
 
@@ -61,17 +62,21 @@ void Outlined(cv::Mat &image, const std::string &text, cv::Point at, double scal
 
 // The frame with the ground truth and the trackers' boxes; `caption` adds
 // every tracker's name (and the library's mode and confidence).
-cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceInfo &info, int frame,
+cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const DatasetSequence &info, int frame,
                   const std::vector<const std::vector<FrameRecord> *> &records, bool caption)
 {
     const Manifest &m = evaluation.manifest;
     cv::Mat image = EvalFrame(info, frame, m.scale).clone();
     const int thickness = std::max(1, image.cols / 320);
-    cv::rectangle(image, ToRect(evaluation.truths[sequence][static_cast<size_t>(frame - 1)]), GroundTruthColour(),
-                  thickness, cv::LINE_AA);
+    const SequenceTruth &truth = evaluation.truths[sequence];
+    const size_t index = static_cast<size_t>(frame - 1);
+    if (truth.Present(index)) {
+        cv::rectangle(image, ToRect(truth.boxes[index]), GroundTruthColour(), thickness, cv::LINE_AA);
+    }
     const double textScale = std::max(0.4, image.cols / 1000.0);
     const int lineHeight = static_cast<int>(std::lround(22 * textScale / 0.5));
-    std::vector<std::pair<std::string, cv::Scalar>> lines{{"ground truth", GroundTruthColour()}};
+    std::vector<std::pair<std::string, cv::Scalar>> lines{
+        {truth.Present(index) ? "ground truth" : "ground truth: target absent", GroundTruthColour()}};
     for (size_t t = 0; t < records.size(); ++t) {
         const cv::Scalar colour = TrackerColour(m.trackers[t].key);
         const FrameRecord *record = nullptr;
@@ -117,7 +122,7 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceI
 cv::Mat FrameStrip(const Evaluation &evaluation, size_t sequence, int count, int height)
 {
     const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
-    const SequenceInfo info = FramesOf(seq);
+    const DatasetSequence info = FramesOf(seq);
     const auto records = FromFirstFrame(evaluation, sequence);
     count = std::max(1, std::min(count, seq.frames));
     std::vector<cv::Mat> tiles;
@@ -140,7 +145,7 @@ cv::Mat FrameStrip(const Evaluation &evaluation, size_t sequence, int count, int
 void WriteComparisonVideo(const Evaluation &evaluation, size_t sequence, const std::string &path)
 {
     const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
-    const SequenceInfo info = FramesOf(seq);
+    const DatasetSequence info = FramesOf(seq);
     const auto records = FromFirstFrame(evaluation, sequence);
     cv::VideoWriter writer;
     for (int frame = 1; frame <= seq.frames; ++frame) {

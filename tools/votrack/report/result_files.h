@@ -52,7 +52,8 @@ std::vector<ResultBox> ParseBoxes(const std::string &text, const std::string &so
 // Fills everything but the boxes into `records`, one row per record.
 void ParseFrameCsv(const std::string &text, const std::string &source, std::vector<FrameRecord> &records);
 
-// Writes <run>.txt and <run>.csv into `trackerDir`; throws Error.
+// Writes <run>.txt and <run>.csv into `trackerDir`, in the sub-folders a
+// run named "set/split/sequence" needs; throws Error.
 void WriteRunFiles(const std::string &trackerDir, const std::string &run, const std::vector<FrameRecord> &records);
 bool RunFilesExist(const std::string &trackerDir, const std::string &run);
 // Reads them back. Without the CSV (results of another toolkit) frames count
