@@ -4,7 +4,7 @@
 #ifndef VOTRACK_ANALYSIS_CELL_FIGURES_H
 #define VOTRACK_ANALYSIS_CELL_FIGURES_H
 
-#include "evaluation.h"
+#include "analysis/evaluation.h"
 
 #include <vector>
 

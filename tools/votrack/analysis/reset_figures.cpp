@@ -1,6 +1,6 @@
 #include "analysis/reset_figures.h"
 
-#include "metrics.h"
+#include "analysis/metrics.h"
 
 #include <algorithm>
 #include <cmath>

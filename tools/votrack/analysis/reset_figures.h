@@ -13,7 +13,7 @@
 #ifndef VOTRACK_ANALYSIS_RESET_FIGURES_H
 #define VOTRACK_ANALYSIS_RESET_FIGURES_H
 
-#include "result_files.h"
+#include "analysis/result_files.h"
 
 #include <vector>
 

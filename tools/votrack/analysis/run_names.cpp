@@ -1,6 +1,6 @@
 #include "analysis/run_names.h"
 
-#include "error.h"
+#include "common/error.h"
 
 #include <map>
 

@@ -12,7 +12,7 @@
 #ifndef VOTRACK_ANALYSIS_TOOLKIT_METRICS_H
 #define VOTRACK_ANALYSIS_TOOLKIT_METRICS_H
 
-#include "metrics.h"
+#include "analysis/metrics.h"
 
 #include <vector>
 

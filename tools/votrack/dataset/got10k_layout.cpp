@@ -3,9 +3,9 @@
 // visible share in eighths: 0 is no part of it in view).
 #include "dataset/layout_readers.h"
 
-#include "error.h"
-#include "frame_source.h"
-#include "ground_truth.h"
+#include "common/error.h"
+#include "dataset/ground_truth.h"
+#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +35,9 @@ SequenceTruth ReadGot10kTruth(const fs::path &dir)
     return truth;
 }
 
-DatasetSequence ReadGot10kSequence(const fs::path &dir)
+SequenceInfo ReadGot10kSequence(const fs::path &dir)
 {
-    DatasetSequence seq;
+    SequenceInfo seq;
     seq.layout = Layout::Got10k;
     seq.dir = AbsolutePath(dir);
     seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();

@@ -3,10 +3,10 @@
 // flag makes the frame absent) and the target described in nlp.txt.
 #include "dataset/layout_readers.h"
 
-#include "error.h"
-#include "frame_source.h"
-#include "ground_truth.h"
-#include "text_parse.h"
+#include "common/error.h"
+#include "common/text_parse.h"
+#include "dataset/ground_truth.h"
+#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +26,9 @@ SequenceTruth ReadLasotTruth(const fs::path &dir)
     return truth;
 }
 
-DatasetSequence ReadLasotSequence(const fs::path &dir)
+SequenceInfo ReadLasotSequence(const fs::path &dir)
 {
-    DatasetSequence seq;
+    SequenceInfo seq;
     seq.layout = Layout::Lasot;
     seq.dir = AbsolutePath(dir);
     seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();

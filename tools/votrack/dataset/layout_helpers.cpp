@@ -1,8 +1,8 @@
 #include "dataset/layout_readers.h"
 
-#include "error.h"
-#include "frame_source.h"
-#include "ground_truth.h"
+#include "common/error.h"
+#include "dataset/ground_truth.h"
+#include "media/frame_source.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-// The reader of each layout, for the search of dataset_sequence.cpp. Folder
+// The reader of each layout, for the search of sequence.cpp. Folder
 // layouts hold one sequence per folder; the tree layouts (UAV123,
 // TrackingNet) keep frames and boxes in two trees and are read whole.
 #ifndef VOTRACK_DATASET_LAYOUT_READERS_H
 #define VOTRACK_DATASET_LAYOUT_READERS_H
 
-#include "dataset/dataset_sequence.h"
+#include "dataset/sequence_info.h"
 
 #include <filesystem>
 #include <string>
@@ -15,36 +15,36 @@ namespace votrack {
 struct FolderLayout {
     Layout layout;
     bool (*holds)(const std::filesystem::path &dir);
-    DatasetSequence (*read)(const std::filesystem::path &dir);
+    SequenceInfo (*read)(const std::filesystem::path &dir);
 };
 
 // In the order they are tried: the first whose `holds` says yes reads the folder.
 const std::vector<FolderLayout> &FolderLayouts();
 
 bool IsOtbSequence(const std::filesystem::path &dir);
-DatasetSequence ReadOtbSequence(const std::filesystem::path &dir);
+SequenceInfo ReadOtbSequence(const std::filesystem::path &dir);
 SequenceTruth ReadOtbTruth(const std::string &truthPath);
 
 bool IsGot10kSequence(const std::filesystem::path &dir);
-DatasetSequence ReadGot10kSequence(const std::filesystem::path &dir);
+SequenceInfo ReadGot10kSequence(const std::filesystem::path &dir);
 SequenceTruth ReadGot10kTruth(const std::filesystem::path &dir);
 
 bool IsLasotSequence(const std::filesystem::path &dir);
-DatasetSequence ReadLasotSequence(const std::filesystem::path &dir);
+SequenceInfo ReadLasotSequence(const std::filesystem::path &dir);
 SequenceTruth ReadLasotTruth(const std::filesystem::path &dir);
 
 bool IsVotSequence(const std::filesystem::path &dir);
-DatasetSequence ReadVotSequence(const std::filesystem::path &dir);
+SequenceInfo ReadVotSequence(const std::filesystem::path &dir);
 SequenceTruth ReadVotTruth(const std::filesystem::path &dir);
 
 // A folder holding anno/ and data_seq/; its sequences named "<set>/<seq>".
 bool IsUav123Root(const std::filesystem::path &dir);
-std::vector<DatasetSequence> ReadUav123Root(const std::filesystem::path &dir);
+std::vector<SequenceInfo> ReadUav123Root(const std::filesystem::path &dir);
 SequenceTruth ReadUav123Truth(const std::string &truthPath);
 
 // A split folder (TRAIN_0, TEST) holding frames/ and anno/; sequences named after their folder.
 bool IsTrackingNetSplit(const std::filesystem::path &dir);
-std::vector<DatasetSequence> ReadTrackingNetSplit(const std::filesystem::path &dir);
+std::vector<SequenceInfo> ReadTrackingNetSplit(const std::filesystem::path &dir);
 SequenceTruth ReadTrackingNetTruth(const std::string &truthPath);
 
 // Helpers the readers share.

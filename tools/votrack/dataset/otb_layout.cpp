@@ -2,10 +2,10 @@
 // sequence's attribute codes in attributes.txt.
 #include "dataset/layout_readers.h"
 
-#include "attributes.h"
-#include "error.h"
-#include "frame_source.h"
-#include "ground_truth.h"
+#include "common/error.h"
+#include "dataset/attributes.h"
+#include "dataset/ground_truth.h"
+#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +26,9 @@ SequenceTruth ReadOtbTruth(const std::string &truthPath)
     return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{1.0, false});
 }
 
-DatasetSequence ReadOtbSequence(const fs::path &dir)
+SequenceInfo ReadOtbSequence(const fs::path &dir)
 {
-    DatasetSequence seq;
+    SequenceInfo seq;
     seq.layout = Layout::Otb;
     seq.dir = AbsolutePath(dir);
     seq.truthPath = (fs::path(seq.dir) / kTruthName).string();

@@ -1,7 +1,7 @@
 #include "dataset/sequence_input.h"
 
+#include "dataset/ground_truth.h"
 #include "dataset/layout_readers.h"
-#include "ground_truth.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +17,7 @@ SequenceInput ResolveSequenceInput(const std::string &input, const std::string &
         const fs::path named = absolute.filename().empty() ? absolute.parent_path() : absolute;
         for (const FolderLayout &layout : FolderLayouts()) {
             if (layout.holds(input)) {
-                DatasetSequence seq = layout.read(input);
+                SequenceInfo seq = layout.read(input);
                 resolved.frames = seq.framesDir;
                 resolved.title = named.filename().string();
                 resolved.hasTruth = true;

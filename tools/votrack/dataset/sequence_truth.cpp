@@ -1,7 +1,7 @@
 #include "dataset/sequence_truth.h"
 
-#include "error.h"
-#include "text_parse.h"
+#include "common/error.h"
+#include "common/text_parse.h"
 
 #include <algorithm>
 #include <cctype>

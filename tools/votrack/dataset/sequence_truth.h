@@ -5,7 +5,7 @@
 #ifndef VOTRACK_DATASET_SEQUENCE_TRUTH_H
 #define VOTRACK_DATASET_SEQUENCE_TRUTH_H
 
-#include "metrics.h"
+#include "media/box.h"
 
 #include <string>
 #include <vector>

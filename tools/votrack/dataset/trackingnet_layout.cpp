@@ -2,9 +2,9 @@
 // 1.jpg, ... and anno/<seq>.txt, one 0-based box per frame.
 #include "dataset/layout_readers.h"
 
-#include "error.h"
-#include "frame_source.h"
-#include "ground_truth.h"
+#include "common/error.h"
+#include "dataset/ground_truth.h"
+#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +20,11 @@ SequenceTruth ReadTrackingNetTruth(const std::string &truthPath)
     return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{0.0, false});
 }
 
-std::vector<DatasetSequence> ReadTrackingNetSplit(const fs::path &dir)
+std::vector<SequenceInfo> ReadTrackingNetSplit(const fs::path &dir)
 {
-    std::vector<DatasetSequence> sequences;
+    std::vector<SequenceInfo> sequences;
     for (const std::string &name : SortedNames(dir / "anno", false, ".txt")) {
-        DatasetSequence seq;
+        SequenceInfo seq;
         seq.layout = Layout::TrackingNet;
         seq.name = name;
         seq.truthPath = AbsolutePath(dir / "anno" / (name + ".txt"));

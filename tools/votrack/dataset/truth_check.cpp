@@ -1,6 +1,6 @@
 #include "dataset/truth_check.h"
 
-#include "error.h"
+#include "common/error.h"
 
 #include <cstdio>
 

@@ -4,9 +4,9 @@
 // frames folder reads UAV123's.
 #include "dataset/layout_readers.h"
 
-#include "error.h"
-#include "frame_source.h"
-#include "ground_truth.h"
+#include "common/error.h"
+#include "dataset/ground_truth.h"
+#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -21,15 +21,15 @@ SequenceTruth ReadUav123Truth(const std::string &truthPath)
     return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{1.0, false});
 }
 
-std::vector<DatasetSequence> ReadUav123Root(const fs::path &dir)
+std::vector<SequenceInfo> ReadUav123Root(const fs::path &dir)
 {
-    std::vector<DatasetSequence> sequences;
+    std::vector<SequenceInfo> sequences;
     for (const std::string &set : SortedNames(dir / "anno", true, "")) {
         const fs::path annoDir = dir / "anno" / set;
         const fs::path framesDir =
             IsFolder(dir / "data_seq" / set) ? dir / "data_seq" / set : dir / "data_seq" / "UAV123";
         for (const std::string &name : SortedNames(annoDir, false, ".txt")) {
-            DatasetSequence seq;
+            SequenceInfo seq;
             seq.layout = Layout::Uav123;
             seq.name = set + "/" + name;
             seq.truthPath = AbsolutePath(annoDir / (name + ".txt"));

@@ -4,11 +4,11 @@
 // attribute with 0 or 1 per frame (an empty one: on no frame).
 #include "dataset/layout_readers.h"
 
-#include "attributes.h"
-#include "error.h"
-#include "frame_source.h"
-#include "ground_truth.h"
-#include "text_parse.h"
+#include "common/error.h"
+#include "common/text_parse.h"
+#include "dataset/attributes.h"
+#include "dataset/ground_truth.h"
+#include "media/frame_source.h"
 
 #include <algorithm>
 #include <sstream>
@@ -63,9 +63,9 @@ SequenceTruth ReadVotTruth(const fs::path &dir)
     return ParseSequenceTruth(ReadTextFile(path, "ground truth"), path, TruthFormat{0.0, true});
 }
 
-DatasetSequence ReadVotSequence(const fs::path &dir)
+SequenceInfo ReadVotSequence(const fs::path &dir)
 {
-    DatasetSequence seq;
+    SequenceInfo seq;
     seq.layout = Layout::Vot;
     seq.dir = AbsolutePath(dir);
     seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();

@@ -1,6 +1,6 @@
 #include "media/image_completeness.h"
 
-#include "error.h"
+#include "common/error.h"
 
 #include <opencv2/imgcodecs.hpp>
 

@@ -1,10 +1,10 @@
-#include "frame_strip.h"
+#include "report/frame_strip.h"
 
-#include "annotate.h"
-#include "error.h"
-#include "eval_frames.h"
-#include "frame_source.h"
-#include "plots.h"
+#include "common/error.h"
+#include "dataset/frame_player.h"
+#include "media/annotate.h"
+#include "media/frame_source.h"
+#include "media/plots.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -21,9 +21,9 @@ namespace {
 
 const int kFont = cv::FONT_HERSHEY_SIMPLEX;
 
-DatasetSequence FramesOf(const ManifestSequence &seq)
+SequenceInfo FramesOf(const ManifestSequence &seq)
 {
-    DatasetSequence info;
+    SequenceInfo info;
     info.name = seq.name;
     info.dir = seq.dir;
     info.framesDir = seq.framesDir;
@@ -62,7 +62,7 @@ void Outlined(cv::Mat &image, const std::string &text, cv::Point at, double scal
 
 // The frame with the ground truth and the trackers' boxes; `caption` adds
 // every tracker's name (and the library's mode and confidence).
-cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const DatasetSequence &info, int frame,
+cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceInfo &info, int frame,
                   const std::vector<const std::vector<FrameRecord> *> &records, bool caption)
 {
     const Manifest &m = evaluation.manifest;
@@ -122,7 +122,7 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const DatasetSe
 cv::Mat FrameStrip(const Evaluation &evaluation, size_t sequence, int count, int height)
 {
     const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
-    const DatasetSequence info = FramesOf(seq);
+    const SequenceInfo info = FramesOf(seq);
     const auto records = FromFirstFrame(evaluation, sequence);
     count = std::max(1, std::min(count, seq.frames));
     std::vector<cv::Mat> tiles;
@@ -145,7 +145,7 @@ cv::Mat FrameStrip(const Evaluation &evaluation, size_t sequence, int count, int
 void WriteComparisonVideo(const Evaluation &evaluation, size_t sequence, const std::string &path)
 {
     const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
-    const DatasetSequence info = FramesOf(seq);
+    const SequenceInfo info = FramesOf(seq);
     const auto records = FromFirstFrame(evaluation, sequence);
     cv::VideoWriter writer;
     for (int frame = 1; frame <= seq.frames; ++frame) {

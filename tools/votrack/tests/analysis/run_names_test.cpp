@@ -1,5 +1,5 @@
 #include "analysis/run_names.h"
-#include "error.h"
+#include "common/error.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // ground truth that does not fit its frames).
 #include "cli_fixture.h"
 #include "eval_sequences.h"
-#include "layout_sequences.h"
+#include "tests/dataset/layout_sequences.h"
 
 #include <gtest/gtest.h>
 

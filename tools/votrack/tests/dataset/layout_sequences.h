@@ -4,7 +4,7 @@
 #ifndef VOTRACK_TESTS_LAYOUT_SEQUENCES_H
 #define VOTRACK_TESTS_LAYOUT_SEQUENCES_H
 
-#include "dataset/dataset_sequence.h"
+#include "dataset/sequence.h"
 
 #include <opencv2/imgcodecs.hpp>
 

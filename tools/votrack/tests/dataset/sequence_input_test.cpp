@@ -1,5 +1,5 @@
 #include "dataset/sequence_input.h"
-#include "layout_sequences.h"
+#include "tests/dataset/layout_sequences.h"
 
 #include <gtest/gtest.h>
 

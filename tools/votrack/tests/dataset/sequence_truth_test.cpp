@@ -1,5 +1,5 @@
+#include "common/error.h"
 #include "dataset/sequence_truth.h"
-#include "error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "common/error.h"
 #include "dataset/truth_check.h"
-#include "error.h"
 
 #include <gtest/gtest.h>
 
