@@ -3,9 +3,7 @@
 // visible share in eighths: 0 is no part of it in view).
 #include "dataset/layout_readers.h"
 
-#include "common/error.h"
 #include "dataset/ground_truth.h"
-#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +35,7 @@ SequenceTruth ReadGot10kTruth(const fs::path &dir)
 
 SequenceInfo ReadGot10kSequence(const fs::path &dir)
 {
-    SequenceInfo seq;
-    seq.layout = Layout::Got10k;
-    seq.dir = AbsolutePath(dir);
-    seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();
-    seq.framesDir = seq.dir;
-    seq.frames = ListImages(seq.framesDir);
+    SequenceInfo seq = LocatedSequence(Layout::Got10k, dir, dir / "groundtruth.txt", dir);
     seq.truth = ReadGot10kTruth(seq.dir);
     return seq;
 }

@@ -3,10 +3,8 @@
 // flag makes the frame absent) and the target described in nlp.txt.
 #include "dataset/layout_readers.h"
 
-#include "common/error.h"
 #include "common/text_parse.h"
 #include "dataset/ground_truth.h"
-#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +26,7 @@ SequenceTruth ReadLasotTruth(const fs::path &dir)
 
 SequenceInfo ReadLasotSequence(const fs::path &dir)
 {
-    SequenceInfo seq;
-    seq.layout = Layout::Lasot;
-    seq.dir = AbsolutePath(dir);
-    seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();
-    seq.framesDir = (fs::path(seq.dir) / "img").string();
-    seq.frames = ListImages(seq.framesDir);
+    SequenceInfo seq = LocatedSequence(Layout::Lasot, dir, dir / "groundtruth.txt", dir / "img");
     seq.truth = ReadLasotTruth(seq.dir);
     const fs::path nlp = fs::path(seq.dir) / "nlp.txt";
     if (IsFile(nlp)) {

@@ -45,6 +45,25 @@ std::string AbsolutePath(const fs::path &path)
     return text;
 }
 
+SequenceInfo LocatedSequence(Layout layout, const fs::path &dir, const fs::path &truthPath, const fs::path &framesDir)
+{
+    SequenceInfo seq;
+    seq.layout = layout;
+    seq.dir = AbsolutePath(dir);
+    seq.truthPath = AbsolutePath(truthPath);
+    seq.framesDir = AbsolutePath(framesDir);
+    seq.frames = ListImages(seq.framesDir);
+    return seq;
+}
+
+SequenceInfo TreeSequence(Layout layout, const fs::path &truthPath, const fs::path &framesDir, const std::string &why)
+{
+    if (!IsFolder(framesDir)) {
+        throw Error(AbsolutePath(truthPath) + ": no frames folder " + AbsolutePath(framesDir) + why);
+    }
+    return LocatedSequence(layout, framesDir, truthPath, framesDir);
+}
+
 std::vector<std::string> SortedNames(const fs::path &dir, bool folders, const std::string &extension)
 {
     std::vector<std::string> names;

@@ -48,6 +48,15 @@ std::vector<SequenceInfo> ReadTrackingNetSplit(const std::filesystem::path &dir)
 SequenceTruth ReadTrackingNetTruth(const std::string &truthPath);
 
 // Helpers the readers share.
+// A sequence of `layout` with its own files in `dir`, its boxes in `truthPath`
+// and its frames (listed here) in `framesDir`, all made absolute; the reader
+// reads its truth.
+SequenceInfo LocatedSequence(Layout layout, const std::filesystem::path &dir, const std::filesystem::path &truthPath,
+                             const std::filesystem::path &framesDir);
+// A sequence of a tree layout: its boxes in `truthPath`, its frames (its own
+// folder) in `framesDir`; Error "<truthPath>: no frames folder <framesDir><why>" without it.
+SequenceInfo TreeSequence(Layout layout, const std::filesystem::path &truthPath, const std::filesystem::path &framesDir,
+                          const std::string &why);
 bool IsFile(const std::filesystem::path &path);
 bool IsFolder(const std::filesystem::path &path);
 std::string AbsolutePath(const std::filesystem::path &path);

@@ -5,7 +5,6 @@
 #include "common/error.h"
 #include "dataset/attributes.h"
 #include "dataset/ground_truth.h"
-#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -28,16 +27,10 @@ SequenceTruth ReadOtbTruth(const std::string &truthPath)
 
 SequenceInfo ReadOtbSequence(const fs::path &dir)
 {
-    SequenceInfo seq;
-    seq.layout = Layout::Otb;
-    seq.dir = AbsolutePath(dir);
-    seq.truthPath = (fs::path(seq.dir) / kTruthName).string();
-    const fs::path img = fs::path(seq.dir) / "img";
-    if (!IsFolder(img)) {
-        throw Error(img.string() + ": no img/ folder of frames");
+    if (!IsFolder(dir / "img")) {
+        throw Error(AbsolutePath(dir / "img") + ": no img/ folder of frames");
     }
-    seq.framesDir = img.string();
-    seq.frames = ListImages(seq.framesDir);
+    SequenceInfo seq = LocatedSequence(Layout::Otb, dir, dir / kTruthName, dir / "img");
     seq.truth = ReadOtbTruth(seq.truthPath);
     seq.attributes = LoadAttributes(seq.dir);
     return seq;

@@ -2,9 +2,7 @@
 // 1.jpg, ... and anno/<seq>.txt, one 0-based box per frame.
 #include "dataset/layout_readers.h"
 
-#include "common/error.h"
 #include "dataset/ground_truth.h"
-#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +22,8 @@ std::vector<SequenceInfo> ReadTrackingNetSplit(const fs::path &dir)
 {
     std::vector<SequenceInfo> sequences;
     for (const std::string &name : SortedNames(dir / "anno", false, ".txt")) {
-        SequenceInfo seq;
-        seq.layout = Layout::TrackingNet;
+        SequenceInfo seq = TreeSequence(Layout::TrackingNet, dir / "anno" / (name + ".txt"), dir / "frames" / name, "");
         seq.name = name;
-        seq.truthPath = AbsolutePath(dir / "anno" / (name + ".txt"));
-        seq.dir = AbsolutePath(dir / "frames" / name);
-        if (!IsFolder(seq.dir)) {
-            throw Error(seq.truthPath + ": no frames folder " + seq.dir);
-        }
-        seq.framesDir = seq.dir;
-        seq.frames = ListImages(seq.framesDir);
         seq.truth = ReadTrackingNetTruth(seq.truthPath);
         sequences.push_back(std::move(seq));
     }

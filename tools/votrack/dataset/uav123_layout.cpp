@@ -4,9 +4,7 @@
 // frames folder reads UAV123's.
 #include "dataset/layout_readers.h"
 
-#include "common/error.h"
 #include "dataset/ground_truth.h"
-#include "media/frame_source.h"
 
 namespace fs = std::filesystem;
 
@@ -29,17 +27,10 @@ std::vector<SequenceInfo> ReadUav123Root(const fs::path &dir)
         const fs::path framesDir =
             IsFolder(dir / "data_seq" / set) ? dir / "data_seq" / set : dir / "data_seq" / "UAV123";
         for (const std::string &name : SortedNames(annoDir, false, ".txt")) {
-            SequenceInfo seq;
-            seq.layout = Layout::Uav123;
+            SequenceInfo seq =
+                TreeSequence(Layout::Uav123, annoDir / (name + ".txt"), framesDir / name,
+                             " (parts of a split sequence need their frame range, which this layout does not carry)");
             seq.name = set + "/" + name;
-            seq.truthPath = AbsolutePath(annoDir / (name + ".txt"));
-            seq.dir = AbsolutePath(framesDir / name);
-            if (!IsFolder(seq.dir)) {
-                throw Error(seq.truthPath + ": no frames folder " + seq.dir +
-                            " (parts of a split sequence need their frame range, which this layout does not carry)");
-            }
-            seq.framesDir = seq.dir;
-            seq.frames = ListImages(seq.framesDir);
             seq.truth = ReadUav123Truth(seq.truthPath);
             sequences.push_back(std::move(seq));
         }

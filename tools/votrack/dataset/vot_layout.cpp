@@ -8,7 +8,6 @@
 #include "common/text_parse.h"
 #include "dataset/attributes.h"
 #include "dataset/ground_truth.h"
-#include "media/frame_source.h"
 
 #include <algorithm>
 #include <sstream>
@@ -65,18 +64,13 @@ SequenceTruth ReadVotTruth(const fs::path &dir)
 
 SequenceInfo ReadVotSequence(const fs::path &dir)
 {
-    SequenceInfo seq;
-    seq.layout = Layout::Vot;
-    seq.dir = AbsolutePath(dir);
-    seq.truthPath = (fs::path(seq.dir) / "groundtruth.txt").string();
-    seq.truth = ReadVotTruth(seq.dir);
-    const fs::path frames = FramesFolder(seq.dir);
+    const fs::path frames = FramesFolder(dir);
     if (!IsFolder(frames)) {
-        throw Error((fs::path(seq.dir) / "sequence").string() + ": its colour channel's folder " + frames.string() +
+        throw Error(AbsolutePath(dir / "sequence") + ": its colour channel's folder " + AbsolutePath(frames) +
                     " does not exist");
     }
-    seq.framesDir = frames.string();
-    seq.frames = ListImages(seq.framesDir);
+    SequenceInfo seq = LocatedSequence(Layout::Vot, dir, dir / "groundtruth.txt", frames);
+    seq.truth = ReadVotTruth(seq.dir);
     for (const fs::path &tag : TagFiles(seq.dir)) {
         const std::vector<bool> flags = ParseFrameFlags(ReadTextFile(tag.string(), "tag file"), tag.string());
         if (flags.empty()) {

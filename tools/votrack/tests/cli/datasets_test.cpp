@@ -22,27 +22,14 @@ using votrack_cli::Lines;
 using votrack_cli::ReadFile;
 using votrack_cli::RunResult;
 
-struct Placed {
-    const char *below;
-    LayoutSequence seq;
-    const char *name; // as the evaluation names it
-};
-
-const Placed kMixed[] = {
-    {"got10k", {Layout::Got10k, "val/GOT-10k_Val_000001", 9, 2, {3, 4}}, "got10k/val/GOT-10k_Val_000001"},
-    {"lasot", {Layout::Lasot, "square/square-1", 8, 3, {2, 5}}, "lasot/square/square-1"},
-    {"otb", {Layout::Otb, "Square", 7, 2, {6}}, "otb/Square"},
-    {"trackingnet", {Layout::TrackingNet, "TRAIN_0/sq_a", 6, 2, {5}}, "trackingnet/TRAIN_0/sq_a"},
-    {"uav", {Layout::Uav123, "UAV123/square1", 10, 1, {4, 5, 6}}, "uav/UAV123/square1"},
-    {"vot", {Layout::Vot, "square", 8, 2, {7}}, "vot/square"},
-};
+const std::vector<PlacedSequence> kMixed = MixedSet();
 
 class DatasetsTest : public votrack_cli::VotrackCliTest {
 protected:
     fs::path MixedRoot()
     {
         const fs::path root = mDir / "sets";
-        for (const Placed &p : kMixed) {
+        for (const PlacedSequence &p : kMixed) {
             WriteLayoutSequence(root / p.below, p.seq);
         }
         return root;
@@ -101,7 +88,7 @@ TEST_F(DatasetsTest, EveryLayoutIsScoredAsItsToolkitScoresAbsentFrames)
     const fs::path out = mDir / "out";
     const RunResult eval = Run({"eval", root.string(), "--trackers", "kcf", "--out", out.string()});
     ASSERT_EQ(eval.exitCode, 0) << eval.err;
-    for (const Placed &p : kMixed) {
+    for (const PlacedSequence &p : kMixed) {
         EXPECT_TRUE(fs::is_regular_file(out / "results" / "kcf" / (std::string(p.name) + ".txt"))) << p.name;
         EXPECT_NE(eval.out.find(std::string(p.name) + " (" + std::to_string(p.seq.frames) + " frames"),
                   std::string::npos)
@@ -111,7 +98,7 @@ TEST_F(DatasetsTest, EveryLayoutIsScoredAsItsToolkitScoresAbsentFrames)
     // Results another toolkit wrote: the square itself where it is, nothing
     // where it is absent; on the GOT-10k sequence a box on absent frame 4,
     // frame 5 moved 12 pixels right and nothing on frame 6.
-    for (const Placed &p : kMixed) {
+    for (const PlacedSequence &p : kMixed) {
         std::string text;
         for (int i = 0; i < p.seq.frames; ++i) {
             const bool absent = p.seq.absent.count(i) != 0;
@@ -152,7 +139,7 @@ TEST_F(DatasetsTest, EveryLayoutIsScoredAsItsToolkitScoresAbsentFrames)
     EXPECT_EQ(got.at("absent_right"), "0.500000");
     // The others: every present frame exact (overlap 1 is above every
     // threshold but 1: AUC 20/21), every absent frame right.
-    for (size_t i = 1; i < sizeof(kMixed) / sizeof(kMixed[0]); ++i) {
+    for (size_t i = 1; i < kMixed.size(); ++i) {
         const std::map<std::string, std::string> row = Row(scores, "hand", kMixed[i].name);
         SCOPED_TRACE(kMixed[i].name);
         EXPECT_EQ(row.at("auc"), "0.952381");

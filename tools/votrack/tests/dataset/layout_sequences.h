@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace votrack_test {
 
@@ -111,6 +112,27 @@ inline void WriteFile(const fs::path &path, const std::string &text)
 inline void AppendLine(const fs::path &path, const std::string &line)
 {
     std::ofstream(path, std::ios::app) << line << "\n";
+}
+
+// One sequence of each layout, each with absent frames, placed below a root
+// by the folder of its benchmark, and the name the search gives it.
+struct PlacedSequence {
+    const char *below;
+    LayoutSequence seq;
+    const char *name;
+};
+
+inline std::vector<PlacedSequence> MixedSet()
+{
+    using votrack::Layout;
+    return {
+        {"got10k", {Layout::Got10k, "val/GOT-10k_Val_000001", 9, 2, {3, 4}}, "got10k/val/GOT-10k_Val_000001"},
+        {"lasot", {Layout::Lasot, "square/square-1", 8, 3, {2, 5}}, "lasot/square/square-1"},
+        {"otb", {Layout::Otb, "Square", 7, 2, {6}}, "otb/Square"},
+        {"trackingnet", {Layout::TrackingNet, "TRAIN_0/sq_a", 6, 2, {5}}, "trackingnet/TRAIN_0/sq_a"},
+        {"uav", {Layout::Uav123, "UAV123/square1", 10, 1, {4, 5, 6}}, "uav/UAV123/square1"},
+        {"vot", {Layout::Vot, "square", 8, 2, {7}}, "vot/square"},
+    };
 }
 
 // Writes `seq` below `root` in its layout.

@@ -14,7 +14,7 @@ using votrack_test::LayoutSequence;
 
 namespace {
 
-class SequenceInfoTest : public ::testing::Test {
+class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -35,29 +35,10 @@ protected:
     fs::path mRoot;
 };
 
-struct Placed {
-    const char *below; // the benchmark's folder under the root
-    LayoutSequence seq;
-    const char *expectedName;
-};
-
-// One sequence of each layout under one root, each with absent frames.
-std::vector<Placed> MixedSet()
+TEST_F(SequenceTest, EveryLayoutIsFoundByItsFilesAndNamedByItsPath)
 {
-    return {
-        {"got10k", {Layout::Got10k, "val/GOT-10k_Val_000001", 9, 2, {3, 4}}, "got10k/val/GOT-10k_Val_000001"},
-        {"lasot", {Layout::Lasot, "square/square-1", 8, 3, {2, 5}}, "lasot/square/square-1"},
-        {"otb", {Layout::Otb, "Square", 7, 2, {6}}, "otb/Square"},
-        {"trackingnet", {Layout::TrackingNet, "TRAIN_0/sq_a", 6, 2, {5}}, "trackingnet/TRAIN_0/sq_a"},
-        {"uav", {Layout::Uav123, "UAV123/square1", 10, 1, {4, 5, 6}}, "uav/UAV123/square1"},
-        {"vot", {Layout::Vot, "square", 8, 2, {7}}, "vot/square"},
-    };
-}
-
-TEST_F(SequenceInfoTest, EveryLayoutIsFoundByItsFilesAndNamedByItsPath)
-{
-    const std::vector<Placed> placed = MixedSet();
-    for (const Placed &p : placed) {
+    const std::vector<votrack_test::PlacedSequence> placed = votrack_test::MixedSet();
+    for (const votrack_test::PlacedSequence &p : placed) {
         votrack_test::WriteLayoutSequence(mRoot / p.below, p.seq);
     }
     const std::vector<SequenceInfo> found = FindSequences(mRoot.string());
@@ -65,8 +46,8 @@ TEST_F(SequenceInfoTest, EveryLayoutIsFoundByItsFilesAndNamedByItsPath)
     for (size_t i = 0; i < placed.size(); ++i) {
         const LayoutSequence &want = placed[i].seq;
         const SequenceInfo &got = found[i];
-        SCOPED_TRACE(placed[i].expectedName);
-        EXPECT_EQ(got.name, placed[i].expectedName);
+        SCOPED_TRACE(placed[i].name);
+        EXPECT_EQ(got.name, placed[i].name);
         EXPECT_EQ(got.layout, want.layout);
         EXPECT_EQ(got.frames.size(), static_cast<size_t>(want.frames));
         ASSERT_EQ(got.truth.Frames(), static_cast<size_t>(want.frames));
@@ -95,7 +76,7 @@ TEST_F(SequenceInfoTest, EveryLayoutIsFoundByItsFilesAndNamedByItsPath)
         << list;
 }
 
-TEST_F(SequenceInfoTest, ASequenceGivenItselfIsNamedAfterItsFolder)
+TEST_F(SequenceTest, ASequenceGivenItselfIsNamedAfterItsFolder)
 {
     votrack_test::WriteLayoutSequence(mRoot, {Layout::Lasot, "cls/cls-3", 5, 2, {}});
     const std::vector<SequenceInfo> found = FindSequences((mRoot / "cls" / "cls-3").string());
@@ -105,7 +86,7 @@ TEST_F(SequenceInfoTest, ASequenceGivenItselfIsNamedAfterItsFolder)
     EXPECT_EQ(FindSequences(mRoot.string())[0].name, "cls/cls-3");
 }
 
-TEST_F(SequenceInfoTest, AListFileChoosesAndOrdersTheSequences)
+TEST_F(SequenceTest, AListFileChoosesAndOrdersTheSequences)
 {
     for (const char *name : {"b", "a", "c"}) {
         votrack_test::WriteLayoutSequence(mRoot, {Layout::Vot, name, 4, 2, {}});
@@ -117,7 +98,7 @@ TEST_F(SequenceInfoTest, AListFileChoosesAndOrdersTheSequences)
     EXPECT_EQ(found[1].name, "a");
 }
 
-TEST_F(SequenceInfoTest, UnreadableInputNamesItsFile)
+TEST_F(SequenceTest, UnreadableInputNamesItsFile)
 {
     const struct {
         LayoutSequence seq;
