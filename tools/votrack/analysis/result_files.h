@@ -1,8 +1,9 @@
 // The result files of one run of a tracker on a sequence, in the layout the
 // benchmark toolkits share, so results of earlier runs and of other trackers
 // can be compared without running again:
-//   results/<tracker>/<run>.txt  one box "x,y,w,h" per frame, 1-based like the
-//                                ground truth; a lost frame "0,0,0,0"
+//   results/<tracker>/<run>.txt  one box "x,y,w,h" per frame, 1-based as OTB
+//                                writes boxes, whatever the sequence's layout;
+//                                a lost frame "0,0,0,0"
 //   results/<tracker>/<run>.csv  per frame: the time of the tracker call and
 //                                what the tracker reported about itself (for
 //                                the library its mode, confidence and flags)
