@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/text_parse.h"
+#include "dataset/ground_truth.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,23 +10,6 @@
 
 namespace votrack {
 namespace {
-
-std::vector<std::string> SplitFields(const std::string &line)
-{
-    std::vector<std::string> fields;
-    if (line.find(',') != std::string::npos) {
-        for (const std::string &field : Split(line, ',')) {
-            fields.push_back(Trim(field));
-        }
-        return fields;
-    }
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
-        fields.push_back(word);
-    }
-    return fields;
-}
 
 bool IsNan(std::string field)
 {
@@ -106,7 +90,7 @@ SequenceTruth ParseSequenceTruth(const std::string &text, const std::string &sou
         if (blankRun > 0) {
             throw Error(At(source, lineNo - 1) + "blank line between boxes");
         }
-        const std::vector<std::string> fields = SplitFields(trimmed);
+        const std::vector<std::string> fields = SplitBoxFields(trimmed);
         const bool sized = fields.size() == 4 || (format.polygons && fields.size() == 8);
         if (!sized) {
             throw Error(At(source, lineNo) + expected + ", got '" + trimmed + "'");
