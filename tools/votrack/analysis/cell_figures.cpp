@@ -1,6 +1,7 @@
 #include "analysis/cell_figures.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace votrack {
 
@@ -14,8 +15,11 @@ double AbsentRight(const Cell &cell)
     return cell.absent > 0 ? static_cast<double>(cell.absentRight) / cell.absent : 0.0;
 }
 
-double BurnInAccuracy(const Cell &cell)
+std::optional<double> BurnInAccuracy(const Cell &cell)
 {
+    if (cell.burnInAccuracy.frames == 0) {
+        return std::nullopt;
+    }
     return cell.burnInAccuracy.Mean();
 }
 
@@ -28,9 +32,19 @@ EaoInterval EaoLengths(const Manifest &manifest)
     return TypicalLengths(frames);
 }
 
-double Eao(const Manifest &manifest, const Cell &cell)
+std::optional<double> Eao(const Manifest &manifest, const Cell &cell)
 {
     return ExpectedAverageOverlap(cell.fragments, EaoLengths(manifest));
+}
+
+std::string FigureText(std::optional<double> value, int decimals, const char *none)
+{
+    if (!value) {
+        return none;
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, *value);
+    return text;
 }
 
 bool AnyAbsent(const std::vector<Cell> &cells)

@@ -6,6 +6,8 @@
 
 #include "analysis/evaluation.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace votrack {
@@ -14,11 +16,13 @@ namespace votrack {
 double NormPrecision(const Cell &cell);
 // Share of the frames without the target on which the tracker reported nothing; 0 without such frames.
 double AbsentRight(const Cell &cell);
-// VOT's accuracy, the burn-in after every start left out.
-double BurnInAccuracy(const Cell &cell);
+// VOT's accuracy, the burn-in after every start left out; none when no frame lies past a burn-in.
+std::optional<double> BurnInAccuracy(const Cell &cell);
 // The lengths EAO averages over: the middle half of the manifest's sequences' lengths.
 EaoInterval EaoLengths(const Manifest &manifest);
-double Eao(const Manifest &manifest, const Cell &cell);
+std::optional<double> Eao(const Manifest &manifest, const Cell &cell);
+// The figure with `decimals` decimals, or `none` where there is none ("n/a" in tables, "nan" in scores.csv).
+std::string FigureText(std::optional<double> value, int decimals, const char *none);
 // Whether any of the cells has frames without the target (then tables show how they went).
 bool AnyAbsent(const std::vector<Cell> &cells);
 

@@ -86,7 +86,7 @@ EaoInterval TypicalLengths(const std::vector<int> &sequenceFrames)
     return interval;
 }
 
-double ExpectedAverageOverlap(const std::vector<ResetFragment> &fragments, const EaoInterval &interval)
+std::optional<double> ExpectedAverageOverlap(const std::vector<ResetFragment> &fragments, const EaoInterval &interval)
 {
     const std::vector<double> curve = ExpectedOverlapCurve(fragments, interval.high);
     double sum = 0.0;
@@ -98,7 +98,10 @@ double ExpectedAverageOverlap(const std::vector<ResetFragment> &fragments, const
             ++counted;
         }
     }
-    return counted > 0 ? sum / counted : 0.0;
+    if (counted == 0) {
+        return std::nullopt;
+    }
+    return sum / counted;
 }
 
 } // namespace votrack

@@ -15,6 +15,7 @@
 
 #include "analysis/result_files.h"
 
+#include <optional>
 #include <vector>
 
 namespace votrack {
@@ -61,8 +62,9 @@ struct EaoInterval {
 EaoInterval TypicalLengths(const std::vector<int> &sequenceFrames);
 
 // Mean of the expected overlap over the lengths of `interval` that any
-// fragment counts for; 0 when none.
-double ExpectedAverageOverlap(const std::vector<ResetFragment> &fragments, const EaoInterval &interval);
+// fragment counts for; none when no fragment counts for any of them (the
+// sequences are shorter than the interval and never failed).
+std::optional<double> ExpectedAverageOverlap(const std::vector<ResetFragment> &fragments, const EaoInterval &interval);
 
 } // namespace votrack
 

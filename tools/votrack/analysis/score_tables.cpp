@@ -62,12 +62,6 @@ std::string Fixed(const char *format, double value)
     return text;
 }
 
-// "n/a" where no frame lies past the burn-in of a start (a short sequence, or a failure within it).
-std::string BurnInAccuracyText(const Cell &cell)
-{
-    return cell.burnInAccuracy.frames > 0 ? Fixed("%.3f", BurnInAccuracy(cell)) : "n/a";
-}
-
 // Two blanks of indent, then `text` right-aligned to `width` (left-aligned for a negative width).
 std::string Padded(const std::string &text, int width)
 {
@@ -114,7 +108,7 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     // The columns of the OTB toolkit first, in the order scripts read them;
     // the other toolkits' figures after them.
     if (reset) {
-        add("accuracy", 9, [](const Cell &c) { return BurnInAccuracyText(c); });
+        add("accuracy", 9, [](const Cell &c) { return FigureText(BurnInAccuracy(c), 3, "n/a"); });
         if (spreads) {
             add("sd", 6, [](const Cell &c) { return Fixed("%.3f", StartSpread(c, StartAccuracy)); });
         }
@@ -141,7 +135,7 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     add("p99 ms", 9, [](const Cell &c) { return Fixed("%.2f", Percentile(c.timedMs, 99)); });
     if (reset) {
         add("acc all", 8, [](const Cell &c) { return Fixed("%.3f", Accuracy(c)); });
-        add("EAO", 7, [&manifest](const Cell &c) { return Fixed("%.3f", Eao(manifest, c)); });
+        add("EAO", 7, [&manifest](const Cell &c) { return FigureText(Eao(manifest, c), 3, "n/a"); });
     } else {
         add("AO", 7, [](const Cell &c) { return Fixed("%.3f", c.overlaps.AverageOverlap()); });
         add("SR.50", 7, [](const Cell &c) { return Fixed("%.3f", c.overlaps.SuccessRate50()); });
@@ -210,7 +204,7 @@ std::string TableLegend(const Manifest &manifest)
                "frames (0 after its failure), averaged over the starts and over N between the first and third\n"
                "quartiles of the sequences' lengths (" +
                std::to_string(EaoLengths(manifest).low) + ".." + std::to_string(EaoLengths(manifest).high) +
-               " frames here).\n" + AbsentLegend() +
+               " frames here; n/a: a run that neither failed nor lasted that long).\n" + AbsentLegend() +
                "fail/100 fr: failures per 100 frames of the sequences. Times: one tracker call per frame after a\n"
                "start (failure frames included), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
                "switches: " +
@@ -244,15 +238,13 @@ std::string ScoresCsv(const Evaluation &evaluation)
     for (size_t t = 0; t < m.trackers.size(); ++t) {
         for (size_t s = 0; s < m.sequences.size(); ++s) {
             const Cell &c = evaluation.cells[t][s];
-            // The burn-in accuracy of a run with no frame past a burn-in is not a number.
-            const std::string burnIn =
-                c.burnInAccuracy.frames > 0 ? Fixed("%.6f", BurnInAccuracy(c)) : std::string("nan");
-            std::snprintf(line, sizeof(line), "%s,%s,%d,%.6f,%.6f,%.6f,%.6f,%d,%.6f,%.6f,%.6f,%.6f,%s,%.6f,%d,%.6f\n",
+            // Figures a cell has none of (no frame past a burn-in) are not a number.
+            std::snprintf(line, sizeof(line), "%s,%s,%d,%.6f,%.6f,%.6f,%.6f,%d,%.6f,%.6f,%.6f,%.6f,%s,%s,%d,%.6f\n",
                           m.trackers[t].key.c_str(), m.sequences[s].name.c_str(), c.frames, Auc(c.success),
                           c.precision[static_cast<size_t>(kPrecisionThreshold)], TrackedShare(c), Accuracy(c),
                           c.failures, c.overlaps.AverageOverlap(), c.overlaps.SuccessRate50(),
-                          c.overlaps.SuccessRate75(), NormPrecision(c), burnIn.c_str(), Eao(m, c), c.absent,
-                          AbsentRight(c));
+                          c.overlaps.SuccessRate75(), NormPrecision(c), FigureText(BurnInAccuracy(c), 6, "nan").c_str(),
+                          FigureText(Eao(m, c), 6, "nan").c_str(), c.absent, AbsentRight(c));
             text += line;
         }
     }

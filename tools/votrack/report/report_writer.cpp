@@ -83,9 +83,9 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
         const Cell &c = cells[t];
         const std::string timing[] = {Fixed(Percentile(c.timedMs, 50), 2), Fixed(Percentile(c.timedMs, 99), 2)};
         if (reset) {
-            rows.push_back({m.trackers[t].label, c.burnInAccuracy.frames > 0 ? Fixed(BurnInAccuracy(c), 3) : "n/a",
-                            std::to_string(c.failures), Fixed(FailuresPer100(c), 2), timing[0], timing[1],
-                            Fixed(Accuracy(c), 3), Fixed(Eao(m, c), 3)});
+            rows.push_back({m.trackers[t].label, FigureText(BurnInAccuracy(c), 3, "n/a"), std::to_string(c.failures),
+                            Fixed(FailuresPer100(c), 2), timing[0], timing[1], Fixed(Accuracy(c), 3),
+                            FigureText(Eao(m, c), 3, "n/a")});
         } else {
             rows.push_back({m.trackers[t].label, Fixed(Auc(c.success), 3),
                             Fixed(c.precision[static_cast<size_t>(kPrecisionThreshold)], 3),

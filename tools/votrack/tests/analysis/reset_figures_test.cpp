@@ -55,14 +55,15 @@ TEST(ResetFiguresTest, ExpectedAverageOverlapByHand)
     for (size_t n = 0; n < 6; ++n) {
         EXPECT_NEAR(curve[n], expected[n], 1e-12) << n + 1;
     }
-    EXPECT_NEAR(ExpectedAverageOverlap(fragments, EaoInterval{2, 5}),
+    EXPECT_NEAR(ExpectedAverageOverlap(fragments, EaoInterval{2, 5}).value(),
                 (expected[1] + expected[2] + expected[3] + expected[4]) / 4, 1e-12);
 
-    // A length no fragment reaches counts for nothing; none at all scores 0.
+    // A length no fragment reaches counts for nothing; with none in the interval there is no EAO.
     const std::vector<ResetFragment> unfailed = {fragments[1]};
     EXPECT_LT(ExpectedOverlapCurve(unfailed, 4)[3], 0.0);
-    EXPECT_NEAR(ExpectedAverageOverlap(unfailed, EaoInterval{3, 8}), 0.9 / 3, 1e-12);
-    EXPECT_EQ(ExpectedAverageOverlap({}, EaoInterval{1, 5}), 0.0);
+    EXPECT_NEAR(ExpectedAverageOverlap(unfailed, EaoInterval{3, 8}).value(), 0.9 / 3, 1e-12);
+    EXPECT_FALSE(ExpectedAverageOverlap(unfailed, EaoInterval{4, 8}).has_value());
+    EXPECT_FALSE(ExpectedAverageOverlap({}, EaoInterval{1, 5}).has_value());
 }
 
 TEST(ResetFiguresTest, TypicalLengthsAreTheMiddleHalf)
