@@ -49,19 +49,23 @@ std::string TruthSummary(const std::vector<FrameScore> &scores)
     return text;
 }
 
-// The frames the ground truth covers, as the two-sided measure sees them;
-// a box is reported as the score counts it.
-std::string TwoSidedLine(const std::vector<ReplayFrame> &records)
+// The frames the ground truth covers, as the two-sided measure sees them (a
+// box where it marks the target absent is a false box); a box is reported
+// as the score counts it.
+std::string TwoSidedLine(const std::vector<ReplayFrame> &records, const std::vector<std::optional<cv::Rect2d>> &truth)
 {
     std::vector<TwoSidedFrame> frames;
     for (const ReplayFrame &r : records) {
-        if (!r.truth) {
+        if (r.frameNumber < 1 || static_cast<size_t>(r.frameNumber) > truth.size()) {
             continue;
         }
+        const std::optional<cv::Rect2d> &gt = truth[static_cast<size_t>(r.frameNumber - 1)];
         TwoSidedFrame f;
         f.frame = r.frameNumber;
-        f.truth = Box{r.truth->x, r.truth->y, r.truth->width, r.truth->height};
-        f.hasTarget = f.truth.width > 0 && f.truth.height > 0;
+        if (gt) {
+            f.truth = Box{gt->x, gt->y, gt->width, gt->height};
+        }
+        f.hasTarget = gt && f.truth.width > 0 && f.truth.height > 0;
         f.reported = r.out.trackingValid != 0 && r.out.rect.width > 0 && r.out.rect.height > 0;
         f.box = Box{static_cast<double>(r.out.rect.x), static_cast<double>(r.out.rect.y),
                     static_cast<double>(r.out.rect.width), static_cast<double>(r.out.rect.height)};
@@ -138,7 +142,7 @@ void PrintClosingReport(const ReplayOptions &options, const ReplayPlan &plan, co
     }
     if (!plan.truth.empty()) {
         std::printf("ground truth: %s\n", truthLine.c_str());
-        std::printf("two-sided: %s\n", TwoSidedLine(records).c_str());
+        std::printf("two-sided: %s\n", TwoSidedLine(records, plan.truth).c_str());
     }
     std::printf("mean ProcessVoTrackingAlgo time: %.2f ms\n", step.TotalMs() / records.size());
     const DetectorRun &detector = step.Detector();

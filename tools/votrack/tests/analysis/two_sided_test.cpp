@@ -1,5 +1,7 @@
 #include "analysis/two_sided.h"
 
+#include "analysis/evaluation.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -104,6 +106,35 @@ TEST(TwoSidedTest, EmptyRunsAndPooling)
     EXPECT_EQ(pooled.reported, 2);
     EXPECT_EQ(pooled.falseBox, 1);
     EXPECT_EQ(pooled.stops.size(), 1u);
+}
+
+// From the result files and a ground truth with absent frames: a frame is
+// reported only when the tracker says it tracks, and a box on an absent
+// frame is a false box that no target frame counts.
+TEST(TwoSidedTest, FramesOfARunAgainstATruthWithAbsentFrames)
+{
+    SequenceTruth truth;
+    truth.boxes = {kTruth, kTruth, Box{}, kTruth};
+    truth.absent = {false, false, true, false};
+    auto record = [](int frame, bool tracking, bool hasBox, const char *reason) {
+        FrameRecord r;
+        r.frame = frame;
+        r.tracking = tracking;
+        r.hasBox = hasBox;
+        r.box = Box{0, 0, 10, 10};
+        r.stopReason = reason;
+        return r;
+    };
+    // Frame 2: a lost OpenCV tracker keeps its box, but reports nothing.
+    const std::vector<FrameRecord> records{record(1, true, true, ""), record(2, false, true, ""),
+                                           record(3, true, true, ""), record(4, false, false, "confidence: c")};
+    const TwoSided m = MeasureTwoSided(TwoSidedFramesOf(records, truth));
+    EXPECT_EQ(m.targetFrames, 3);
+    EXPECT_EQ(m.onTarget, 1);
+    EXPECT_EQ(m.reported, 2);
+    EXPECT_EQ(m.falseBox, 1);
+    ASSERT_EQ(m.stops.size(), 1u);
+    EXPECT_EQ(m.stops[0].iou, 0.0); // the box before it was on an absent frame
 }
 
 } // namespace
