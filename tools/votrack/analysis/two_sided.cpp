@@ -39,25 +39,27 @@ std::string StopRule(const std::string &reason)
 TwoSided MeasureTwoSided(const std::vector<TwoSidedFrame> &frames)
 {
     TwoSided measure;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const TwoSidedFrame &f = frames[i];
+    const TwoSidedFrame *last = nullptr; // the last frame reported since the start or the last stop
+    for (const TwoSidedFrame &f : frames) {
         const double iou = f.reported && f.hasTarget ? Iou(f.box, f.truth) : 0.0;
         measure.targetFrames += f.hasTarget ? 1 : 0;
         measure.onTarget += f.hasTarget && f.reported && iou >= kOnTargetIou ? 1 : 0;
         measure.reported += f.reported ? 1 : 0;
         measure.falseBox += f.reported && iou <= 0.0 ? 1 : 0;
         if (f.stopReason.empty()) {
+            last = f.reported ? &f : last;
             continue;
         }
-        // The frame a rule fires on has no box of the mode it ended: the
-        // overlap that tells whether the subject was lost is the last box's.
-        const TwoSidedFrame *last = i > 0 ? &frames[i - 1] : nullptr;
+        // The frame a rule fires on has no box of the mode it ended, and the
+        // frames before it may have held theirs back: whether the subject was
+        // still held is told by the last box reported.
         TrackingStop stop;
         stop.frame = f.frame;
         stop.rule = StopRule(f.stopReason);
-        stop.iou = last != nullptr && last->reported && last->hasTarget ? Iou(last->box, last->truth) : 0.0;
+        stop.iou = last != nullptr && last->hasTarget ? Iou(last->box, last->truth) : 0.0;
         stop.onTarget = stop.iou >= kOnTargetIou;
         measure.stops.push_back(stop);
+        last = nullptr;
     }
     return measure;
 }

@@ -6,7 +6,7 @@
 //   false box  frames reported as tracked whose box does not touch the truth
 //              (IoU 0, or no target at all), over the reported frames;
 // and, for the library, every end of tracking with the rule that made it and
-// the overlap of the last box it reported.
+// the overlap of the last box it reported before.
 #ifndef VOTRACK_TWO_SIDED_H
 #define VOTRACK_TWO_SIDED_H
 
@@ -30,7 +30,8 @@ struct TwoSidedFrame {
 };
 
 // An end of tracking: the frame a rule fired on, the rule, and the overlap
-// of the box reported on the frame before (0 when there was none).
+// of the last box reported before it, against the truth of that box's frame
+// (0 when none was reported since the start or the stop before).
 struct TrackingStop {
     int frame = 0;
     std::string rule;

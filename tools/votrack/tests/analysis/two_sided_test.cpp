@@ -65,21 +65,25 @@ TEST(TwoSidedTest, AStopCarriesItsRuleAndTheOverlapOfTheLastBox)
         {kTruth, Box{0, 0, 10, 8}},                                               // 2: IoU 0.8
         {kTruth, std::nullopt, "late-confidence: conf=0.2 <= 0.236 | switch: x"}, // 3: ends, on target
         {kTruth, Box{0, 0, 10, 3}},                                               // 4: IoU 0.3
-        {kTruth, std::nullopt, "confidence: conf=0.1 < 0.15"},                    // 5: ends, off target
-        {kTruth, std::nullopt, "zoom: zoomRatio=2"},                              // 6: nothing before it
+        {kTruth, Box{50, 50, 10, 10}},                                            // 5: IoU 0, the last box
+        {kTruth, std::nullopt},                                                   // 6: a box held back
+        {kTruth, std::nullopt},                                                   // 7: a box held back
+        {kTruth, std::nullopt, "keep: 2 low frames"},                             // 8: ends, off target
+        {kTruth, Box{0, 0, 10, 10}},                                              // 9: IoU 1
+        {kTruth, std::nullopt},                                                   // 10: held back
+        {kTruth, std::nullopt, "keep: 1 low frame"},                              // 11: ends after a held box
+        {kTruth, std::nullopt, "zoom: zoomRatio=2"},                              // 12: nothing since the last stop
     };
     const TwoSided m = MeasureTwoSided(Frames(rows));
-    ASSERT_EQ(m.stops.size(), 4u);
+    ASSERT_EQ(m.stops.size(), 5u);
     const struct {
         int frame;
         const char *rule;
         double iou;
         bool onTarget;
     } expected[] = {
-        {1, "refused-box", 0.0, false},
-        {3, "late-confidence", 0.8, true},
-        {5, "confidence", 0.3, false},
-        {6, "zoom", 0.0, false},
+        {1, "refused-box", 0.0, false}, {3, "late-confidence", 0.8, true}, {8, "keep", 0.0, false},
+        {11, "keep", 1.0, true},        {12, "zoom", 0.0, false},
     };
     for (size_t i = 0; i < m.stops.size(); ++i) {
         SCOPED_TRACE(i);
@@ -88,7 +92,7 @@ TEST(TwoSidedTest, AStopCarriesItsRuleAndTheOverlapOfTheLastBox)
         EXPECT_NEAR(m.stops[i].iou, expected[i].iou, 1e-12);
         EXPECT_EQ(m.stops[i].onTarget, expected[i].onTarget);
     }
-    EXPECT_EQ(m.StopsOnTarget(), 1);
+    EXPECT_EQ(m.StopsOnTarget(), 2);
 }
 
 TEST(TwoSidedTest, EmptyRunsAndPooling)
