@@ -30,7 +30,7 @@ const char *const kTuneHelp =
     "limit, equal on target going to the higher AUC.\n"
     "\n"
     "Writes into DIR: tune.txt (the table, also on stdout), tune.csv (a row per setting), tune.png (on\n"
-    "target against false box, a point per setting, the chosen one marked, the limit dashed),\n"
+    "target against false box, a dot per setting, the chosen one marked, the limit dashed),\n"
     "VoTrackingConfig.xml (the chosen setting as the library's control file; none when no setting is\n"
     "within the limit) and runs/NN/ (the evaluation folder of each setting; votrack report reads it).\n"
     "\n"

@@ -13,8 +13,8 @@ PlotLayout TwoSidedLayout(const std::string &title, const std::vector<TwoSidedPo
     PlotLayout layout;
     layout.title = title;
     layout.size = cv::Size(900, 480);
-    layout.xLabel = "false box: reported frames off the target (%, fewer: better)";
-    layout.yLabel = "on target (% of frames, IoU >= 0.5)";
+    layout.xLabel = "false box (% of reported frames; left is better)";
+    layout.yLabel = "on target (% of frames)";
     layout.legend = PlotLayout::Legend::Outside;
     layout.pointRadius = 7;
     double most = atLeast;
@@ -59,23 +59,33 @@ cv::Mat SweepPlot(const std::string &title, const std::vector<TwoSidedPoint> &po
 {
     // Room right of the limit for its label.
     PlotLayout layout = TwoSidedLayout(title, points, 150.0 * falseBoxLimit);
-    layout.pointRadius = 4;
+    layout.pointRadius = 0;
+    // Every setting a dot; the line joins those no other setting beats on
+    // both sides (the most on target for its false box), left to right.
     std::vector<size_t> order(points.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
+        PlotSeries dot;
+        dot.colour = cv::Scalar(180, 110, 30);
+        dot.thickness = 3;
+        dot.x = {100.0 * points[i].falseBox};
+        dot.y = {100.0 * points[i].onTarget};
+        layout.series.push_back(dot);
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return points[a].falseBox != points[b].falseBox ? points[a].falseBox < points[b].falseBox
-                                                        : points[a].onTarget < points[b].onTarget;
+                                                        : points[a].onTarget > points[b].onTarget;
     });
-    PlotSeries curve;
-    curve.name = std::to_string(points.size()) + " settings";
-    curve.colour = cv::Scalar(180, 110, 30);
+    PlotSeries frontier;
+    frontier.name = std::to_string(points.size()) + " settings, the best on both sides joined";
+    frontier.colour = cv::Scalar(180, 110, 30);
     for (size_t i : order) {
-        curve.x.push_back(100.0 * points[i].falseBox);
-        curve.y.push_back(100.0 * points[i].onTarget);
+        if (frontier.y.empty() || 100.0 * points[i].onTarget > frontier.y.back()) {
+            frontier.x.push_back(100.0 * points[i].falseBox);
+            frontier.y.push_back(100.0 * points[i].onTarget);
+        }
     }
-    layout.series.push_back(curve);
+    layout.series.push_back(frontier);
     if (chosen < points.size()) {
         PlotSeries mark;
         mark.name = "chosen: " + PointName(points[chosen]);
