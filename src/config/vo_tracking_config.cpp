@@ -133,6 +133,13 @@ int VoTrackingConfig::ReadControlFile()
     VO_LOGI("algoEnable:%d, multiScale:%d, moonTracking:%d, touchTracking:%d, saliencyTracking:%d, "
             "motionTracking:%d, aiTracking:%d",
             algoEnable, multiScale, moonTracking, touchTracking, saliencyTracking, motionTracking, aiTracking);
+    if (keepTracking != 0) {
+        VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
+                "keepLowFloorMilli:%d, "
+                "keepLowRun:%d, keepHideLow:%d",
+                keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
+                keep.lowFloorMilli, keep.lowRun, keep.hideLow);
+    }
     return 0;
 }
 
@@ -150,6 +157,14 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"saliencyTracking", &saliencyTracking},
         {"motionTracking", &motionTracking},
         {"aiTracking", &aiTracking},
+        {"keepTracking", &keepTracking},
+        {"keepPaddingPercent", &keep.paddingPercent},
+        {"keepWindowPercent", &keep.windowPercent},
+        {"keepSquareArea", &keep.squareArea},
+        {"keepLowPercent", &keep.lowPercent},
+        {"keepLowFloorMilli", &keep.lowFloorMilli},
+        {"keepLowRun", &keep.lowRun},
+        {"keepHideLow", &keep.hideLow},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

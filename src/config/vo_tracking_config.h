@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "config/keep_tracking_settings.h"
+
 namespace Tracking {
 
 using OdTrackingMode = int32_t;
@@ -26,6 +28,8 @@ public:
     bool IsAiTracking() const { return aiTracking == 1; }
     int GetMultiScale() const { return multiScale; }
     int GetMoonTracking() const { return moonTracking; }
+    bool IsKeepTracking() const { return keepTracking == 1; }
+    const KeepTrackingSettings &GetKeepTracking() const { return keep; }
 
     bool GetSmartZoomOdEnable(OdTrackingMode mode, int label) const;
     bool GetNormalOdEnable(int label, float zoomRatio, bool normalOdOff) const;
@@ -44,6 +48,8 @@ private:
     int32_t saliencyTracking = 0;
     int32_t motionTracking = 0;
     int32_t aiTracking = 0;
+    int32_t keepTracking = 0;
+    KeepTrackingSettings keep;
     uint8_t mOdEnableTable[kOdModeNum][kOdLabelNum] = {};
 };
 

@@ -8,6 +8,7 @@
 #include "states/detector_labels.h"
 #include "states/state_output.h"
 #include "states/target_padding.h"
+#include "states/tod_keep_shape.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -93,13 +94,8 @@ bool TodTrackingState::NeedRun(const TKParamIn &in)
     return mTrackerState != kIdle;
 }
 
-void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
+bool TodTrackingState::Confident() const
 {
-    if (IsNewTouch(in)) {
-        mTouchRect = in.touchRect;
-        mTrackerState = kInitialise;
-        return;
-    }
     // The confidence is the previous frame's: this frame's tracker call comes later, in Run.
     bool confident =
         mConfidence > kKeepConfidence || (mConfidence > kMinConfidence && mTrackCnt < kLowConfidenceGraceFrames);
@@ -114,6 +110,26 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
             VO_LOGI("Tod Tracking ends by the late-confidence rule: conf=%f <= %f, trackCnt=%d >= %d", mConfidence,
                     kKeepConfidence, mTrackCnt, kLowConfidenceGraceFrames);
         }
+        return false;
+    }
+    return true;
+}
+
+void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
+{
+    if (IsNewTouch(in)) {
+        mTouchRect = in.touchRect;
+        mTrackerState = kInitialise;
+        return;
+    }
+    if (KeepTracking()) {
+        if (mKeepRule.Ended()) {
+            VO_LOGI("Tod Tracking ends by the keep rule: conf=%f < %f for %d frames, trackCnt=%d", mConfidence,
+                    mKeepRule.Limit(), mKeepRule.LowRun(), mTrackCnt);
+            mTrackerState = kIdle;
+            return;
+        }
+    } else if (!Confident()) {
         mTrackerState = kIdle;
         return;
     }
@@ -153,6 +169,9 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     }
     mTrackRect = mTouchRect;
     mTrackerInput.padding = TargetPadding(mTrackRect, in.width, in.height);
+    if (KeepTracking()) {
+        KeepPrepareTarget(in);
+    }
 }
 
 void TodTrackingState::Run(TKParamOut &out)
@@ -176,31 +195,66 @@ void TodTrackingState::Run(TKParamOut &out)
             WriteNoTarget(out);
             return;
         }
+        if (KeepTracking()) {
+            mKeepRule.Start(mConfig->GetKeepTracking());
+        }
     } else if (mTrackerState == kTracking) {
         ++mTrackCnt;
         mConfidence = mTracker->Update(mTrackerInput, mTrackRect);
     }
     VO_LOGI("Tod Tracking: trackCnt=%d, conf=%f, roi[%d, %d, %d, %d]", mTrackCnt, mConfidence, mTrackRect.x,
             mTrackRect.y, mTrackRect.width, mTrackRect.height);
+    bool reported = true;
+    TKRect rect = mTrackRect;
+    if (KeepTracking()) {
+        reported = mTrackerState != kTracking || KeepReports();
+        rect = KeepRestoreShape(mTrackRect, mKeepShape);
+    }
 
     int32_t width = mTrackerInput.width;
     int32_t height = mTrackerInput.height;
     int32_t marginX = width / 10;
     int32_t marginY = height / 10;
-    TKPoint centre = TkUtils::RectCenter(mTrackRect);
+    TKPoint centre = TkUtils::RectCenter(rect);
     bool nearBorder =
         centre.x < marginX || centre.y < marginY || centre.x > width - marginX || centre.y > height - marginY;
 
-    out.rect = mTrackRect;
+    out.rect = reported ? rect : TKRect{0, 0, 0, 0};
     out.trackingType = TK_TRACKING_TOUCH;
     out.label = kNoLabel;
     out.confidence = mConfidence;
-    out.trackingValid = 1;
+    out.trackingValid = reported ? 1 : 0;
     out.imageWidth = width;
     out.imageHeight = height;
     out.trackCnt = mTrackCnt;
     out.nearBorder = nearBorder ? 1 : 0;
     out.lowConfidence = mConfidence < kMinConfidence ? 1 : 0;
+}
+
+bool TodTrackingState::KeepTracking() const
+{
+    return mConfig != nullptr && mConfig->IsKeepTracking();
+}
+
+void TodTrackingState::KeepPrepareTarget(const TKParamIn &in)
+{
+    const KeepTrackingSettings &keep = mConfig->GetKeepTracking();
+    mKeepShape = 1.0F;
+    if (keep.squareArea != 0) {
+        mKeepShape = KeepShapeFactor(mTouchRect);
+        mTrackRect = KeepSquare(mTouchRect);
+    }
+    mTrackerInput.padding = KeepPadding(mTrackerInput.padding, mTrackRect, in.width, in.height, keep);
+}
+
+bool TodTrackingState::KeepReports()
+{
+    const TodKeepRule::Verdict verdict = mKeepRule.Observe(mConfidence);
+    if (verdict == TodKeepRule::Verdict::kHide) {
+        VO_LOGI("Tod Tracking: box held back, conf=%f < %f for %d frames", mConfidence, mKeepRule.Limit(),
+                mKeepRule.LowRun());
+    }
+    return verdict == TodKeepRule::Verdict::kReport;
 }
 
 void TodTrackingState::ClearUp()
