@@ -10,22 +10,25 @@ namespace Tracking {
 
 struct KeepTrackingSettings {
     // Search window side against today's padding rule, in percent.
-    int32_t paddingPercent = 100;
+    int32_t paddingPercent = 150;
     // ... but a window no wider than this percent of the frame's larger side
     // (never below today's padding); 0: no such bound.
-    int32_t windowPercent = 0;
+    int32_t windowPercent = 50;
     // 1: the tracked square's side is sqrt(width x height) of the touch and the
     // touch's shape is restored around it; 0: the shorter side, as by default.
     int32_t squareArea = 1;
     // A frame is low when its peak is below this percent of the target's own
     // recent level (the mean peak of its last frames that were not low) ...
-    int32_t lowPercent = 50;
+    int32_t lowPercent = 40;
     // ... or below this absolute peak, in thousandths.
-    int32_t lowFloorMilli = 150;
+    int32_t lowFloorMilli = 120;
     // This many low frames in a row end tracking; 0 never ends it.
-    int32_t lowRun = 10;
+    int32_t lowRun = 30;
     // 1: a low frame's box is not reported (trackingValid 0) while tracking holds.
     int32_t hideLow = 1;
+    // 1: while a run of low frames lasts, a frame below the held-target
+    // confidence is not learnt (the hold the host's keepCnt gives).
+    int32_t freezeLow = 1;
 };
 
 } // namespace Tracking

@@ -135,10 +135,9 @@ int VoTrackingConfig::ReadControlFile()
             algoEnable, multiScale, moonTracking, touchTracking, saliencyTracking, motionTracking, aiTracking);
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
-                "keepLowFloorMilli:%d, "
-                "keepLowRun:%d, keepHideLow:%d",
+                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
-                keep.lowFloorMilli, keep.lowRun, keep.hideLow);
+                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow);
     }
     return 0;
 }
@@ -165,6 +164,7 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepLowFloorMilli", &keep.lowFloorMilli},
         {"keepLowRun", &keep.lowRun},
         {"keepHideLow", &keep.hideLow},
+        {"keepFreezeLow", &keep.freezeLow},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

@@ -163,6 +163,9 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     mTrackerInput.height = in.height;
     mTrackerInput.imageData = in.imageData;
     mTrackerInput.keepCnt = mKeepCnt;
+    if (KeepTracking() && mConfig->GetKeepTracking().freezeLow != 0) {
+        mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
+    }
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;

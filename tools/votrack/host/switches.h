@@ -16,9 +16,9 @@ public:
     // Keys of opt-in configurations: written to the control file, and named
     // in descriptions, only when a run sets them, so that a run without them
     // hands the library the same file as before they existed.
-    static constexpr std::array<const char *, 8> kOptInKeys = {
-        "keepTracking",   "keepPaddingPercent", "keepWindowPercent", "keepSquareArea",
-        "keepLowPercent", "keepLowFloorMilli",  "keepLowRun",        "keepHideLow"};
+    static constexpr std::array<const char *, 9> kOptInKeys = {
+        "keepTracking",      "keepPaddingPercent", "keepWindowPercent", "keepSquareArea", "keepLowPercent",
+        "keepLowFloorMilli", "keepLowRun",         "keepHideLow",       "keepFreezeLow"};
 
     // algoEnable, touchTracking and motionTracking on; the rest off.
     Switches();
