@@ -30,6 +30,8 @@ public:
     int GetMoonTracking() const { return moonTracking; }
     bool IsKeepTracking() const { return keepTracking == 1; }
     const KeepTrackingSettings &GetKeepTracking() const { return keep; }
+    // False when the last LoadXmlConfig found no control file it could use.
+    bool ControlFileRead() const { return mControlFileRead; }
 
     bool GetSmartZoomOdEnable(OdTrackingMode mode, int label) const;
     bool GetNormalOdEnable(int label, float zoomRatio, bool normalOdOff) const;
@@ -51,6 +53,8 @@ private:
     int32_t keepTracking = 0;
     KeepTrackingSettings keep;
     uint8_t mOdEnableTable[kOdModeNum][kOdLabelNum] = {};
+    bool mControlFileRead = false;
+    const char *mLoadFault = "was not read"; // what was wrong with the file, for the log
 };
 
 } // namespace Tracking
