@@ -29,6 +29,10 @@ struct KeepTrackingSettings {
     // 1: while a run of low frames lasts, a frame below the held-target
     // confidence is not learnt (the hold the host's keepCnt gives).
     int32_t freezeLow = 1;
+    // A frame is low, too, when the colours in its box resemble the touched
+    // box's less than this, in thousandths of the Bhattacharyya coefficient;
+    // 0: no colour check.
+    int32_t colourMilli = 300;
 };
 
 } // namespace Tracking

@@ -143,9 +143,9 @@ int VoTrackingConfig::ReadControlFile()
             algoEnable, multiScale, moonTracking, touchTracking, saliencyTracking, motionTracking, aiTracking);
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
-                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d",
+                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
-                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow);
+                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli);
     }
     return 0;
 }
@@ -173,6 +173,7 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepLowRun", &keep.lowRun},
         {"keepHideLow", &keep.hideLow},
         {"keepFreezeLow", &keep.freezeLow},
+        {"keepColourMilli", &keep.colourMilli},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

@@ -15,7 +15,7 @@ void TodKeepRule::Start(const KeepTrackingSettings &settings)
     mEnded = false;
 }
 
-TodKeepRule::Verdict TodKeepRule::Observe(float peak)
+TodKeepRule::Verdict TodKeepRule::Observe(float peak, bool offLook)
 {
     mLimit = mFloor;
     if (mRecentCount > 0) {
@@ -29,7 +29,7 @@ TodKeepRule::Verdict TodKeepRule::Observe(float peak)
         }
     }
     // Written as "not above" so that a peak that is not a number counts as low.
-    if (!(peak >= mLimit)) {
+    if (offLook || !(peak >= mLimit)) {
         ++mLowRun;
         if (mEndRun > 0 && mLowRun >= mEndRun) {
             mEnded = true;

@@ -19,7 +19,8 @@ public:
     enum class Verdict : int32_t { kReport, kHide, kEnd };
 
     void Start(const KeepTrackingSettings &settings);
-    Verdict Observe(float peak);
+    // offLook: another check found the box unlike the target; the frame is low whatever its peak.
+    Verdict Observe(float peak, bool offLook = false);
 
     // The limit the last peak was compared with.
     float Limit() const { return mLimit; }

@@ -124,8 +124,16 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
     }
     if (KeepTracking()) {
         if (mKeepRule.Ended()) {
-            VO_LOGI("Tod Tracking ends by the keep rule: conf=%f < %f for %d frames, trackCnt=%d", mConfidence,
-                    mKeepRule.Limit(), mKeepRule.LowRun(), mTrackCnt);
+            const int32_t colourMilli = mConfig->GetKeepTracking().colourMilli;
+            if (colourMilli > 0) {
+                VO_LOGI("Tod Tracking ends by the keep rule: conf=%f (limit %f), colour=%f (limit %f), low for %d "
+                        "frames, trackCnt=%d",
+                        mConfidence, mKeepRule.Limit(), mKeepColourSimilarity,
+                        static_cast<float>(colourMilli) / 1000.0F, mKeepRule.LowRun(), mTrackCnt);
+            } else {
+                VO_LOGI("Tod Tracking ends by the keep rule: conf=%f < %f for %d frames, trackCnt=%d", mConfidence,
+                        mKeepRule.Limit(), mKeepRule.LowRun(), mTrackCnt);
+            }
             mTrackerState = kIdle;
             return;
         }
@@ -200,6 +208,9 @@ void TodTrackingState::Run(TKParamOut &out)
         }
         if (KeepTracking()) {
             mKeepRule.Start(mConfig->GetKeepTracking());
+            if (mConfig->GetKeepTracking().colourMilli > 0) {
+                mKeepColour.Learn(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, mTouchRect);
+            }
         }
     } else if (mTrackerState == kTracking) {
         ++mTrackCnt;
@@ -210,8 +221,8 @@ void TodTrackingState::Run(TKParamOut &out)
     bool reported = true;
     TKRect rect = mTrackRect;
     if (KeepTracking()) {
-        reported = mTrackerState != kTracking || KeepReports();
         rect = KeepRestoreShape(mTrackRect, mKeepShape);
+        reported = mTrackerState != kTracking || KeepReports(rect);
     }
 
     int32_t width = mTrackerInput.width;
@@ -250,12 +261,20 @@ void TodTrackingState::KeepPrepareTarget(const TKParamIn &in)
     mTrackerInput.padding = KeepPadding(mTrackerInput.padding, mTrackRect, in.width, in.height, keep);
 }
 
-bool TodTrackingState::KeepReports()
+bool TodTrackingState::KeepReports(const TKRect &rect)
 {
-    const TodKeepRule::Verdict verdict = mKeepRule.Observe(mConfidence);
+    const int32_t colourMilli = mConfig->GetKeepTracking().colourMilli;
+    bool offLook = false;
+    if (colourMilli > 0) {
+        mKeepColourSimilarity =
+            mKeepColour.Similarity(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, rect);
+        offLook = !(mKeepColourSimilarity * 1000.0F >= static_cast<float>(colourMilli));
+    }
+    const TodKeepRule::Verdict verdict = mKeepRule.Observe(mConfidence, offLook);
     if (verdict == TodKeepRule::Verdict::kHide) {
-        VO_LOGI("Tod Tracking: box held back, conf=%f < %f for %d frames", mConfidence, mKeepRule.Limit(),
-                mKeepRule.LowRun());
+        VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), low for %d frames", mConfidence,
+                mKeepRule.Limit(), colourMilli > 0 ? mKeepColourSimilarity : 1.0F,
+                static_cast<float>(colourMilli) / 1000.0F, mKeepRule.LowRun());
     }
     return verdict == TodKeepRule::Verdict::kReport;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "manager/tracking_state_base.h"
+#include "states/tod_keep_colour.h"
 #include "states/tod_keep_rule.h"
 #include "tracker/tracker_common.h"
 
@@ -41,7 +42,7 @@ private:
     bool KeepTracking() const;
     void KeepPrepareTarget(const TKParamIn &in);
     // Judges this frame's peak; whether its box is reported.
-    bool KeepReports();
+    bool KeepReports(const TKRect &rect);
 
     TKRect mTouchRect = {0, 0, 0, 0};
     TrackerInput mTrackerInput;
@@ -57,6 +58,8 @@ private:
 
     // Keep configuration only.
     TodKeepRule mKeepRule;
+    TodKeepColour mKeepColour;
+    float mKeepColourSimilarity = 1.0F;
     float mKeepShape = 1.0F;
 };
 

@@ -323,6 +323,7 @@ protected:
         config.SetXmlCtrlConfig("keepSquareArea", "0");
         config.SetXmlCtrlConfig("keepPaddingPercent", "100");
         config.SetXmlCtrlConfig("keepWindowPercent", "0");
+        config.SetXmlCtrlConfig("keepColourMilli", "0");
     }
 
     // Touches, then feeds the peaks one update each; the outputs of the updates.
@@ -377,6 +378,35 @@ TEST_F(TodKeepTrackingTest, BoxOnADistractorIsNotReportedAndEndsTracking)
     for (size_t i = 3; i < outs.size(); ++i) {
         EXPECT_EQ(outs[i].trackingValid, 0) << i;
     }
+}
+
+// The peak stays where it was, but the box has left the red target for the
+// grey ground: its colours give it away.
+TEST_F(TodKeepTrackingTest, BoxOnGroundOfAnotherColourIsNotReported)
+{
+    config.SetXmlCtrlConfig("keepColourMilli", "300");
+    HostFrame frame(640, 480);
+    for (int y = 200; y < 240; ++y) {
+        for (int x = 300; x < 340; ++x) {
+            frame.pixels[static_cast<size_t>(y) * 640 + x] = 80;
+            frame.pixels[640 * 480 + static_cast<size_t>(y / 2) * 640 + (x / 2) * 2] = 220;
+        }
+    }
+    TKParamOut out = MarkedOutput();
+    Touch(frame, 1, {300, 200, 40, 40});
+    ASSERT_TRUE(Frame(frame, out));
+    tracker.confidence = 0.6F;
+    tracker.nextBox = {302, 201, 40, 40};
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(out.trackingValid, 1) << "on the target";
+    tracker.nextBox = {100, 100, 40, 40};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_EQ(out.trackingValid, 0) << "on the ground";
+    }
+    tracker.nextBox = {300, 200, 40, 40};
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(out.trackingValid, 1) << "back on the target";
 }
 
 TEST_F(TodKeepTrackingTest, TallTouchIsTrackedAsTheSquareOfItsArea)
