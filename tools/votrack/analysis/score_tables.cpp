@@ -20,6 +20,24 @@ double TrackedShare(const Cell &cell)
     return static_cast<double>(cell.tracked) / std::max(1, cell.frames);
 }
 
+const char *const kUnknown = "n/a";
+
+// "1140 frames pooled" runs of TRE and SRE, as "20 TRE runs, 1140 frames pooled".
+std::string PooledRuns(const Manifest &manifest, size_t runs, int frames)
+{
+    return std::to_string(runs) + (manifest.protocol == Protocol::Tre ? " TRE" : " SRE") + " runs, " +
+           std::to_string(frames) + " frames pooled";
+}
+
+int PooledFrames(const ManifestSequence &seq)
+{
+    int frames = 0;
+    for (const ManifestRun &run : seq.runs) {
+        frames += seq.frames - run.firstFrame + 1;
+    }
+    return frames;
+}
+
 // The spread over --starts of one figure of a start's runs.
 template <typename Figure> double StartSpread(const Cell &cell, Figure figure)
 {
@@ -47,14 +65,49 @@ double StartRate(const StartFigures &start)
 
 } // namespace
 
+std::string TrackedText(const Cell &cell)
+{
+    if (!cell.trackedKnown) {
+        return kUnknown;
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f%%", 100.0 * TrackedShare(cell));
+    return text;
+}
+
+std::string TimeText(const Cell &cell, double percentile)
+{
+    if (cell.timedMs.empty()) {
+        return kUnknown;
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", Percentile(cell.timedMs, percentile));
+    return text;
+}
+
+bool PoolsRuns(const Manifest &manifest)
+{
+    return manifest.protocol == Protocol::Tre || manifest.protocol == Protocol::Sre;
+}
+
+std::string PooledRunsText(const Manifest &manifest)
+{
+    size_t runs = 0;
+    int frames = 0;
+    for (const ManifestSequence &seq : manifest.sequences) {
+        runs += seq.runs.size();
+        frames += PooledFrames(seq);
+    }
+    return PooledRuns(manifest, runs, frames);
+}
+
 std::string SequenceTitle(const Manifest &manifest, size_t sequence)
 {
     const ManifestSequence &seq = manifest.sequences[sequence];
     std::string title = seq.name + " (" + std::to_string(seq.frames) + " frames, " + std::to_string(seq.width) + "x" +
                         std::to_string(seq.height);
-    if (manifest.protocol == Protocol::Tre || manifest.protocol == Protocol::Sre) {
-        title +=
-            ", " + std::to_string(seq.runs.size()) + (manifest.protocol == Protocol::Tre ? " TRE" : " SRE") + " runs";
+    if (PoolsRuns(manifest)) {
+        title += "; " + PooledRuns(manifest, seq.runs.size(), PooledFrames(seq));
     } else if (manifest.protocol == Protocol::Reset) {
         title += ", reset protocol";
     }
@@ -89,23 +142,23 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
         const char *name = manifest.trackers[t].name.c_str();
-        const double median = Percentile(c.timedMs, 50), p99 = Percentile(c.timedMs, 99);
         const double precision = c.precision[static_cast<size_t>(kPrecisionThreshold)];
         if (reset && spreads) {
-            std::snprintf(line, sizeof(line), "  %-*s %9.3f %6.3f %9d %13.2f %6.2f %10.2f %9.2f\n", width, name,
-                          Accuracy(c), StartSpread(c, StartAccuracy), c.failures, FailuresPer100(c),
-                          StartSpread(c, StartRate), median, p99);
+            std::snprintf(line, sizeof(line), "  %-*s %9.3f %6.3f %9d %13.2f %6.2f", width, name, Accuracy(c),
+                          StartSpread(c, StartAccuracy), c.failures, FailuresPer100(c), StartSpread(c, StartRate));
         } else if (reset) {
-            std::snprintf(line, sizeof(line), "  %-*s %9.3f %9d %13.2f %10.2f %9.2f\n", width, name, Accuracy(c),
-                          c.failures, FailuresPer100(c), median, p99);
+            std::snprintf(line, sizeof(line), "  %-*s %9.3f %9d %13.2f", width, name, Accuracy(c), c.failures,
+                          FailuresPer100(c));
         } else if (spreads) {
-            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %7.1f%% %10.2f %9.2f\n", width, name,
-                          Auc(c.success), StartSpread(c, [](const StartFigures &f) { return Auc(f.success); }),
-                          precision, StartSpread(c, StartPrecision), 100.0 * TrackedShare(c), median, p99);
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %8s", width, name, Auc(c.success),
+                          StartSpread(c, [](const StartFigures &f) { return Auc(f.success); }), precision,
+                          StartSpread(c, StartPrecision), TrackedText(c).c_str());
         } else {
-            std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", width, name, Auc(c.success),
-                          precision, 100.0 * TrackedShare(c), median, p99);
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %8s", width, name, Auc(c.success), precision,
+                          TrackedText(c).c_str());
         }
+        text += line;
+        std::snprintf(line, sizeof(line), " %10s %9s\n", TimeText(c, 50).c_str(), TimeText(c, 99).c_str());
         text += line;
     }
     return text;
@@ -160,26 +213,47 @@ std::string TableLegend(const Manifest &manifest)
         runs = "SRE: every sequence run 12 times from a first box shifted by 10% (8 directions) or scaled by\n"
                "0.8, 0.9, 1.1, 1.2, the runs' frames pooled.\n";
     }
+    // Under the detection protocol the library is scored on other modes than touch tracking.
+    const std::string columns =
+        manifest.protocol == Protocol::Detection
+            ? "target (the library: detection or smart-zoom tracking on that frame; a frame without it scores as\n"
+              "lost). Times: one tracker call per frame, frames 2..N on which the tracker worked (the library:\n"
+              "frames of detection or smart-zoom tracking; re-init: every frame from the first detection on;\n"
+              "hold: none), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
+            : "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: one\n"
+              "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
+              "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n";
     return "\nAUC: area under the success plot (overlap thresholds 0, 0.05, ..., 1). P@20: share of frames whose\n"
-           "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n"
-           "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: one\n"
-           "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
-           "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n" +
-           runs + "switches: " + manifest.switches + "\n" + manifest.notes;
+           "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n" +
+           columns + runs + "switches: " + manifest.switches + "\n" + manifest.notes;
+}
+
+std::string UnknownLegend(const Evaluation &evaluation)
+{
+    for (const std::vector<Cell> &row : evaluation.cells) {
+        for (const Cell &cell : row) {
+            if (!cell.trackedKnown || cell.timedMs.empty()) {
+                return "n/a: not known. Times: no frame was timed (the tracker never worked on one, or its results\n"
+                       "are boxes alone). tracked: the results are boxes alone, without what the tracker reported.\n";
+            }
+        }
+    }
+    return "";
 }
 
 std::string ScoresCsv(const Evaluation &evaluation)
 {
     const Manifest &m = evaluation.manifest;
     std::string text = "tracker,sequence,frames,auc,precision20,tracked,accuracy,failures\n";
-    char line[512];
+    char line[512], tracked[32];
     for (size_t t = 0; t < m.trackers.size(); ++t) {
         for (size_t s = 0; s < m.sequences.size(); ++s) {
             const Cell &c = evaluation.cells[t][s];
-            std::snprintf(line, sizeof(line), "%s,%s,%d,%.6f,%.6f,%.6f,%.6f,%d\n", m.trackers[t].key.c_str(),
+            std::snprintf(tracked, sizeof(tracked), "%.6f", TrackedShare(c));
+            std::snprintf(line, sizeof(line), "%s,%s,%d,%.6f,%.6f,%s,%.6f,%d\n", m.trackers[t].key.c_str(),
                           m.sequences[s].name.c_str(), c.frames, Auc(c.success),
-                          c.precision[static_cast<size_t>(kPrecisionThreshold)], TrackedShare(c), Accuracy(c),
-                          c.failures);
+                          c.precision[static_cast<size_t>(kPrecisionThreshold)], c.trackedKnown ? tracked : kUnknown,
+                          Accuracy(c), c.failures);
             text += line;
         }
     }
