@@ -219,6 +219,7 @@ TEST_F(ReportTables, EveryTrackerHasItsRowAndColumnInEveryTable)
         bool foreign; // results of another toolkit join through votrack report
         Tails tails;  // overall rows that show "n/a"; the others show none
         size_t tailWords;
+        std::vector<std::string> absent = {}; // words the pages must not use
     } cases[] = {
         // Boxes alone say neither what the tracker reported nor how long it took.
         {"touch", {"--trackers", "ours,kcf,mosse"}, true, {{"OtherNet", "n/a n/a n/a"}}, 3},
@@ -231,7 +232,8 @@ TEST_F(ReportTables, EveryTrackerHasItsRowAndColumnInEveryTable)
          {"--trackers", "ours,hold,kcf", "--protocol", "detection"},
          false,
          {{"hold", "100.0% n/a n/a"}, {"ours", "0.0% n/a n/a"}},
-         3},
+         3,
+         {"touch track", "touch-track"}}, // the library is scored on detection and smart-zoom tracking
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +264,10 @@ TEST_F(ReportTables, EveryTrackerHasItsRowAndColumnInEveryTable)
         CheckText(ReadFile(report / "results.txt"), trackers, seqs.size(), 2, c.tails, c.tailWords);
         CheckHtml(ReadFile(report / "report.html"), trackers, seqs.size(), 2, c.tails, c.tailWords);
         CheckScores(ReadFile(report / "scores.csv"), trackers, seqs, c.tails);
+        for (const std::string &word : c.absent) {
+            EXPECT_EQ(ReadFile(report / "results.txt").find(word), std::string::npos) << word;
+            EXPECT_EQ(ReadFile(report / "report.html").find(word), std::string::npos) << word;
+        }
     }
 }
 
