@@ -79,51 +79,60 @@ std::vector<std::string> Words(const std::string &text)
     return words;
 }
 
-// Columns of a text header: they stand at least two blanks apart ("median ms").
-size_t HeaderColumns(const std::string &header)
+// The names of a text header's columns: they stand at least two blanks apart ("median ms").
+std::vector<std::string> HeaderNames(const std::string &header)
 {
-    size_t columns = 0;
-    for (size_t at = header.find_first_not_of(' '); at != std::string::npos;
-         at = header.find_first_not_of(' ', header.find("  ", at))) {
-        ++columns;
-        if (header.find("  ", at) == std::string::npos) {
-            break;
-        }
+    std::vector<std::string> names;
+    for (size_t at = header.find_first_not_of(' '); at != std::string::npos;) {
+        const size_t end = header.find("  ", at);
+        names.push_back(header.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? end : header.find_first_not_of(' ', end);
     }
-    return columns;
+    return names;
 }
 
-// What the tables show of each tracker in the overall row: its last three
-// figures (tracked and the two times), or the two times under the reset protocol.
+// The figures of a row under the columns that may read "n/a" for want of
+// knowledge: the tracked share and the times.
+std::string Watched(const std::vector<std::string> &header, const std::vector<std::string> &row)
+{
+    std::string watched;
+    for (size_t c = 0; c < header.size() && c < row.size(); ++c) {
+        if (header[c] == "tracked" || header[c] == "median ms" || header[c] == "p99 ms") {
+            watched += (watched.empty() ? "" : " ") + row[c];
+        }
+    }
+    return watched;
+}
+
+// What the tables show of a tracker in the watched columns of the overall
+// row, by its key; for the trackers not named, no "n/a" there in any row.
 using Tails = std::map<std::string, std::string>;
 
 // results.txt (and stdout): a table of trackers per sequence and overall,
 // and the attribute table with a column per tracker.
 void CheckText(const std::string &text, const std::vector<Tracker> &trackers, size_t sequences, size_t attributes,
-               const Tails &overall, size_t tailWords)
+               const Tails &overall)
 {
     const std::vector<std::string> lines = Lines(text);
     size_t trackerTables = 0, attributeRows = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind("  tracker ", 0) == 0) {
             ++trackerTables;
-            const size_t columns = HeaderColumns(lines[i]);
+            const std::vector<std::string> header = HeaderNames(lines[i]);
             const bool isOverall = i > 0 && lines[i - 1].rfind("overall (", 0) == 0;
             for (size_t t = 0; t < trackers.size(); ++t) {
                 const std::string &row = i + 1 + t < lines.size() ? lines[i + 1 + t] : "";
                 SCOPED_TRACE(lines[i - 1] + " / " + trackers[t].name + ": '" + row + "'");
                 ASSERT_EQ(row.rfind("  " + trackers[t].name + " ", 0), 0u);
-                const std::vector<std::string> figures = Words(row.substr(2 + trackers[t].name.size()));
-                ASSERT_EQ(figures.size() + 1, columns);
-                std::string tail;
-                for (size_t w = figures.size() - tailWords; w < figures.size(); ++w) {
-                    tail += (tail.empty() ? "" : " ") + figures[w];
-                }
+                std::vector<std::string> figures = Words(row.substr(2 + trackers[t].name.size()));
+                ASSERT_EQ(figures.size() + 1, header.size());
+                figures.insert(figures.begin(), trackers[t].name);
+                const std::string watched = Watched(header, figures);
                 const auto expected = overall.find(trackers[t].key);
                 if (expected != overall.end() && isOverall) {
-                    EXPECT_EQ(tail, expected->second);
+                    EXPECT_EQ(watched, expected->second);
                 } else if (expected == overall.end()) {
-                    EXPECT_EQ(row.find("n/a"), std::string::npos);
+                    EXPECT_EQ(watched.find("n/a"), std::string::npos);
                 }
             }
             const std::string after = i + 1 + trackers.size() < lines.size() ? lines[i + 1 + trackers.size()] : "";
@@ -144,7 +153,7 @@ void CheckText(const std::string &text, const std::vector<Tracker> &trackers, si
 }
 
 void CheckHtml(const std::string &html, const std::vector<Tracker> &trackers, size_t sequences, size_t attributes,
-               const Tails &overall, size_t tailWords)
+               const Tails &overall)
 {
     std::set<std::string> ids;
     for (const Table &table : HtmlTables(html)) {
@@ -158,14 +167,11 @@ void CheckHtml(const std::string &html, const std::vector<Tracker> &trackers, si
             for (size_t t = 0; t < trackers.size(); ++t) {
                 EXPECT_EQ(table.rows[t].front(), trackers[t].label);
                 const auto expected = overall.find(trackers[t].key);
-                std::string tail;
-                for (size_t c = table.rows[t].size() - tailWords; c < table.rows[t].size(); ++c) {
-                    tail += (tail.empty() ? "" : " ") + table.rows[t][c];
-                }
+                const std::string watched = Watched(table.header, table.rows[t]);
                 if (expected != overall.end()) {
-                    EXPECT_EQ(tail, expected->second) << trackers[t].label;
+                    EXPECT_EQ(watched, expected->second) << trackers[t].label;
                 } else {
-                    EXPECT_EQ(tail.find("n/a"), std::string::npos) << trackers[t].label;
+                    EXPECT_EQ(watched.find("n/a"), std::string::npos) << trackers[t].label;
                 }
             }
         } else { // a column per tracker after the table's own
@@ -194,7 +200,7 @@ void CheckScores(const std::string &csv, const std::vector<Tracker> &trackers, c
         rows.insert(fields[0] + "," + fields[1]);
         const auto expected = overall.find(fields[0]);
         const bool unknown = expected != overall.end() && expected->second.rfind("n/a", 0) == 0;
-        EXPECT_EQ(fields[tracked] == "n/a", unknown) << lines[i];
+        EXPECT_EQ(fields[tracked] == "nan", unknown) << lines[i];
     }
     std::multiset<std::string> expected;
     for (const Tracker &t : trackers) {
@@ -216,23 +222,21 @@ TEST_F(ReportTables, EveryTrackerHasItsRowAndColumnInEveryTable)
     const struct {
         const char *name;
         std::vector<std::string> options;
-        bool foreign; // results of another toolkit join through votrack report
-        Tails tails;  // overall rows that show "n/a"; the others show none
-        size_t tailWords;
+        bool foreign;                         // results of another toolkit join through votrack report
+        Tails tails;                          // overall rows that show "n/a"; the others show none
         std::vector<std::string> absent = {}; // words the pages must not use
     } cases[] = {
         // Boxes alone say neither what the tracker reported nor how long it took.
-        {"touch", {"--trackers", "ours,kcf,mosse"}, true, {{"OtherNet", "n/a n/a n/a"}}, 3},
-        {"starts", {"--trackers", "ours,mosse", "--starts", "2"}, false, {}, 3},
-        {"tre", {"--trackers", "ours,kcf", "--protocol", "tre"}, false, {}, 3},
-        {"reset", {"--trackers", "ours,kcf", "--protocol", "reset"}, false, {}, 2},
+        {"touch", {"--trackers", "ours,kcf,mosse"}, true, {{"OtherNet", "n/a n/a n/a"}}},
+        {"starts", {"--trackers", "ours,mosse", "--starts", "2"}, false, {}},
+        {"tre", {"--trackers", "ours,kcf", "--protocol", "tre"}, false, {}},
+        {"reset", {"--trackers", "ours,kcf", "--protocol", "reset"}, false, {}},
         // Holding a detection does no work to time; it does report a box. In 8
         // frames the library never takes up detection tracking: no time either.
         {"detection",
          {"--trackers", "ours,hold,kcf", "--protocol", "detection"},
          false,
          {{"hold", "100.0% n/a n/a"}, {"ours", "0.0% n/a n/a"}},
-         3,
          {"touch track", "touch-track"}}, // the library is scored on detection and smart-zoom tracking
     };
     for (const auto &c : cases) {
@@ -261,8 +265,8 @@ TEST_F(ReportTables, EveryTrackerHasItsRowAndColumnInEveryTable)
             const RunResult merged = Run({"report", out.string(), "--out", report.string()});
             ASSERT_EQ(merged.exitCode, 0) << merged.err;
         }
-        CheckText(ReadFile(report / "results.txt"), trackers, seqs.size(), 2, c.tails, c.tailWords);
-        CheckHtml(ReadFile(report / "report.html"), trackers, seqs.size(), 2, c.tails, c.tailWords);
+        CheckText(ReadFile(report / "results.txt"), trackers, seqs.size(), 2, c.tails);
+        CheckHtml(ReadFile(report / "report.html"), trackers, seqs.size(), 2, c.tails);
         CheckScores(ReadFile(report / "scores.csv"), trackers, seqs, c.tails);
         for (const std::string &word : c.absent) {
             EXPECT_EQ(ReadFile(report / "results.txt").find(word), std::string::npos) << word;
