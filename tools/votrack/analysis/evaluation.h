@@ -47,6 +47,7 @@ struct Cell {
     std::vector<double> precision;  // curve over the centre-error thresholds
     int frames = 0;
     int tracked = 0;             // frames the tracker itself reported the target
+    bool trackedKnown = true;    // every run recorded that (boxes alone do not)
     std::vector<double> timedMs; // frames the call did the tracker's work
     int failures = 0;            // reset protocol
     int trackedAfterStart = 0;   // reset protocol: frames scored for accuracy
