@@ -130,9 +130,10 @@ std::string FormatTwoSidedTable(const Evaluation &evaluation, const std::vector<
     text += "on target: frames whose reported box overlaps the ground truth by IoU >= 0.5, over the frames with\n"
             "a target. false box: frames reported as tracked whose box does not touch the truth (IoU 0, or no\n"
             "target), over the reported frames. A frame is reported when the tracker itself says it tracks (the\n"
-            "library: a touch-tracking frame; an OpenCV tracker that reports the target lost keeps its box for\n"
-            "AUC but reports nothing here). stops: the library's ends of tracking by one of its rules, in brackets\n"
-            "those whose last reported box overlapped the truth by IoU >= 0.5 (every stop in stops.csv).\n";
+            "library: a frame in a mode it is scored in; an OpenCV tracker that reports the target lost keeps\n"
+            "its box for AUC but reports nothing here). stops: the library's ends of tracking by one of its\n"
+            "rules over every run, in brackets those whose last reported box overlapped the truth by IoU >= 0.5\n"
+            "(every stop in stops.csv).\n";
     for (size_t t = 0; t < m.trackers.size(); ++t) {
         if (ReportsStops(evaluation, t)) {
             text += "stops of " + m.trackers[t].name +

@@ -58,11 +58,7 @@ int TuneCommand(int argc, char **argv)
     TuneOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
     options.jobs = CoreCount();
-    try {
-        options.base.Set(kKeepSwitch, 1);
-    } catch (const Error &) {
-        // A library without the keep configuration: the default switches are the base.
-    }
+    options.base.Set(kKeepSwitch, 1);
     std::vector<std::string> configured;
     std::string givenSequencesDir;
     Args args(argc, argv, 2);

@@ -162,7 +162,18 @@ void CheckHtml(const std::string &html, const std::vector<Tracker> &trackers, si
         for (const auto &row : table.rows) {
             EXPECT_EQ(row.size(), table.header.size()) << (row.empty() ? "" : row.front());
         }
-        if (table.header.front() == "tracker") { // a row per tracker
+        if (table.id == "two-sided") { // a row per tracker in every scope: overall, attributes, sequences
+            ASSERT_EQ(table.rows.size(), trackers.size() * (1 + attributes + sequences));
+            for (size_t r = 0; r < table.rows.size(); ++r) {
+                EXPECT_EQ(table.rows[r][1], trackers[r % trackers.size()].label) << r;
+            }
+        } else if (table.id == "stops") { // a row per stop, each of a tracker of the run
+            for (const auto &row : table.rows) {
+                EXPECT_TRUE(std::any_of(trackers.begin(), trackers.end(), [&](const Tracker &t) {
+                    return t.label == row.front();
+                })) << row.front();
+            }
+        } else if (table.header.front() == "tracker") { // a row per tracker
             ASSERT_EQ(table.rows.size(), trackers.size());
             for (size_t t = 0; t < trackers.size(); ++t) {
                 EXPECT_EQ(table.rows[t].front(), trackers[t].label);
@@ -183,7 +194,8 @@ void CheckHtml(const std::string &html, const std::vector<Tracker> &trackers, si
             EXPECT_EQ(table.rows.size(), table.id == "sequences" ? sequences : attributes);
         }
     }
-    EXPECT_EQ(ids, (std::set<std::string>{"overall", "sequences", "attributes"}));
+    ids.erase("stops"); // only where a rule ended tracking
+    EXPECT_EQ(ids, (std::set<std::string>{"overall", "sequences", "attributes", "two-sided"}));
 }
 
 void CheckScores(const std::string &csv, const std::vector<Tracker> &trackers, const std::vector<std::string> &seqs,
