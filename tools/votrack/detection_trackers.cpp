@@ -59,7 +59,7 @@ private:
             mInputs.objects.push_back(TKObject{TKRect{rect->x, rect->y, rect->width, rect->height}, 1.0F, mLabel});
         }
         TKParamOut out;
-        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mMs);
+        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mTime);
         TakeFields(out);
         mTracking = (out.trackingType == 1 || out.trackingType == 2) && out.trackingValid != 0;
         mHasBox = mTracking;
@@ -132,7 +132,7 @@ private:
         mHasBox = mStarted && mInner->HasBox();
         mTracking = mStarted && mInner->Tracking();
         mBox = mInner->CurrentBox();
-        mMs = mStarted ? mInner->Milliseconds() : 0.0;
+        mTime = mStarted ? mInner->Time() : CallTime{};
     }
     std::unique_ptr<EvalTracker> mInner;
     DetectorFrame mFrame;

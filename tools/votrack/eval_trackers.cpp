@@ -6,15 +6,8 @@
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
 
-#include <chrono>
-
 namespace votrack {
 namespace {
-
-double ElapsedMs(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The library. A frame where it reports no touch tracking has no box: the
 // target counts as lost. There is no re-touch, so once touch tracking ends
@@ -43,7 +36,7 @@ private:
     void Run(const cv::Mat &bgr, std::vector<uint8_t> &nv21)
     {
         TKParamOut out;
-        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mMs);
+        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mTime);
         TakeFields(out);
         mTracking = out.trackingType == 4 && out.trackingValid != 0;
         mHasBox = mTracking;
@@ -68,7 +61,7 @@ public:
     void Start(const cv::Mat &bgr, std::vector<uint8_t> &, const cv::Rect &box) override
     {
         mTracker = mFactory();
-        auto start = std::chrono::steady_clock::now();
+        const CallTimer timer;
         try {
             mTracker->init(bgr, box);
             mTracking = true;
@@ -80,24 +73,24 @@ public:
             mTracking = false;
             mHasBox = false;
         }
-        mMs = ElapsedMs(start);
+        mTime = timer.Elapsed();
     }
 
     void Step(const cv::Mat &bgr, std::vector<uint8_t> &) override
     {
         if (mTracker.empty()) {
-            mMs = 0.0;
+            mTime = CallTime{};
             return;
         }
         cv::Rect box;
-        auto start = std::chrono::steady_clock::now();
+        const CallTimer timer;
         bool found = false;
         try {
             found = mTracker->update(bgr, box);
         } catch (const cv::Exception &) {
             found = false;
         }
-        mMs = ElapsedMs(start);
+        mTime = timer.Elapsed();
         mTracking = found;
         if (found) {
             mBox = Box{static_cast<double>(box.x), static_cast<double>(box.y), static_cast<double>(box.width),

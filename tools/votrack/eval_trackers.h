@@ -4,6 +4,7 @@
 #ifndef VOTRACK_EVAL_TRACKERS_H
 #define VOTRACK_EVAL_TRACKERS_H
 
+#include "call_timer.h"
 #include "detection_protocol.h"
 #include "host_session.h"
 #include "metrics.h"
@@ -35,7 +36,7 @@ public:
     bool HasBox() const { return mHasBox; }
     const Box &CurrentBox() const { return mBox; }
     bool Tracking() const { return mTracking; } // the tracker itself reports the target
-    double Milliseconds() const { return mMs; }
+    const CallTime &Time() const { return mTime; }
     // The last call did the tracker's work: timed frames are those. The
     // library does none once touch tracking has ended.
     virtual bool Working() const { return mTracking; }
@@ -62,7 +63,7 @@ protected:
     bool mHasBox = false;
     bool mTracking = false;
     Box mBox;
-    double mMs = 0.0;
+    CallTime mTime;
 };
 
 // Known names: "ours" (the library), "kcf", "csrt", "mosse".

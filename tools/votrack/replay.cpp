@@ -376,8 +376,9 @@ void RunReplay(const ReplayOptions &options)
         }
         cv::Mat shown = WithDetections(even, current, cv::Scalar(255, 255, 255));
         TKParamOut out;
-        double ms = 0.0;
-        int ret = session.Process(nv21, even.cols, even.rows, inputs, out, ms);
+        CallTime time;
+        int ret = session.Process(nv21, even.cols, even.rows, inputs, out, time);
+        const double ms = time.wallMs;
         totalMs += ms;
         ReplayFrame record;
         record.frameNumber = frameNumber;

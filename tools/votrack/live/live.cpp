@@ -229,8 +229,8 @@ int Live(int argc, char **argv, const std::string &deviceDir)
             }
         }
         TKParamOut out;
-        double ms = 0.0;
-        session.Process(nv21, frame.cols, frame.rows, frameInputs, out, ms);
+        CallTime time;
+        session.Process(nv21, frame.cols, frame.rows, frameInputs, out, time);
         ++handed;
         const int endedMode = state.out.trackingType;
         state.out = out;

@@ -89,6 +89,9 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
             cell.tracked += r.tracking ? 1 : 0;
             if (r.timed) {
                 cell.timedMs.push_back(r.ms);
+                if (r.cpuMs >= 0.0) {
+                    cell.timedCpuMs.push_back(r.cpuMs);
+                }
             }
             if (r.event == FrameEvent::Failure) {
                 ++figures.failures;
@@ -189,6 +192,7 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
         pooled.frames += cell.frames;
         pooled.tracked += cell.tracked;
         pooled.timedMs.insert(pooled.timedMs.end(), cell.timedMs.begin(), cell.timedMs.end());
+        pooled.timedCpuMs.insert(pooled.timedCpuMs.end(), cell.timedCpuMs.begin(), cell.timedCpuMs.end());
         pooled.failures += cell.failures;
         pooled.trackedAfterStart += cell.trackedAfterStart;
         pooled.overlapSum += cell.overlapSum;

@@ -76,7 +76,7 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
     std::vector<std::vector<std::string>> rows;
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
-        const std::string timing[] = {Fixed(Percentile(c.timedMs, 50), 2), Fixed(Percentile(c.timedMs, 99), 2)};
+        const std::string timing[] = {CpuTime(c, 50), CpuTime(c, 99)};
         if (reset) {
             rows.push_back({m.trackers[t].label, Fixed(Accuracy(c), 3), std::to_string(c.failures),
                             Fixed(FailuresPer100(c), 2), timing[0], timing[1]});
@@ -87,8 +87,9 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
         }
     }
     const std::vector<std::string> header =
-        reset ? std::vector<std::string>{"tracker", "accuracy", "failures", "fail/100 fr", "median ms", "p99 ms"}
-              : std::vector<std::string>{"tracker", "AUC", "P@20", "tracked", "median ms", "p99 ms"};
+        reset
+            ? std::vector<std::string>{"tracker", "accuracy", "failures", "fail/100 fr", "median cpu ms", "p99 cpu ms"}
+            : std::vector<std::string>{"tracker", "AUC", "P@20", "tracked", "median cpu ms", "p99 cpu ms"};
     return HtmlTable(id, header, rows);
 }
 

@@ -3,7 +3,8 @@
 // can be compared without running again:
 //   results/<tracker>/<run>.txt  one box "x,y,w,h" per frame, 1-based like the
 //                                ground truth; a lost frame "0,0,0,0"
-//   results/<tracker>/<run>.csv  per frame: the time of the tracker call and
+//   results/<tracker>/<run>.csv  per frame: the time of the tracker call (wall
+//                                clock and the thread's CPU clock) and
 //                                what the tracker reported about itself (for
 //                                the library its mode, confidence and flags)
 // A run that starts later than frame 1 (TRE) holds its frames from the start.
@@ -27,8 +28,9 @@ enum class FrameEvent {
 struct FrameRecord {
     int frame = 0; // 1-based frame of the sequence
     bool hasBox = false;
-    Box box; // 0-based pixels
-    double ms = 0.0;
+    Box box;               // 0-based pixels
+    double ms = 0.0;       // the call by the wall clock
+    double cpuMs = -1.0;   // by the thread's CPU clock; < 0: not measured (files of an older votrack)
     bool timed = false;    // the call did the tracker's work and counts in the times
     bool tracking = false; // the tracker itself reports the target
     FrameEvent event = FrameEvent::Tracked;
@@ -51,6 +53,9 @@ struct ResultBox {
 std::vector<ResultBox> ParseBoxes(const std::string &text, const std::string &source);
 // Fills everything but the boxes into `records`, one row per record.
 void ParseFrameCsv(const std::string &text, const std::string &source, std::vector<FrameRecord> &records);
+
+// Each file is written as <name> + kPartialSuffix and renamed into place.
+constexpr const char *kPartialSuffix = ".partial";
 
 // Writes <run>.txt and <run>.csv into `trackerDir`; throws Error.
 void WriteRunFiles(const std::string &trackerDir, const std::string &run, const std::vector<FrameRecord> &records);

@@ -82,37 +82,38 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     std::string text = title + "\n";
     char line[256];
     if (reset && spreads) {
-        std::snprintf(line, sizeof(line), "  %-*s %9s %6s %9s %13s %6s %10s %9s\n", width, "tracker", "accuracy", "sd",
-                      "failures", "fail/100 fr", "sd", "median ms", "p99 ms");
+        std::snprintf(line, sizeof(line), "  %-*s %9s %6s %9s %13s %6s %10s %10s\n", width, "tracker", "accuracy", "sd",
+                      "failures", "fail/100 fr", "sd", "med cpu ms", "p99 cpu ms");
     } else if (reset) {
-        std::snprintf(line, sizeof(line), "  %-*s %9s %9s %13s %10s %9s\n", width, "tracker", "accuracy", "failures",
-                      "fail/100 fr", "median ms", "p99 ms");
+        std::snprintf(line, sizeof(line), "  %-*s %9s %9s %13s %10s %10s\n", width, "tracker", "accuracy", "failures",
+                      "fail/100 fr", "med cpu ms", "p99 cpu ms");
     } else if (spreads) {
-        std::snprintf(line, sizeof(line), "  %-*s %7s %6s %7s %6s %8s %10s %9s\n", width, "tracker", "AUC", "sd",
-                      "P@20", "sd", "tracked", "median ms", "p99 ms");
+        std::snprintf(line, sizeof(line), "  %-*s %7s %6s %7s %6s %8s %10s %10s\n", width, "tracker", "AUC", "sd",
+                      "P@20", "sd", "tracked", "med cpu ms", "p99 cpu ms");
     } else {
-        std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %10s %9s\n", width, "tracker", "AUC", "P@20", "tracked",
-                      "median ms", "p99 ms");
+        std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %10s %10s\n", width, "tracker", "AUC", "P@20", "tracked",
+                      "med cpu ms", "p99 cpu ms");
     }
     text += line;
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
         const char *name = manifest.trackers[t].name.c_str();
-        const double median = Percentile(c.timedMs, 50), p99 = Percentile(c.timedMs, 99);
+        const std::string medianText = CpuTime(c, 50), p99Text = CpuTime(c, 99);
+        const char *median = medianText.c_str(), *p99 = p99Text.c_str();
         const double precision = c.precision[static_cast<size_t>(kPrecisionThreshold)];
         if (reset && spreads) {
-            std::snprintf(line, sizeof(line), "  %-*s %9.3f %6.3f %9d %13.2f %6.2f %10.2f %9.2f\n", width, name,
+            std::snprintf(line, sizeof(line), "  %-*s %9.3f %6.3f %9d %13.2f %6.2f %10s %10s\n", width, name,
                           Accuracy(c), StartSpread(c, StartAccuracy), c.failures, FailuresPer100(c),
                           StartSpread(c, StartRate), median, p99);
         } else if (reset) {
-            std::snprintf(line, sizeof(line), "  %-*s %9.3f %9d %13.2f %10.2f %9.2f\n", width, name, Accuracy(c),
+            std::snprintf(line, sizeof(line), "  %-*s %9.3f %9d %13.2f %10s %10s\n", width, name, Accuracy(c),
                           c.failures, FailuresPer100(c), median, p99);
         } else if (spreads) {
-            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %7.1f%% %10.2f %9.2f\n", width, name,
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %7.1f%% %10s %10s\n", width, name,
                           Auc(c.success), StartSpread(c, [](const StartFigures &f) { return Auc(f.success); }),
                           precision, StartSpread(c, StartPrecision), 100.0 * TrackedShare(c), median, p99);
         } else {
-            std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10.2f %9.2f\n", width, name, Auc(c.success),
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10s %10s\n", width, name, Auc(c.success),
                           precision, 100.0 * TrackedShare(c), median, p99);
         }
         text += line;
@@ -150,6 +151,16 @@ std::string FormatAttributeTable(const Evaluation &evaluation, const std::map<st
     return text;
 }
 
+std::string CpuTime(const Cell &cell, double percentile)
+{
+    if (cell.timedCpuMs.size() != cell.timedMs.size()) {
+        return "n/a";
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", Percentile(cell.timedCpuMs, percentile));
+    return text;
+}
+
 std::string TableLegend(const Manifest &manifest)
 {
     if (IsResetProtocol(manifest)) {
@@ -157,8 +168,9 @@ std::string TableLegend(const Manifest &manifest)
                "itself (the library: no touch tracking on the frame), counts one failure and is started again on\n"
                "the ground truth 5 frames later (the library: a new instance and a new touch).\n"
                "accuracy: mean overlap over the frames tracked after a start, start and failure frames excluded.\n"
-               "fail/100 fr: failures per 100 frames of the sequences. Times: one tracker call per frame after a\n"
-               "start (failure frames included), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
+               "fail/100 fr: failures per 100 frames of the sequences. Times: the CPU time of the thread of one\n"
+               "tracker call per frame after a start (failure frames included), pooled over sequences; the\n"
+               "library gets NV21, OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n"
                "switches: " +
                manifest.switches + "\n" + manifest.notes;
     }
@@ -171,9 +183,10 @@ std::string TableLegend(const Manifest &manifest)
     }
     return "\nAUC: area under the success plot (overlap thresholds 0, 0.05, ..., 1). P@20: share of frames whose\n"
            "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n"
-           "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: one\n"
-           "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
-           "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n" +
+           "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: the\n"
+           "CPU time of the thread of one tracker call per frame, frames 2..N on which the tracker worked (the\n"
+           "library: touch-tracked frames; OpenCV: every frame), pooled over sequences; the library gets NV21,\n"
+           "OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n" +
            runs + "switches: " + manifest.switches + "\n" + manifest.notes;
 }
 

@@ -27,7 +27,8 @@ protected:
     }
 
     // Every file under `dir`/results by its path below it; the frame files
-    // without their time column, which differs from run to run.
+    // without their time columns (wall clock and CPU), which differ from run
+    // to run.
     static std::map<std::string, std::string> Results(const fs::path &dir)
     {
         std::map<std::string, std::string> files;
@@ -40,8 +41,8 @@ protected:
                 std::istringstream lines(text);
                 std::string line, kept;
                 while (std::getline(lines, line)) {
-                    const size_t first = line.find(','), second = line.find(',', first + 1);
-                    kept += line.substr(0, first) + line.substr(second) + "\n";
+                    const size_t first = line.find(','), third = line.find(',', line.find(',', first + 1) + 1);
+                    kept += line.substr(0, first) + line.substr(third) + "\n";
                 }
                 text = kept;
             }
@@ -63,7 +64,7 @@ TEST_F(EvalReportTest, ResultFilesHoldEveryFrameAndTheReportIsMadeOfThem)
             const std::string text = ReadFile(boxes);
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10) << boxes;
             const std::string csv = ReadFile(out / "results" / tracker / (std::string(sequence) + ".csv"));
-            EXPECT_EQ(csv.rfind("frame,ms,timed,tracking,event,mode,modeName,confidence,", 0), 0u) << csv;
+            EXPECT_EQ(csv.rfind("frame,ms,cpuMs,timed,tracking,event,mode,modeName,confidence,", 0), 0u) << csv;
         }
     }
     EXPECT_EQ(ReadFile(out / "results" / "kcf" / "a.txt").substr(0, 12), "31,41,24,24\n");

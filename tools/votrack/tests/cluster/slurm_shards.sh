@@ -176,7 +176,7 @@ done
 cmp -s whole/scores.csv all/scores.csv || fail "the merged scores.csv differs from the unsharded run's: $(diff whole/scores.csv all/scores.csv | head -5)"
 
 # Every result file of the whole run is in exactly one shard, and equal to it;
-# the .csv files but for their time column (ms, the second).
+# the .csv files but for their time columns (ms and cpuMs, the second and third).
 (cd whole/results && find . -type f | sort) >whole-files.txt
 for k in $(seq $SHARDS); do
   (cd "shard-$k/results" && find . -type f)
@@ -186,7 +186,7 @@ for k in $(seq $SHARDS); do
   [ -s "shard-$k/results/ours/${SEQUENCE_NAMES[$((k - 1))]}.txt" ] || fail "shard $k did not run ${SEQUENCE_NAMES[$((k - 1))]}"
   while read -r file; do
     case "$file" in
-      *.csv) cmp -s <(cut -d, -f1,3- "whole/results/$file") <(cut -d, -f1,3- "shard-$k/results/$file") ||
+      *.csv) cmp -s <(cut -d, -f1,4- "whole/results/$file") <(cut -d, -f1,4- "shard-$k/results/$file") ||
         fail "results/$file of shard $k differs from the unsharded run's" ;;
       *) cmp -s "whole/results/$file" "shard-$k/results/$file" ||
         fail "results/$file of shard $k differs from the unsharded run's" ;;
