@@ -34,6 +34,8 @@ struct EvalOptions {
     Shard shard;
     ReportOptions report;
     int starts = 1; // runs per sequence, each from a shifted first box (start_shifts.h)
+    std::string commandLine; // as typed, for eval.json
+    bool resume = false;     // go on from an interrupted run's partial results
 };
 
 // A sequence folder: its name, frames and ground truth.
@@ -48,7 +50,8 @@ struct SequenceInfo {
 // otherwise its sub-folders that do (in natural order); Error when none.
 std::vector<SequenceInfo> FindSequences(const std::string &folder);
 
-// Throws Error on bad input or a failed write.
+// Throws Error on bad input or a failed write, Interrupted on SIGINT or
+// SIGTERM (its partial results kept, and named in the message).
 void RunEval(const EvalOptions &options);
 
 } // namespace votrack

@@ -8,10 +8,12 @@
 #include "eval_trackers.h"
 #include "eval_workers.h"
 #include "ground_truth.h"
+#include "interrupt.h"
 #include "host_session_log.h"
 #include "live.h"
 #include "replay.h"
 #include "report_writer.h"
+#include "run_provenance.h"
 #include "scenario.h"
 #include "shard.h"
 #include "start_shifts.h"
@@ -175,6 +177,15 @@ const char *const kEvalHelp =
     "  --shard K/N          run sequences K, K+N, K+2N, ... only (1 <= K <= N), for spreading a set\n"
     "                       over machines; votrack report merges the shards' output folders\n"
     "  --video              also videos/<sequence>.avi: the ground truth and every tracker's box\n"
+    "  --resume             go on from the runs an interrupted run of the same evaluation (same\n"
+    "                       protocol, trackers, options, sequences and build, as its eval.json says)\n"
+    "                       completed into the output folder; the results equal an uninterrupted run's\n"
+    "\n"
+    "SIGINT (Ctrl-C) or SIGTERM stops every worker; the run prints where its partial results are\n"
+    "(a hidden folder in the output folder) and exits with 128 + the signal. A later run without\n"
+    "--resume removes such folders. eval.json records the library version and source commit, the\n"
+    "command line, host, start and end, --jobs, cores and load averages; the tables give CPU times\n"
+    "(the thread's CPU clock), the .csv files the wall-clock time of each call too.\n"
     "\n"
     "Robustness (--protocol tre, --protocol sre): TRE runs every sequence from 20 evenly spaced\n"
     "frames to its end, SRE 12 times from the first frame with the first box shifted by 10% of its\n"
@@ -481,6 +492,7 @@ int Eval(int argc, char **argv, bool alone = false)
     options.deviceDir = VOTRACK_DEVICE_DIR;
     options.jobs = CoreCount();
     options.command = alone ? "alone" : "eval";
+    options.commandLine = CommandLine(argc, argv);
     if (alone) {
         options.trackers = {"vo-alone", "ai-alone", "sal-alone", "kcf", "csrt", "mosse"};
     }
@@ -545,6 +557,8 @@ int Eval(int argc, char **argv, bool alone = false)
             options.shard = ParseShard(value);
         } else if (args.Flag("--video")) {
             options.report.video = true;
+        } else if (args.Flag("--resume")) {
+            options.resume = true;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
             options.report.progress = false;
@@ -693,6 +707,9 @@ int main(int argc, char **argv)
                 ? (command + " ").c_str()
                 : "");
         return 2;
+    } catch (const Interrupted &e) {
+        std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
+        return 128 + e.Signal();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
         return 1;

@@ -6,6 +6,7 @@
 #include "frame_strip.h"
 #include "plots.h"
 #include "progress.h"
+#include "provenance_text.h"
 #include "report_html.h"
 #include "report_plots.h"
 #include "score_tables.h"
@@ -86,11 +87,23 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
                             Fixed(100.0 * c.tracked / std::max(1, c.frames), 1) + "%", timing[0], timing[1]});
         }
     }
+    const std::string mark = TimesContended(m) ? "*" : "";
     const std::vector<std::string> header =
-        reset
-            ? std::vector<std::string>{"tracker", "accuracy", "failures", "fail/100 fr", "median cpu ms", "p99 cpu ms"}
-            : std::vector<std::string>{"tracker", "AUC", "P@20", "tracked", "median cpu ms", "p99 cpu ms"};
+        reset ? std::vector<std::string>{"tracker", "accuracy", "failures", "fail/100 fr", "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark}
+              : std::vector<std::string>{"tracker", "AUC", "P@20", "tracked", "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark};
     return HtmlTable(id, header, rows);
+}
+
+// Above everything: what the reader must know before trusting a figure.
+std::string WarningsHtml(const Manifest &m)
+{
+    std::string html;
+    for (const std::string &warning : ProvenanceWarnings(m)) {
+        html += "<p class=\"warning\">" + HtmlEscape(warning) + "</p>\n";
+    }
+    return html;
 }
 
 std::string ColourKey(const Manifest &m)
@@ -135,13 +148,16 @@ public:
         text += FormatTrackerTable(overallTitle, m, overall);
         const std::string legend = TableLegend(m);
         const std::string attributeTable = groups.empty() ? "" : "\n" + FormatAttributeTable(mEval, groups);
-        text += legend + attributeTable;
+        text += legend + attributeTable + "\n" + ProvenanceText(m);
         std::fputs(text.c_str(), stdout);
+        for (const std::string &warning : ProvenanceWarnings(m)) {
+            std::fprintf(stderr, "votrack: warning: %s\n", warning.c_str());
+        }
         std::fflush(stdout);
         WriteBytes(fs::path(mDir) / "results.txt", text);
         WriteBytes(fs::path(mDir) / "scores.csv", ScoresCsv(mEval));
 
-        std::string body = "<p>" + HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") +
+        std::string body = WarningsHtml(m) + "<p>" + HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") +
                            ", protocol <b>" + HtmlEscape(m.protocol) + "</b>, " + std::to_string(m.sequences.size()) +
                            " sequences, " + std::to_string(totalFrames) + " frames" +
                            (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
@@ -162,6 +178,7 @@ public:
         }
         body += SequenceSection();
         body += "<h2>Notes</h2>\n<pre>" + HtmlEscape(legend) + "</pre>\n";
+        body += "<h2>Provenance</h2>\n" + ProvenanceHtml(m);
         WriteBytes(fs::path(mDir) / "report.html", HtmlPage("Tracking evaluation: " + ProtocolTitle(m), body));
     }
 

@@ -1,5 +1,6 @@
 #include "score_tables.h"
 
+#include "provenance_text.h"
 #include "report_plots.h"
 #include "start_shifts.h"
 
@@ -81,18 +82,21 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     const bool spreads = manifest.starts > 1;
     std::string text = title + "\n";
     char line[256];
+    // Marked when some of the times waited for cores (ContentionNote).
+    const std::string mark = TimesContended(manifest) ? "*" : "";
+    const std::string medianHead = "med cpu ms" + mark, p99Head = "p99 cpu ms" + mark;
     if (reset && spreads) {
-        std::snprintf(line, sizeof(line), "  %-*s %9s %6s %9s %13s %6s %10s %10s\n", width, "tracker", "accuracy", "sd",
-                      "failures", "fail/100 fr", "sd", "med cpu ms", "p99 cpu ms");
+        std::snprintf(line, sizeof(line), "  %-*s %9s %6s %9s %13s %6s %11s %11s\n", width, "tracker", "accuracy", "sd",
+                      "failures", "fail/100 fr", "sd", medianHead.c_str(), p99Head.c_str());
     } else if (reset) {
-        std::snprintf(line, sizeof(line), "  %-*s %9s %9s %13s %10s %10s\n", width, "tracker", "accuracy", "failures",
-                      "fail/100 fr", "med cpu ms", "p99 cpu ms");
+        std::snprintf(line, sizeof(line), "  %-*s %9s %9s %13s %11s %11s\n", width, "tracker", "accuracy", "failures",
+                      "fail/100 fr", medianHead.c_str(), p99Head.c_str());
     } else if (spreads) {
-        std::snprintf(line, sizeof(line), "  %-*s %7s %6s %7s %6s %8s %10s %10s\n", width, "tracker", "AUC", "sd",
-                      "P@20", "sd", "tracked", "med cpu ms", "p99 cpu ms");
+        std::snprintf(line, sizeof(line), "  %-*s %7s %6s %7s %6s %8s %11s %11s\n", width, "tracker", "AUC", "sd",
+                      "P@20", "sd", "tracked", medianHead.c_str(), p99Head.c_str());
     } else {
-        std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %10s %10s\n", width, "tracker", "AUC", "P@20", "tracked",
-                      "med cpu ms", "p99 cpu ms");
+        std::snprintf(line, sizeof(line), "  %-*s %7s %7s %8s %11s %11s\n", width, "tracker", "AUC", "P@20", "tracked",
+                      medianHead.c_str(), p99Head.c_str());
     }
     text += line;
     for (size_t t = 0; t < cells.size(); ++t) {
@@ -102,18 +106,18 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
         const char *median = medianText.c_str(), *p99 = p99Text.c_str();
         const double precision = c.precision[static_cast<size_t>(kPrecisionThreshold)];
         if (reset && spreads) {
-            std::snprintf(line, sizeof(line), "  %-*s %9.3f %6.3f %9d %13.2f %6.2f %10s %10s\n", width, name,
+            std::snprintf(line, sizeof(line), "  %-*s %9.3f %6.3f %9d %13.2f %6.2f %11s %11s\n", width, name,
                           Accuracy(c), StartSpread(c, StartAccuracy), c.failures, FailuresPer100(c),
                           StartSpread(c, StartRate), median, p99);
         } else if (reset) {
-            std::snprintf(line, sizeof(line), "  %-*s %9.3f %9d %13.2f %10s %10s\n", width, name, Accuracy(c),
+            std::snprintf(line, sizeof(line), "  %-*s %9.3f %9d %13.2f %11s %11s\n", width, name, Accuracy(c),
                           c.failures, FailuresPer100(c), median, p99);
         } else if (spreads) {
-            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %7.1f%% %10s %10s\n", width, name,
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %6.3f %7.3f %6.3f %7.1f%% %11s %11s\n", width, name,
                           Auc(c.success), StartSpread(c, [](const StartFigures &f) { return Auc(f.success); }),
                           precision, StartSpread(c, StartPrecision), 100.0 * TrackedShare(c), median, p99);
         } else {
-            std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %10s %10s\n", width, name, Auc(c.success),
+            std::snprintf(line, sizeof(line), "  %-*s %7.3f %7.3f %7.1f%% %11s %11s\n", width, name, Auc(c.success),
                           precision, 100.0 * TrackedShare(c), median, p99);
         }
         text += line;
@@ -170,8 +174,8 @@ std::string TableLegend(const Manifest &manifest)
                "accuracy: mean overlap over the frames tracked after a start, start and failure frames excluded.\n"
                "fail/100 fr: failures per 100 frames of the sequences. Times: the CPU time of the thread of one\n"
                "tracker call per frame after a start (failure frames included), pooled over sequences; the\n"
-               "library gets NV21, OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n"
-               "switches: " +
+               "library gets NV21, OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n" +
+               ContentionNote(manifest) + "switches: " +
                manifest.switches + "\n" + manifest.notes;
     }
     std::string runs;
@@ -187,7 +191,7 @@ std::string TableLegend(const Manifest &manifest)
            "CPU time of the thread of one tracker call per frame, frames 2..N on which the tracker worked (the\n"
            "library: touch-tracked frames; OpenCV: every frame), pooled over sequences; the library gets NV21,\n"
            "OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n" +
-           runs + "switches: " + manifest.switches + "\n" + manifest.notes;
+           runs + ContentionNote(manifest) + "switches: " + manifest.switches + "\n" + manifest.notes;
 }
 
 std::string ScoresCsv(const Evaluation &evaluation)

@@ -1,0 +1,105 @@
+#include "provenance_text.h"
+
+#include "report_html.h"
+
+#include <cstdio>
+
+namespace votrack {
+namespace {
+
+bool Contended(const Provenance &p)
+{
+    return p.cores > 0 && p.workers > p.cores;
+}
+
+std::string Loads(const std::vector<double> &loads)
+{
+    if (loads.empty()) {
+        return "unknown";
+    }
+    std::string text;
+    for (double load : loads) {
+        char number[32];
+        std::snprintf(number, sizeof(number), "%.2f", load);
+        text += (text.empty() ? "" : "/") + std::string(number);
+    }
+    return text;
+}
+
+// "shard 1/3 (DIR)" once merged, nothing for a run's own report.
+std::string Source(const Manifest &manifest, const Provenance &p)
+{
+    if (manifest.provenance.size() < 2) {
+        return "";
+    }
+    return (p.shard.empty() ? "" : "shard " + p.shard + " ") + "(" + p.dir + ")";
+}
+
+} // namespace
+
+bool TimesContended(const Manifest &manifest)
+{
+    for (const Provenance &p : manifest.provenance) {
+        if (Contended(p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ContentionNote(const Manifest &manifest)
+{
+    std::string which;
+    for (const Provenance &p : manifest.provenance) {
+        if (Contended(p)) {
+            const std::string source = Source(manifest, p);
+            which += (which.empty() ? "" : "; ") + (source.empty() ? "" : source + ": ") + std::to_string(p.workers) +
+                     " workers on " + std::to_string(p.cores) + " cores";
+        }
+    }
+    if (which.empty()) {
+        return "";
+    }
+    return "* times taken with more worker processes than cores (" + which +
+           "): a call that waited for a core\n  took longer by the wall clock but not by the CPU clock; "
+           "shared caches and memory slow both.\n";
+}
+
+std::string ProvenanceText(const Manifest &manifest)
+{
+    if (manifest.provenance.empty()) {
+        return "made by: not recorded (an older votrack)\n";
+    }
+    std::string text;
+    for (const Provenance &p : manifest.provenance) {
+        const std::string source = Source(manifest, p);
+        text += "made by" + (source.empty() ? "" : " " + source) + ": libVoTracking " + p.version +
+                ", source commit " + p.commit + "; on " + p.host + " from " + p.started + " to " + p.ended + ", " +
+                std::to_string(p.workers) + " workers (--jobs " + std::to_string(p.jobs) + ") on " +
+                std::to_string(p.cores) + " cores, load average " + Loads(p.loadStarted) + " at the start, " +
+                Loads(p.loadEnded) + " at the end\n  " + p.commandLine + "\n";
+    }
+    for (const std::string &warning : ProvenanceWarnings(manifest)) {
+        text += "warning: " + warning + "\n";
+    }
+    return text;
+}
+
+std::string ProvenanceHtml(const Manifest &manifest)
+{
+    if (manifest.provenance.empty()) {
+        return "<p>Not recorded (the output of an older votrack).</p>\n";
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (const Provenance &p : manifest.provenance) {
+        rows.push_back({manifest.provenance.size() < 2 ? "this run" : p.dir, p.shard.empty() ? "whole" : p.shard, p.version, p.commit,
+                        p.host, p.started, p.ended, std::to_string(p.jobs), std::to_string(p.workers),
+                        std::to_string(p.cores), Loads(p.loadStarted), Loads(p.loadEnded), p.commandLine});
+    }
+    return HtmlTable("provenance",
+                            {"folder", "shard", "library", "source commit", "host", "started (UTC)", "ended (UTC)",
+                             "--jobs", "workers", "cores", "load at start", "load at end", "command"},
+                            rows);
+}
+
+} // namespace votrack
