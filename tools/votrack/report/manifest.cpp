@@ -18,10 +18,18 @@ namespace {
 
 json ProvenanceJson(const Provenance &p)
 {
-    return {{"version", p.version}, {"commit", p.commit},   {"commandLine", p.commandLine},
-            {"host", p.host},       {"started", p.started}, {"ended", p.ended},
-            {"jobs", p.jobs},       {"workers", p.workers}, {"cores", p.cores},
-            {"loadStarted", p.loadStarted}, {"loadEnded", p.loadEnded}, {"resumedRuns", p.resumedRuns}};
+    return {{"version", p.version},
+            {"commit", p.commit},
+            {"commandLine", p.commandLine},
+            {"host", p.host},
+            {"started", p.started},
+            {"ended", p.ended},
+            {"jobs", p.jobs},
+            {"workers", p.workers},
+            {"cores", p.cores},
+            {"loadStarted", p.loadStarted},
+            {"loadEnded", p.loadEnded},
+            {"resumedRuns", p.resumedRuns}};
 }
 
 Provenance ParseProvenance(const json &j)
@@ -49,8 +57,9 @@ bool ShardNumbers(const std::string &shard, int &k, int &n)
     return std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &rest) == 2 && k >= 1 && k <= n;
 }
 
-// Every split the folders come from must be there whole: the overall rows of
-// part of a split would pass for the whole set's.
+// Every split the merged folders come from must be there whole: the overall
+// rows of part of a split would pass for the whole set's. (One shard's own
+// folder reports as that shard, as its eval did.)
 void CheckShardsComplete(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs)
 {
     std::map<int, std::map<int, std::string>> splits; // N -> K -> a folder holding it
@@ -67,12 +76,11 @@ void CheckShardsComplete(const std::vector<Manifest> &manifests, const std::vect
             }
             std::string have;
             for (const auto &[present, dir] : shards) {
-                have += (have.empty() ? "" : ", ") + std::to_string(present) + "/" + std::to_string(n) + " (" + dir +
-                        ")";
+                have +=
+                    (have.empty() ? "" : ", ") + std::to_string(present) + "/" + std::to_string(n) + " (" + dir + ")";
             }
-            throw Error("shard " + std::to_string(k) + "/" + std::to_string(n) +
-                        " is missing: the folders hold only " + have +
-                        "; a report of part of the shards would pass for the whole set");
+            throw Error("shard " + std::to_string(k) + "/" + std::to_string(n) + " is missing: the folders hold only " +
+                        have + "; a report of part of the shards would pass for the whole set");
         }
     }
 }
@@ -168,7 +176,9 @@ Manifest LoadManifest(const std::string &evalDir)
 
 Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs)
 {
-    CheckShardsComplete(manifests, dirs);
+    if (manifests.size() > 1) {
+        CheckShardsComplete(manifests, dirs);
+    }
     Manifest merged = manifests.front();
     merged.shard.clear();
     merged.provenance.clear();

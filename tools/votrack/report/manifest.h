@@ -81,7 +81,7 @@ Manifest LoadManifest(const std::string &evalDir);
 // switches, trackers and sequences joined (a sequence in two of them must
 // have the same frames), sequences in the order of the whole set, every
 // folder's provenance. Throws Error naming the folder that disagrees, and
-// when the shards of a split are not all there.
+// when the shards of a split are not all there (for more than one folder).
 Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs);
 
 // What a merged manifest's folders disagree on that a reader must be told:

@@ -73,11 +73,14 @@ std::string ProvenanceText(const Manifest &manifest)
     std::string text;
     for (const Provenance &p : manifest.provenance) {
         const std::string source = Source(manifest, p);
-        text += "made by" + (source.empty() ? "" : " " + source) + ": libVoTracking " + p.version +
-                ", source commit " + p.commit + "; on " + p.host + " from " + p.started + " to " + p.ended + ", " +
+        text += "made by" + (source.empty() ? "" : " " + source) + ": libVoTracking " + p.version + ", source commit " +
+                p.commit + "; on " + p.host + " from " + p.started + " to " + p.ended + ", " +
                 std::to_string(p.workers) + " workers (--jobs " + std::to_string(p.jobs) + ") on " +
                 std::to_string(p.cores) + " cores, load average " + Loads(p.loadStarted) + " at the start, " +
-                Loads(p.loadEnded) + " at the end\n  " + p.commandLine + "\n";
+                Loads(p.loadEnded) + " at the end" +
+                (p.resumedRuns > 0 ? "; " + std::to_string(p.resumedRuns) + " runs done by an interrupted run before"
+                                   : "") +
+                "\n  " + p.commandLine + "\n";
     }
     for (const std::string &warning : ProvenanceWarnings(manifest)) {
         text += "warning: " + warning + "\n";
@@ -92,14 +95,15 @@ std::string ProvenanceHtml(const Manifest &manifest)
     }
     std::vector<std::vector<std::string>> rows;
     for (const Provenance &p : manifest.provenance) {
-        rows.push_back({manifest.provenance.size() < 2 ? "this run" : p.dir, p.shard.empty() ? "whole" : p.shard, p.version, p.commit,
-                        p.host, p.started, p.ended, std::to_string(p.jobs), std::to_string(p.workers),
-                        std::to_string(p.cores), Loads(p.loadStarted), Loads(p.loadEnded), p.commandLine});
+        rows.push_back({manifest.provenance.size() < 2 ? "this run" : p.dir, p.shard.empty() ? "whole" : p.shard,
+                        p.version, p.commit, p.host, p.started, p.ended, std::to_string(p.jobs),
+                        std::to_string(p.workers), std::to_string(p.cores), Loads(p.loadStarted), Loads(p.loadEnded),
+                        p.commandLine});
     }
     return HtmlTable("provenance",
-                            {"folder", "shard", "library", "source commit", "host", "started (UTC)", "ended (UTC)",
-                             "--jobs", "workers", "cores", "load at start", "load at end", "command"},
-                            rows);
+                     {"folder", "shard", "library", "source commit", "host", "started (UTC)", "ended (UTC)", "--jobs",
+                      "workers", "cores", "load at start", "load at end", "command"},
+                     rows);
 }
 
 } // namespace votrack

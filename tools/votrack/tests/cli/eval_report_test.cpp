@@ -1,13 +1,22 @@
 // votrack eval and report on sequences made here: the result files, the
 // robustness protocols, workers and shards giving what a serial run gives,
-// and results of another toolkit joining a report.
+// results of another toolkit joining a report, what eval.json records of the
+// run, and an interrupted run resumed.
 #include "cli_fixture.h"
 #include "eval_sequences.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 
 #include <algorithm>
+#include <chrono>
+#include <regex>
 #include <set>
+#include <thread>
 
 namespace votrack_test {
 namespace {
@@ -139,6 +148,32 @@ TEST_F(EvalReportTest, ShardsMergedAreTheWholeRun)
     }
     EXPECT_EQ(ReadFile(mDir / "bc" / "scores.csv"), expected);
     EXPECT_NE(only.out.find("overall (2 sequences"), std::string::npos) << only.out;
+
+    // A shard missing is refused, naming it; shards of two builds are
+    // merged with the builds named, in red on the page.
+    run("third1", {"--shard", "1/3"});
+    run("third2", {"--shard", "2/3"});
+    const RunResult part =
+        Run({"report", (mDir / "third1").string(), (mDir / "third2").string(), "--out", (mDir / "part").string()});
+    EXPECT_EQ(part.exitCode, 1);
+    EXPECT_NE(part.err.find("shard 3/3 is missing: the folders hold only 1/3 (" + (mDir / "third1").string() +
+                            "), 2/3 (" + (mDir / "third2").string() + ")"),
+              std::string::npos)
+        << part.err;
+    EXPECT_FALSE(fs::exists(mDir / "part" / "scores.csv"));
+    nlohmann::json manifest = nlohmann::json::parse(ReadFile(mDir / "shard2" / "eval.json"));
+    manifest["provenance"]["commit"] = "0123456789abcdef0123456789abcdef01234567";
+    WriteText(mDir / "shard2" / "eval.json", manifest.dump(2));
+    const RunResult mixed =
+        Run({"report", (mDir / "shard1").string(), (mDir / "shard2").string(), "--out", (mDir / "mixed").string()});
+    ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+    EXPECT_NE(mixed.err.find("warning: the folders were made by different builds"), std::string::npos) << mixed.err;
+    EXPECT_NE(mixed.err.find("of 0123456789abcdef0123456789abcdef01234567 (" + (mDir / "shard2").string() + ")"),
+              std::string::npos)
+        << mixed.err;
+    EXPECT_NE(ReadFile(mDir / "mixed" / "report.html").find("<p class=\"warning\">the folders were made by"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(mDir / "mixed" / "scores.csv"), ReadFile(mDir / "whole" / "scores.csv"));
 }
 
 TEST_F(EvalReportTest, RobustnessAndResetProtocolsDrawTheirPlots)
@@ -194,6 +229,167 @@ TEST_F(EvalReportTest, ResultsOfAnotherToolkitJoinTheReport)
     const RunResult missing = Run({"report", (mDir / "seq").string()});
     EXPECT_EQ(missing.exitCode, 1) << missing.err;
     EXPECT_NE(missing.err.find("holds no eval.json"), std::string::npos) << missing.err;
+}
+
+TEST_F(EvalReportTest, EvalJsonAndTheReportSayWhatMadeTheResults)
+{
+    MakeSequence(mDir / "seq", 6, 2, "");
+    const fs::path out = mDir / "out";
+    ASSERT_EQ(
+        Run({"eval", (mDir / "seq").string(), "--trackers", "mosse", "--jobs", "3", "--out", out.string()}).exitCode,
+        0);
+    const nlohmann::json p = nlohmann::json::parse(ReadFile(out / "eval.json")).at("provenance");
+    EXPECT_EQ(p.at("version"), "2.0.0");
+    EXPECT_TRUE(std::regex_match(p.at("commit").get<std::string>(), std::regex("([0-9a-f]{40}|unknown)(-dirty)?")))
+        << p.at("commit");
+    EXPECT_EQ(p.at("commandLine"), std::string(VOTRACK_BINARY) + " eval " + (mDir / "seq").string() +
+                                       " --trackers mosse --jobs 3 --out " + out.string());
+    EXPECT_EQ(p.at("jobs"), 3);
+    EXPECT_EQ(p.at("workers"), 1); // one run
+    EXPECT_GE(p.at("cores").get<int>(), 1);
+    EXPECT_EQ(p.at("loadStarted").size(), 3u);
+    EXPECT_EQ(p.at("loadEnded").size(), 3u);
+    const std::regex utc("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z");
+    EXPECT_TRUE(std::regex_match(p.at("started").get<std::string>(), utc)) << p.at("started");
+    EXPECT_TRUE(std::regex_match(p.at("ended").get<std::string>(), utc)) << p.at("ended");
+    const std::string results = ReadFile(out / "results.txt");
+    EXPECT_NE(results.find("made by: libVoTracking 2.0.0, source commit " + p.at("commit").get<std::string>()),
+              std::string::npos)
+        << results;
+    EXPECT_NE(ReadFile(out / "report.html").find("<h2>Provenance</h2>"), std::string::npos);
+    EXPECT_EQ(results.find("cpu ms*"), std::string::npos) << results;
+
+    // Times taken with more workers than cores are marked, and the mark explained.
+    nlohmann::json manifest = nlohmann::json::parse(ReadFile(out / "eval.json"));
+    manifest["provenance"]["workers"] = 8;
+    manifest["provenance"]["cores"] = 4;
+    WriteText(out / "eval.json", manifest.dump(2));
+    const RunResult report = Run({"report", out.string(), "--out", (mDir / "report").string()});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_NE(report.out.find("med cpu ms* p99 cpu ms*"), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find("* times taken with more worker processes than cores (8 workers on 4 cores)"),
+              std::string::npos)
+        << report.out;
+    EXPECT_NE(ReadFile(mDir / "report" / "report.html").find("median cpu ms*"), std::string::npos);
+}
+
+// votrack in the background, its output into files of the test's folder.
+pid_t StartVotrack(const std::vector<std::string> &args, const fs::path &dir)
+{
+    std::vector<std::string> words{VOTRACK_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    const std::string out = (dir / "bg-stdout.txt").string(), err = (dir / "bg-stderr.txt").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> argv;
+        for (std::string &word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        execv(VOTRACK_BINARY, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The first run whose result files are all written: every tracker's .csv
+// comes after its .txt, and the last tracker's after the first's.
+bool SomeRunComplete(const fs::path &resultsOfLastTracker)
+{
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(resultsOfLastTracker, ec)) {
+        if (entry.path().extension() == ".csv") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The run's partial folder is no longer locked: none of its processes, the
+// workers included, is left.
+bool Unlocked(const fs::path &stage)
+{
+    const int fd = open(stage.c_str(), O_RDONLY | O_DIRECTORY);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return free;
+}
+
+TEST_F(EvalReportTest, ASignalStopsEveryWorkerAndResumeGivesTheUninterruptedRun)
+{
+    const fs::path seqs = ThreeSequences(30);
+    const std::vector<std::string> common{"eval", seqs.string(), "--trackers", "ours,kcf",     "--protocol",
+                                          "tre",  "--jobs",      "2",          "--no-progress"};
+    auto with = [&](const fs::path &out, std::vector<std::string> more) {
+        std::vector<std::string> args = common;
+        args.push_back("--out");
+        args.push_back(out.string());
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    ASSERT_EQ(Run(with(mDir / "whole", {})).exitCode, 0);
+
+    const struct {
+        int signal;
+        int exitCode;
+    } signals[] = {{SIGTERM, 143}, {SIGINT, 130}};
+    const fs::path out = mDir / "out";
+    fs::path earlier;
+    for (const auto &c : signals) {
+        SCOPED_TRACE(c.signal);
+        // Only the parent gets the signal: it must hand it on to its workers.
+        const pid_t pid = StartVotrack(with(out, {}), mDir);
+        const fs::path stage = out / (".partial-" + std::to_string(pid));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!SomeRunComplete(stage / "results" / "kcf") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string err = ReadFile(mDir / "bg-stderr.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << err;
+        EXPECT_NE(err.find("interrupted by " + std::string(c.signal == SIGTERM ? "SIGTERM" : "SIGINT") + ": "),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find(" runs complete, their results in " + stage.string() + "; `"), std::string::npos) << err;
+        EXPECT_NE(err.find(" --resume` goes on from them"), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_directory(stage));
+        EXPECT_TRUE(Unlocked(stage));
+        EXPECT_FALSE(fs::exists(out / "eval.json"));
+        // A run without --resume removes the partial results it finds.
+        if (!earlier.empty()) {
+            EXPECT_NE(err.find("votrack: removed " + earlier.string() + ", the partial results of an interrupted run"),
+                      std::string::npos)
+                << err;
+            EXPECT_FALSE(fs::exists(earlier));
+        }
+        earlier = stage;
+    }
+    // --resume refuses another evaluation's partial results, and goes on
+    // from this one's.
+    const RunResult other = Run(with(out, {"--resume", "--protocol", "sre"}));
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.err.find("it ran protocol tre, this run sre; run without --resume to start afresh"),
+              std::string::npos)
+        << other.err;
+
+    const RunResult resumed = Run(with(out, {"--resume"}));
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("votrack: resuming from " + earlier.string() + ": "), std::string::npos) << resumed.err;
+    EXPECT_TRUE(Results(out) == Results(mDir / "whole"));
+    EXPECT_EQ(ReadFile(out / "scores.csv"), ReadFile(mDir / "whole" / "scores.csv"));
+    EXPECT_GT(nlohmann::json::parse(ReadFile(out / "eval.json")).at("provenance").at("resumedRuns").get<int>(), 0);
+    for (const auto &entry : fs::directory_iterator(out)) {
+        EXPECT_NE(entry.path().filename().string().rfind(".partial-", 0), 0u) << entry.path();
+    }
 }
 
 } // namespace
