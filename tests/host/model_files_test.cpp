@@ -1,17 +1,14 @@
 // A device folder whose model file is a FIFO or a link to a device: creating
 // the algorithm must come back, without the models, in a moment. The test
 // swaps a model file of the host folder for the bad one and puts it back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
 
 #include "support/control_file.h"
+#include "support/create_watchdog.h"
 #include "vo_tracking.h"
 
 namespace {
@@ -63,17 +60,9 @@ TEST(ModelFilesTest, CreateComesBackWhenAModelFileIsAFifoOrADevice)
         } else {
             fs::create_symlink("/dev/zero", path);
         }
-        auto created = std::async(std::launch::async, [] { return CreateVoTrackingAlgo(); });
-        const bool returned = created.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        bool returned = false;
+        EXPECT_EQ(CreateWithWatchdog(c.fifo ? path : std::string(), returned), 0);
         EXPECT_TRUE(returned) << "creation hangs on the model file";
-        if (!returned && c.fifo) {
-            // A writer that goes at once lets the waiting reader see the end.
-            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) {
-                close(writer);
-            }
-        }
-        EXPECT_EQ(created.get(), 0);
         DestroyVoTrackingAlgo();
     }
     RemoveControlFile(VOTRACKING_HOST_ETC_DIR);

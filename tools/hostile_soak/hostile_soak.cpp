@@ -9,12 +9,15 @@
 //
 // Every result the library marks valid is checked as a host would use it: a
 // finite confidence, a positive size, a box within int32 that covers part of
-// the frame. The closing report counts the frames per mode, the valid results
-// that fail that check, and the log lines per frame. The exit status is 1 when
+// the frame. Before each phase a FIFO stands in the control file's place:
+// creation must come back at once, and every frame must then be answered
+// TK_ALGO_DISABLED. The closing report counts the frames per mode, the valid
+// results that fail that check, and the log lines per frame. The exit status is 1 when
 // any valid result failed. Built with the sanitizers it is the soak of the
 // library's defences.
 //
 //   hostile_soak [--frames N] [--seed N] [--report N]
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +261,33 @@ int FindFault(const TKParamOut &out, int width, int height)
     return kUsable;
 }
 
+// A FIFO in place of the control file, with no writer: an open that waits
+// for one would hang here. The library must come back with the algorithm
+// off and say so on the frames. False, with a line on stderr, when it does
+// not.
+bool CreateOnAFifo(const std::string &dir, Frame &frame)
+{
+    const std::string control = dir + "/VoTrackingConfig.xml";
+    std::remove(control.c_str());
+    if (mkfifo(control.c_str(), 0600) != 0) {
+        std::fprintf(stderr, "hostile_soak: no FIFO could be made at %s\n", control.c_str());
+        return false;
+    }
+    bool answered = CreateVoTrackingAlgo() == 0;
+    TKParamIn in{};
+    in.width = frame.width;
+    in.height = frame.height;
+    in.imageData = frame.pixels.data();
+    TKParamOut out{};
+    answered = answered && ProcessVoTrackingAlgo(&in, &out) == TK_ALGO_DISABLED;
+    DestroyVoTrackingAlgo();
+    std::remove(control.c_str());
+    if (!answered) {
+        std::fprintf(stderr, "hostile_soak: a FIFO in place of the control file was not answered TK_ALGO_DISABLED\n");
+    }
+    return answered;
+}
+
 struct Tally {
     long long frames = 0;
     long long byType[7] = {};
@@ -324,6 +354,9 @@ int main(int argc, char **argv)
         if (phase != phaseRunning) {
             phaseRunning = phase;
             DestroyVoTrackingAlgo();
+            if (!CreateOnAFifo(dir, frames[0])) {
+                return 1;
+            }
             WriteControlFile(dir, ControlFileText({{"algoEnable", "1"},
                                                    {"touchTracking", "0"},
                                                    {"motionTracking", "1"},
