@@ -165,7 +165,6 @@ Manifest ParseManifest(const std::string &text, const std::string &source)
         // Older eval.json files recorded none.
         if (root.contains("provenance")) {
             m.provenance.push_back(ParseProvenance(root.at("provenance")));
-            m.provenance.back().shard = m.shard;
         }
         return m;
     } catch (const json::exception &e) {
@@ -194,6 +193,7 @@ Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vecto
     for (size_t i = 0; i < manifests.size(); ++i) {
         for (Provenance p : manifests[i].provenance) {
             p.dir = dirs[i];
+            p.shard = manifests[i].shard;
             merged.provenance.push_back(p);
         }
     }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,7 +28,9 @@ std::vector<double> LoadAverages()
     if (getloadavg(load, 3) != 3) {
         return {};
     }
-    return {load[0], load[1], load[2]};
+    // To a hundredth, as uptime prints them: the kernel keeps no finer figure.
+    auto hundredths = [](double value) { return std::round(value * 100.0) / 100.0; };
+    return {hundredths(load[0]), hundredths(load[1]), hundredths(load[2])};
 }
 
 std::string HostName()
