@@ -85,12 +85,12 @@ void CheckShardsComplete(const std::vector<Manifest> &manifests, const std::vect
     }
 }
 
+} // namespace
+
 std::string BuildName(const Provenance &p)
 {
     return "libVoTracking " + p.version + " of " + p.commit;
 }
-
-} // namespace
 
 std::string ManifestJson(const Manifest &m)
 {

@@ -86,6 +86,9 @@ Manifest LoadManifest(const std::string &evalDir);
 // when the shards of a split are not all there (for more than one folder).
 Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs);
 
+// "libVoTracking 2.0.0 of <commit>": which build made the files.
+std::string BuildName(const Provenance &provenance);
+
 // What a merged manifest's folders disagree on that a reader must be told:
 // builds of other source commits or library versions. One line each.
 std::vector<std::string> ProvenanceWarnings(const Manifest &merged);

@@ -42,11 +42,6 @@ bool SameSequences(const Manifest &a, const Manifest &b)
     return true;
 }
 
-std::string Build(const Provenance &p)
-{
-    return "libVoTracking " + p.version + " of " + p.commit;
-}
-
 bool RunDone(const fs::path &stage, const Manifest &planned, const std::string &run)
 {
     for (const ManifestTracker &t : planned.trackers) {
@@ -92,7 +87,7 @@ std::string ManifestDifference(const Manifest &earlier, const Manifest &planned)
     if (earlier.provenance.empty()) {
         return "it was made by an older votrack";
     }
-    const std::string was = Build(earlier.provenance.front()), is = Build(planned.provenance.front());
+    const std::string was = BuildName(earlier.provenance.front()), is = BuildName(planned.provenance.front());
     if (was != is) {
         return "it was made by " + was + ", this is " + is;
     }
