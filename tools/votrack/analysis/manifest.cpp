@@ -244,7 +244,7 @@ std::vector<std::string> ProvenanceWarnings(const Manifest &merged)
             text += " " + build + " (" + dirs + ");";
         }
         text.back() = '.';
-        warnings.push_back(text + " Their figures may differ by more than the runs.");
+        warnings.push_back(text + " Their scores may differ for that reason alone.");
     }
     return warnings;
 }

@@ -10,13 +10,13 @@ bool Contended(const Provenance &p)
     return p.cores > 0 && p.workers > p.cores;
 }
 
-// "shard 1/3 (DIR)" once merged, nothing for a run's own report.
+// "shard 1/3 in DIR" (or "DIR") once merged, nothing for a run's own report.
 std::string Source(const Manifest &manifest, const Provenance &p)
 {
     if (manifest.provenance.size() < 2) {
         return "";
     }
-    return (p.shard.empty() ? "" : "shard " + p.shard + " ") + "(" + p.dir + ")";
+    return (p.shard.empty() ? "" : "shard " + p.shard + " in ") + p.dir;
 }
 
 } // namespace
@@ -72,8 +72,8 @@ std::string ProvenanceText(const Manifest &manifest)
     for (const Provenance &p : manifest.provenance) {
         const std::string source = Source(manifest, p);
         text += "made by" + (source.empty() ? "" : " " + source) + ": libVoTracking " + p.version + ", source commit " +
-                p.commit + "; on " + p.host + " from " + p.started + " to " + p.ended + ", " +
-                std::to_string(p.workers) + " workers (--jobs " + std::to_string(p.jobs) + ") on " +
+                p.commit + "; on " + p.host + " from " + p.started + " to " + p.ended + ", " + "--jobs " +
+                std::to_string(p.jobs) + " (" + std::to_string(p.workers) + " at most at once) on " +
                 std::to_string(p.cores) + " cores, load average " + LoadAverages(p.loadStarted) + " at the start, " +
                 LoadAverages(p.loadEnded) + " at the end" +
                 (p.resumedRuns > 0 ? "; " + std::to_string(p.resumedRuns) + " runs done by an interrupted run before"

@@ -107,16 +107,20 @@ std::string ProvenanceHtml(const Manifest &manifest)
         return "<p>Not recorded (the output of an older votrack).</p>\n";
     }
     std::vector<std::vector<std::string>> rows;
+    std::string commands;
     for (const Provenance &p : manifest.provenance) {
-        rows.push_back({manifest.provenance.size() < 2 ? "this run" : p.dir, p.shard.empty() ? "whole" : p.shard,
-                        p.version, p.commit, p.host, p.started, p.ended, std::to_string(p.jobs),
-                        std::to_string(p.workers), std::to_string(p.cores), LoadAverages(p.loadStarted),
-                        LoadAverages(p.loadEnded), p.commandLine});
+        const std::string folder =
+            (manifest.provenance.size() < 2 ? "this run" : p.dir) + (p.shard.empty() ? "" : " (shard " + p.shard + ")");
+        rows.push_back({folder, p.version + ", " + p.commit, p.host, p.started + " to " + p.ended,
+                        std::to_string(p.jobs) + ", " + std::to_string(p.workers) + ", " + std::to_string(p.cores),
+                        LoadAverages(p.loadStarted) + ", " + LoadAverages(p.loadEnded)});
+        commands += (manifest.provenance.size() < 2 ? "" : p.dir + ": ") + p.commandLine + "\n";
     }
     return HtmlTable("provenance",
-                     {"folder", "shard", "library", "source commit", "host", "started (UTC)", "ended (UTC)", "--jobs",
-                      "workers", "cores", "load at start", "load at end", "command"},
-                     rows);
+                     {"folder", "library, source commit", "host", "UTC", "--jobs, workers, cores",
+                      "load average at start, at end"},
+                     rows) +
+           "<pre class=\"commands\">" + HtmlEscape(commands) + "</pre>\n";
 }
 
 // Above everything: what the reader must know before trusting a figure.

@@ -80,7 +80,7 @@ TEST(ManifestMerge, BuildsThatDifferAreNamedAndContentionIsMarked)
     EXPECT_NE(warnings[0].find("libVoTracking 2.0.0 of abc (x); libVoTracking 2.0.0 of def (y)."), std::string::npos)
         << warnings[0];
     EXPECT_TRUE(TimesContended(mixed));
-    EXPECT_NE(ContentionNote(mixed).find("(shard 2/2 (y): 9 workers on 4 cores)"), std::string::npos)
+    EXPECT_NE(ContentionNote(mixed).find("(shard 2/2 in y: 9 workers on 4 cores)"), std::string::npos)
         << ContentionNote(mixed);
 }
 
