@@ -334,6 +334,11 @@ void WriteReportFolder(const std::vector<std::string> &dirs, const std::string &
         }
     }
     const Evaluation evaluation = LoadEvaluation(dirs, options.only);
+    // What a report stopped halfway left: nothing to go on from.
+    for (const std::string &stale : StagedFolder::Stale(outDir)) {
+        std::error_code ec;
+        fs::remove_all(stale, ec);
+    }
     StagedFolder stage(outDir);
     WriteReport(evaluation, stage.Path(), options);
     stage.Commit();
