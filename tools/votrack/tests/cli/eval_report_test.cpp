@@ -13,8 +13,8 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -231,6 +231,32 @@ TEST_F(EvalReportTest, ResultsOfAnotherToolkitJoinTheReport)
     EXPECT_NE(missing.err.find("holds no eval.json"), std::string::npos) << missing.err;
 }
 
+// A git commit's 40 hex digits, or "unknown" outside a git tree, then
+// "-dirty" when the tree had changes.
+bool IsCommit(std::string text)
+{
+    const std::string dirty = "-dirty";
+    if (text.size() > dirty.size() && text.compare(text.size() - dirty.size(), dirty.size(), dirty) == 0) {
+        text.erase(text.size() - dirty.size());
+    }
+    return text == "unknown" || (text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos);
+}
+
+// "2027-01-04T06:09:44Z": digits where the pattern has 0.
+bool IsUtcTime(const std::string &text)
+{
+    const std::string pattern = "0000-00-00T00:00:00Z";
+    if (text.size() != pattern.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (pattern[i] == '0' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST_F(EvalReportTest, EvalJsonAndTheReportSayWhatMadeTheResults)
 {
     MakeSequence(mDir / "seq", 6, 2, "");
@@ -240,8 +266,7 @@ TEST_F(EvalReportTest, EvalJsonAndTheReportSayWhatMadeTheResults)
         0);
     const nlohmann::json p = nlohmann::json::parse(ReadFile(out / "eval.json")).at("provenance");
     EXPECT_EQ(p.at("version"), "2.0.0");
-    EXPECT_TRUE(std::regex_match(p.at("commit").get<std::string>(), std::regex("([0-9a-f]{40}|unknown)(-dirty)?")))
-        << p.at("commit");
+    EXPECT_TRUE(IsCommit(p.at("commit").get<std::string>())) << p.at("commit");
     EXPECT_EQ(p.at("commandLine"), std::string(VOTRACK_BINARY) + " eval " + (mDir / "seq").string() +
                                        " --trackers mosse --jobs 3 --out " + out.string());
     EXPECT_EQ(p.at("jobs"), 3);
@@ -249,9 +274,8 @@ TEST_F(EvalReportTest, EvalJsonAndTheReportSayWhatMadeTheResults)
     EXPECT_GE(p.at("cores").get<int>(), 1);
     EXPECT_EQ(p.at("loadStarted").size(), 3u);
     EXPECT_EQ(p.at("loadEnded").size(), 3u);
-    const std::regex utc("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z");
-    EXPECT_TRUE(std::regex_match(p.at("started").get<std::string>(), utc)) << p.at("started");
-    EXPECT_TRUE(std::regex_match(p.at("ended").get<std::string>(), utc)) << p.at("ended");
+    EXPECT_TRUE(IsUtcTime(p.at("started").get<std::string>())) << p.at("started");
+    EXPECT_TRUE(IsUtcTime(p.at("ended").get<std::string>())) << p.at("ended");
     const std::string results = ReadFile(out / "results.txt");
     EXPECT_NE(results.find("made by: libVoTracking 2.0.0, source commit " + p.at("commit").get<std::string>()),
               std::string::npos)
