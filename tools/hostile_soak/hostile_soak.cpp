@@ -4,8 +4,10 @@
 // poisoned transforms, counts out of range, unknown states, angles and
 // labels, detector buffers of the wrong size), over a textured object moving
 // on a textured background, with the software accelerator offered on some
-// frames. Touch, saliency, object detection with and without the neural
-// tracker, smart zoom and motion all get their share.
+// frames; for runs of frames that accelerator breaks its requests (answers
+// -1, throws, cuts the list to 9 entries or grows it by 5, or calls back into
+// the library from inside AivProcess). Touch, saliency, object detection with
+// and without the neural tracker, smart zoom and motion all get their share.
 //
 // Every result the library marks valid is checked as a host would use it: a
 // finite confidence, a positive size, a box within int32 that covers part of
@@ -15,6 +17,9 @@
 // results that fail that check, and the log lines per frame. The exit status is 1 when
 // any valid result failed. Built with the sanitizers it is the soak of the
 // library's defences.
+//
+// The inference service writes its own lines; they are counted apart, with
+// the kinds of line that came most often.
 //
 //   hostile_soak [--frames N] [--seed N] [--report N]
 #include <sys/stat.h>
@@ -29,7 +34,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,9 @@
 #include "support/control_file.h"
 #include "vo_log.h"
 #include "vo_tracking.h"
+
+// The stand-in service's hook, absent from builds with another service.
+extern "C" __attribute__((weak)) void VoInferenceStandinSetLogSink(Platform::LogSink sink, void *user);
 
 namespace {
 
@@ -87,10 +97,53 @@ struct LogCount {
 };
 LogCount g_log;
 
+// Lines by text with the numbers taken out, so that the repeats of one
+// message are counted together.
+struct KindCount {
+    long long total = 0;
+    std::map<std::string, long long> byKind;
+
+    void Add(const char *message)
+    {
+        ++total;
+        std::string kind;
+        for (const char *c = message; *c != '\0'; ++c) {
+            const bool number = (*c >= '0' && *c <= '9') || (*c == '-' && c[1] >= '0' && c[1] <= '9');
+            if (!number) {
+                kind += *c;
+            } else if (kind.empty() || kind.back() != '#') {
+                kind += '#';
+            }
+        }
+        ++byKind[kind];
+    }
+
+    void Print(const char *what) const
+    {
+        std::vector<std::pair<long long, std::string>> kinds;
+        for (const auto &entry : byKind) {
+            kinds.emplace_back(entry.second, entry.first);
+        }
+        std::sort(kinds.rbegin(), kinds.rend());
+        std::printf("%s: %lld lines%s\n", what, total, kinds.empty() ? "" : ", most often:");
+        for (size_t i = 0; i < kinds.size() && i < 8; ++i) {
+            std::printf("  %7lld x %s\n", kinds[i].first, kinds[i].second.c_str());
+        }
+    }
+};
+KindCount g_libraryKinds;
+KindCount g_service; // the inference service's own lines
+
+void CountServiceLine(Platform::LogLevel, const char *, const char *message, void *)
+{
+    g_service.Add(message);
+}
+
 void CountLine(Platform::LogLevel level, const char *, const char *message, void *)
 {
     ++g_log.total;
     ++g_log.frame;
+    g_libraryKinds.Add(message);
     if (level == Platform::LogLevel::Error) {
         ++g_log.errors;
     }
@@ -238,6 +291,53 @@ private:
     std::mt19937 mRandom;
 };
 
+// The software accelerator, breaking its requests in one of these ways while
+// a fault is set.
+enum AccelFault { kServes, kRefuses, kThrows, kCutsList, kGrowsList, kCallsBack, kAccelFaultCount };
+const char *const kAccelFaultNames[kAccelFaultCount] = {"served",   "refused",   "threw",
+                                                        "cut to 9", "grew by 5", "called back"};
+
+class HostileAccelerator : public TKAivContext {
+public:
+    explicit HostileAccelerator(std::shared_ptr<SoftAiv::SoftAivContext> soft) : mSoft(std::move(soft)) {}
+
+    int AivProcess(int requestCode, std::vector<AivParam> *params) override
+    {
+        ++requests[fault];
+        switch (fault) {
+            case kRefuses:
+                return -1;
+            case kThrows:
+                throw std::runtime_error("accelerator lost");
+            case kCutsList:
+                params->resize(9);
+                return 0;
+            case kGrowsList:
+                params->resize(params->size() + 5, AivParam{nullptr, 0, 0, 0, 0});
+                return 0;
+            case kCallsBack:
+                // Each refused from inside a frame; a library that took the
+                // Destroy would free the tracker this request came from.
+                DestroyVoTrackingAlgo();
+                ClearUpVoTrackingAlgo();
+                if (CreateVoTrackingAlgo() == 0) {
+                    ++acceptedCallBacks;
+                }
+                break;
+            default:
+                break;
+        }
+        return mSoft->AivProcess(requestCode, params);
+    }
+
+    int fault = kServes;
+    long long requests[kAccelFaultCount] = {};
+    long long acceptedCallBacks = 0;
+
+private:
+    std::shared_ptr<SoftAiv::SoftAivContext> mSoft;
+};
+
 // What a host would find wrong with a valid result, the first thing; 0 for nothing.
 enum Fault { kUsable, kConfidence, kNoSize, kBeyondInt32, kOffFrame, kFaultCount };
 const char *const kFaultNames[kFaultCount] = {"usable", "confidence not finite", "no size", "beyond int32",
@@ -324,14 +424,22 @@ int main(int argc, char **argv)
     }
     Platform::SetDeviceDir(dir.c_str());
     Platform::SetLogSink(&CountLine, nullptr);
+    if (VoInferenceStandinSetLogSink != nullptr) {
+        VoInferenceStandinSetLogSink(&CountServiceLine, nullptr);
+    }
 
     std::vector<Frame> frames;
-    for (const auto &size : {std::pair<int, int>{320, 240}, {640, 360}, {800, 600}, {2, 2}, {64, 48}}) {
+    // 321 x 241: odd sides, which the saliency network's service cannot read.
+    for (const auto &size : {std::pair<int, int>{320, 240}, {640, 360}, {800, 600}, {2, 2}, {64, 48}, {321, 241}}) {
         frames.push_back(Frame{size.first, size.second,
                                std::vector<uint8_t>(static_cast<size_t>(size.first) * size.second * 3 / 2, 128)});
     }
     std::vector<uint8_t> otherBuffer(320 * 240 * 3 / 2, 90);
     std::shared_ptr<SoftAiv::SoftAivContext> accelerator = SoftAiv::SoftAivContext::Create(800, 600);
+    std::shared_ptr<HostileAccelerator> hostileAccelerator =
+        accelerator ? std::make_shared<HostileAccelerator>(accelerator) : nullptr;
+    long long escapedExceptions = 0;
+    long long destroyedInside = 0;
 
     Hostile hostile(options.seed);
     Tally tally;
@@ -408,6 +516,11 @@ int main(int argc, char **argv)
             o.score = hostile.Chance(0.1) ? hostile.Number() : 0.9F;
             o.label = scenario == 1 ? 25 : (hostile.Chance(0.2) ? hostile.Pick(labels) : 1);
         }
+        if (scenario == 1 && hostile.Chance(0.5)) {
+            // A detection beside the salient region: detection tracking takes
+            // the frames the saliency tracker cannot.
+            in.objects[1] = TKObject{hostile.Box(object, f.width, f.height), 0.9F, 1};
+        }
         if (scenario != 1 && frame % 200 < 5) {
             // A salient entry without size ends saliency tracking for the next scenario.
             in.objects[0] = TKObject{{10, 10, 0, 10}, 0.9F, 25};
@@ -453,8 +566,12 @@ int main(int argc, char **argv)
                 break;
         }
         in.useAiv = static_cast<uint8_t>(hostile.Chance(0.3) ? 1 : 0);
-        if (in.useAiv != 0 && accelerator && hostile.Chance(0.9)) {
-            in.aivContext = accelerator;
+        if (hostileAccelerator && frame % 20 == 0) {
+            // Runs of 20 frames: mostly a working accelerator, now and then a broken one.
+            hostileAccelerator->fault = hostile.Chance(0.6) ? kServes : hostile.Int(kRefuses, kCallsBack);
+        }
+        if (in.useAiv != 0 && hostileAccelerator && hostile.Chance(0.9)) {
+            in.aivContext = hostileAccelerator;
             accelerator->CopyBuffersTo(in.aivBuffers);
         } else {
             in.aivContext.reset();
@@ -463,10 +580,20 @@ int main(int argc, char **argv)
 
         TKParamOut out{};
         StartFrameLog();
-        if (ProcessVoTrackingAlgo(&in, &out) != 0) {
-            ++tally.refusedCalls;
+        try {
+            if (ProcessVoTrackingAlgo(&in, &out) != 0) {
+                ++tally.refusedCalls;
+            }
+        } catch (...) {
+            // The library let the accelerator's exception through.
+            ++escapedExceptions;
         }
         EndFrameLog(frame);
+        if (StartVoTrackingAlgo() != 0) {
+            // The instance went away inside the frame: a call back from the accelerator was taken.
+            ++destroyedInside;
+            CreateVoTrackingAlgo();
+        }
         ++tally.frames;
         ++tally.byType[out.trackingType >= 0 && out.trackingType <= 5 ? out.trackingType : 6];
         const int fault = out.trackingValid == 1 ? FindFault(out, in.width, in.height) : kUsable;
@@ -486,6 +613,8 @@ int main(int argc, char **argv)
     }
     DestroyVoTrackingAlgo();
     PrintWorstFrameLog();
+    g_libraryKinds.Print("library");
+    g_service.Print("inference service");
     for (int type = 0; type < 7; ++type) {
         for (int fault = 1; fault < kFaultCount; ++fault) {
             if (tally.byFault[type][fault] > 0) {
@@ -495,13 +624,31 @@ int main(int argc, char **argv)
         }
     }
     in.aivContext.reset();
+    if (hostileAccelerator) {
+        std::printf("accelerator requests by what the accelerator did:");
+        for (int f = 0; f < kAccelFaultCount; ++f) {
+            std::printf(" %s %lld%s", kAccelFaultNames[f], hostileAccelerator->requests[f],
+                        f + 1 < kAccelFaultCount ? "," : "\n");
+        }
+        std::printf("exceptions out of ProcessVoTrackingAlgo %lld, calls back into the library it took %lld (instance "
+                    "destroyed inside a frame %lld), shares of the accelerator still held %ld\n",
+                    escapedExceptions, hostileAccelerator->acceptedCallBacks, destroyedInside,
+                    hostileAccelerator.use_count() - 1);
+    }
     Platform::SetLogSink(nullptr, nullptr);
+    if (VoInferenceStandinSetLogSink != nullptr) {
+        VoInferenceStandinSetLogSink(nullptr, nullptr);
+    }
     Platform::SetDeviceDir(nullptr);
     fs::remove_all(dir);
     std::printf("hostile soak: %lld frames, %lld calls refused, %lld valid results a host could not use, "
-                "%lld log lines (%lld errors), at most %lld in one frame; accelerator requests %lld, failed %lld\n",
+                "%lld log lines (%lld errors), at most %lld in one frame, %lld lines of the inference service; "
+                "accelerator requests %lld, failed %lld\n",
                 tally.frames, tally.refusedCalls, tally.invalidValid, g_log.total, g_log.errors, g_log.worstFrame,
-                accelerator ? static_cast<long long>(accelerator->Requests()) : 0LL,
+                g_service.total, accelerator ? static_cast<long long>(accelerator->Requests()) : 0LL,
                 accelerator ? static_cast<long long>(accelerator->Failures()) : 0LL);
-    return tally.invalidValid == 0 ? 0 : 1;
+    const bool accelerated =
+        !hostileAccelerator ||
+        (escapedExceptions == 0 && hostileAccelerator->acceptedCallBacks == 0 && destroyedInside == 0);
+    return tally.invalidValid == 0 && accelerated ? 0 : 1;
 }

@@ -25,8 +25,9 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
 std::string FormatAttributeTable(const Evaluation &evaluation,
                                  const std::map<std::string, std::vector<size_t>> &groups);
 
-// A percentile of the CPU time of the cell's timed calls, "n/a" when some
-// of them were timed by the wall clock only (files of an older votrack).
+// A percentile of the CPU time of the cell's timed calls, "n/a" when there
+// is none (another toolkit's results) or some of them were timed by the
+// wall clock only (files of an older votrack).
 std::string CpuTime(const Cell &cell, double percentile);
 
 // What the columns mean, under the overall table.
