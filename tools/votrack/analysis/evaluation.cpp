@@ -95,6 +95,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
             const Box *box = r.hasBox ? &r.box : nullptr;
             ++figures.frames;
             cell.tracked += r.tracking ? 1 : 0;
+            cell.trackedKnown = cell.trackedKnown && r.selfReport;
             if (r.timed) {
                 cell.timedMs.push_back(r.ms);
                 if (r.cpuMs >= 0.0) {
@@ -217,6 +218,7 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
         precision.push_back(cell.precision);
         pooled.frames += cell.frames;
         pooled.tracked += cell.tracked;
+        pooled.trackedKnown = pooled.trackedKnown && cell.trackedKnown;
         pooled.timedMs.insert(pooled.timedMs.end(), cell.timedMs.begin(), cell.timedMs.end());
         pooled.timedCpuMs.insert(pooled.timedCpuMs.end(), cell.timedCpuMs.begin(), cell.timedCpuMs.end());
         pooled.failures += cell.failures;

@@ -45,6 +45,7 @@ struct Cell {
     std::vector<double> precision;  // curve over the centre-error thresholds
     int frames = 0;
     int tracked = 0;                // frames the tracker itself reported the target
+    bool trackedKnown = true;       // every run recorded that (boxes alone do not)
     std::vector<double> timedMs;    // frames the call did the tracker's work, by the wall clock
     std::vector<double> timedCpuMs; // the same calls by the thread's CPU clock, where the files hold it
     int failures = 0;               // reset protocol

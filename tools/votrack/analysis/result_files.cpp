@@ -198,17 +198,19 @@ std::vector<FrameRecord> ReadRunFiles(const std::string &trackerDir, const std::
 {
     const std::string boxPath = (fs::path(trackerDir) / (run + ".txt")).string();
     const std::vector<ResultBox> boxes = ParseBoxes(ReadTextFile(boxPath, "results"), boxPath);
+    const fs::path csvPath = fs::path(trackerDir) / (run + ".csv");
+    std::error_code ec;
+    const bool withCsv = fs::is_regular_file(csvPath, ec);
     std::vector<FrameRecord> records(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
         records[i].frame = firstFrame + static_cast<int>(i);
         records[i].hasBox = boxes[i].hasBox;
         records[i].box = boxes[i].box;
         records[i].tracking = boxes[i].hasBox;
+        records[i].selfReport = withCsv;
         records[i].event = i == 0 ? FrameEvent::Start : FrameEvent::Tracked;
     }
-    const fs::path csvPath = fs::path(trackerDir) / (run + ".csv");
-    std::error_code ec;
-    if (fs::is_regular_file(csvPath, ec)) {
+    if (withCsv) {
         ParseFrameCsv(ReadTextFile(csvPath.string(), "frame file"), csvPath.string(), records);
     }
     return records;

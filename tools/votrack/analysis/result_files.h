@@ -29,11 +29,12 @@ enum class FrameEvent {
 struct FrameRecord {
     int frame = 0; // 1-based frame of the sequence
     bool hasBox = false;
-    Box box;               // 0-based pixels
-    double ms = 0.0;       // the call by the wall clock
-    double cpuMs = -1.0;   // by the thread's CPU clock; < 0: not measured (files of an older votrack)
-    bool timed = false;    // the call did the tracker's work and counts in the times
-    bool tracking = false; // the tracker itself reports the target
+    Box box;                // 0-based pixels
+    double ms = 0.0;        // the call by the wall clock
+    double cpuMs = -1.0;    // by the thread's CPU clock; < 0: not measured (files of an older votrack)
+    bool timed = false;     // the call did the tracker's work and counts in the times
+    bool tracking = false;  // the tracker itself reports the target
+    bool selfReport = true; // `tracking` and `timed` were recorded (not so for boxes alone)
     FrameEvent event = FrameEvent::Tracked;
     bool library = false; // the library's own fields below are set
     int mode = 0;         // trackingType
@@ -63,7 +64,8 @@ constexpr const char *kPartialSuffix = ".partial";
 void WriteRunFiles(const std::string &trackerDir, const std::string &run, const std::vector<FrameRecord> &records);
 bool RunFilesExist(const std::string &trackerDir, const std::string &run);
 // Reads them back. Without the CSV (results of another toolkit) frames count
-// from `firstFrame`, a frame with a box is tracked and none is timed.
+// from `firstFrame`, a frame with a box is tracked, none is timed, and no
+// frame has `selfReport`.
 std::vector<FrameRecord> ReadRunFiles(const std::string &trackerDir, const std::string &run, int firstFrame);
 
 } // namespace votrack

@@ -61,14 +61,18 @@ const char *const kEvalHelp =
     "  --out DIR            output folder (default ./votrack-eval)\n"
     "  --list               only list the sequences found: name, layout, frames, absent frames\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
-    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); under the\n"
-    "                       detection protocol of ours,hold,kcf,csrt,mosse; also vo-alone,\n"
-    "                       ai-alone and sal-alone, a library tracker run alone (votrack alone --help)\n"
+    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all), which may also\n"
+    "                       name vo-alone, ai-alone and sal-alone, a library tracker run alone (votrack\n"
+    "                       alone --help); under the detection protocol a subset of\n"
+    "                       ours,hold,kcf,csrt,mosse (default all)\n"
     "  --models DIR         folder of the Siamese model files for ai-alone (default the tool's device\n"
     "                       folder, which holds the default models)\n"
     "  --max-frames N       at most the first N frames of each sequence\n"
     "  --config KEY=VALUE   a switch of the control file (repeatable), as for replay\n"
-    "  --scale F            resize frames and boxes by F (0.1 to 8)\n"
+    "  --scale F|fit        resize frames and boxes by F (0.1 to 8), or (fit) by the one factor that\n"
+    "                       brings every sequence of the set within the 768 x 768 the saliency and\n"
+    "                       neural trackers take (saliencyTracking=1, aiTracking=1: larger frames are\n"
+    "                       refused before the run)\n"
     "  --starts N           N runs per sequence (1 to 25, default 1): the first is the plain run, the\n"
     "                       others start from the first box shifted by up to 2 pixels in x and y, in\n"
     "                       an order drawn from --seed; AUC and P@20 are the mean over the runs with\n"
@@ -218,7 +222,7 @@ int EvalCommand(int argc, char **argv, bool alone)
                 throw UsageError("--detect-label expects a whole number, got '" + value + "'");
             }
         } else if (args.Option("--scale", value)) {
-            options.scale = ScaleFactor(value);
+            ScaleOption(value, options.scale, options.scaleFit);
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
         } else if (args.Option("--starts", value)) {
@@ -246,6 +250,7 @@ int EvalCommand(int argc, char **argv, bool alone)
             options.folders.push_back(args.Take());
         }
     }
+    CheckScale(options.scale, options.scaleFit);
     if (!options.detection.enabled) {
         for (const std::string &option : detectionOnly) {
             std::fprintf(stderr, "votrack: warning: %s has no effect outside --protocol detection\n", option.c_str());

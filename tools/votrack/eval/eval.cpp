@@ -18,6 +18,7 @@
 #include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
 #include "eval/run_provenance.h"
+#include "media/frame_scale.h"
 #include "media/image_completeness.h"
 
 #include <opencv2/core.hpp>
@@ -97,6 +98,45 @@ std::string LibraryLabel(const std::string &name, const Switches &switches)
     return name + " [" + (modes.empty() ? "no modes" : modes) + "]";
 }
 
+// The library's tracker that takes frames of at most 768 x 768, when the
+// run has the library and its switches turn one on; empty otherwise (the
+// alone trackers fit their frames themselves).
+std::string NeuralTrackerInUse(const EvalOptions &options)
+{
+    if (std::find(options.trackers.begin(), options.trackers.end(), "ours") == options.trackers.end()) {
+        return "";
+    }
+    if (options.switches.Get("saliencyTracking") == 1) {
+        return "the saliency tracker (saliencyTracking=1)";
+    }
+    if (options.switches.Get("aiTracking") == 1) {
+        return "the neural tracker (aiTracking=1)";
+    }
+    return "";
+}
+
+// The scale of the run: frames too large for the library's neural limit
+// are refused before any work, or with --scale fit brought within it by one
+// factor for the whole set (chosen before the shard is, so every shard
+// agrees and their results merge).
+double ResolvedScale(const EvalOptions &options, const std::vector<SequenceInfo> &found)
+{
+    const std::string neural = NeuralTrackerInUse(options);
+    double scale = options.scale;
+    if (neural.empty()) {
+        return scale;
+    }
+    for (const SequenceInfo &info : found) {
+        const cv::Mat first = ReadImageFile(info.frames.front());
+        if (options.scaleFit) {
+            scale = std::min(scale, FitNeuralLimit(first.size(), options.scale));
+        } else if (!FitsNeuralLimit(ScaledSize(first.size(), scale))) {
+            throw Error(NeuralLimitError(info.dir, ScaledSize(first.size(), scale), neural));
+        }
+    }
+    return scale;
+}
+
 struct Planned {
     std::vector<SequenceInfo> sequences;
     std::vector<SequenceTruth> truths; // scaled
@@ -105,10 +145,13 @@ struct Planned {
     std::vector<EvalJob> jobs;
 };
 
-// Every check of the input, before the long work starts.
-Planned Plan(const EvalOptions &options)
+// Every check of the input, before the long work starts; `options.scale`
+// becomes the run's (--scale fit resolved).
+Planned Plan(EvalOptions &options)
 {
     const std::vector<SequenceInfo> found = FindAll(options.folders);
+    options.scale = ResolvedScale(options, found);
+    options.scaleFit = false;
     const std::vector<size_t> positions = ShardPositions(options.shard, found.size());
     if (positions.empty()) {
         throw Error("--shard " + options.shard.Describe() + ": no sequence falls to this shard (" +
@@ -222,8 +265,9 @@ void ListSequences(const std::vector<std::string> &folders)
     std::fputs(FormatSequenceList(FindAll(folders)).c_str(), stdout);
 }
 
-void RunEval(const EvalOptions &options)
+void RunEval(const EvalOptions &given)
 {
+    EvalOptions options = given;
     Planned plan = Plan(options);
     std::vector<std::string> runNames;
     for (const EvalJob &job : plan.jobs) {

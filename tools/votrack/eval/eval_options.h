@@ -26,6 +26,7 @@ struct EvalOptions {
     Protocol protocol = Protocol::Touch;
     DetectionProtocol detection; // its settings under Protocol::Detection
     double scale = 1.0;          // frames and boxes resized by this factor
+    bool scaleFit = false;       // --scale fit: the factor is chosen for the set (eval.cpp)
     int jobs = 1;                // worker processes
     Shard shard;
     ReportOptions report;

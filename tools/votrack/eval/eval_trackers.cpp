@@ -108,7 +108,7 @@ std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::str
     if (std::unique_ptr<EvalTracker> alone = MakeAloneTracker(name, deviceDir)) {
         return alone;
     }
-    throw UsageError("unknown tracker '" + name + "' (known: ours, kcf, csrt, mosse, vo-alone, ai-alone)");
+    throw UsageError("unknown tracker '" + name + "' (known: ours, kcf, csrt, mosse, vo-alone, ai-alone, sal-alone)");
 }
 
 } // namespace votrack

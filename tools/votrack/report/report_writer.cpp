@@ -82,16 +82,15 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
     std::vector<std::vector<std::string>> rows;
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
-        const std::string timing[] = {CpuTime(c, 50), CpuTime(c, 99)};
+        const std::string timing[] = {TimeText(c, 50), TimeText(c, 99)};
         if (reset) {
             rows.push_back({m.trackers[t].label, FigureText(BurnInAccuracy(c), 3, "n/a"), std::to_string(c.failures),
                             Fixed(FailuresPer100(c), 2), timing[0], timing[1], Fixed(Accuracy(c), 3),
                             FigureText(Eao(m, c), 3, "n/a")});
         } else {
             rows.push_back({m.trackers[t].label, Fixed(Auc(c.success), 3),
-                            Fixed(c.precision[static_cast<size_t>(kPrecisionThreshold)], 3),
-                            Fixed(100.0 * c.tracked / std::max(1, c.frames), 1) + "%", timing[0], timing[1],
-                            Fixed(c.overlaps.AverageOverlap(), 3), Fixed(c.overlaps.SuccessRate50(), 3),
+                            Fixed(c.precision[static_cast<size_t>(kPrecisionThreshold)], 3), TrackedText(c), timing[0],
+                            timing[1], Fixed(c.overlaps.AverageOverlap(), 3), Fixed(c.overlaps.SuccessRate50(), 3),
                             Fixed(c.overlaps.SuccessRate75(), 3), Fixed(NormPrecision(c), 3)});
         }
         if (absent) {
@@ -100,10 +99,16 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
     }
     const std::string mark = TimesContended(m) ? "*" : "";
     std::vector<std::string> header =
-        reset ? std::vector<std::string>{"tracker", "accuracy", "failures", "fail/100 fr", "median cpu ms" + mark,
-                                         "p99 cpu ms" + mark, "acc all", "EAO"}
-              : std::vector<std::string>{"tracker", "AUC", "P@20", "tracked", "median cpu ms" + mark,
-                                         "p99 cpu ms" + mark, "AO", "SR.50", "SR.75", "NPrec"};
+        reset ? std::vector<std::string>{"tracker",
+                                         "accuracy",
+                                         "failures",
+                                         "fail/100 fr",
+                                         "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark,
+                                         "acc all",
+                                         "EAO"}
+              : std::vector<std::string>{"tracker",           "AUC", "P@20",  "tracked", "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark, "AO",  "SR.50", "SR.75",   "NPrec"};
     if (absent) {
         header.push_back("absent ok");
     }
@@ -143,15 +148,33 @@ std::string WarningsHtml(const Manifest &m)
     return html;
 }
 
+// A swatch and its label in one box that does not break, so a narrow page
+// wraps between entries, never between a colour and its name.
+std::string KeyEntry(const cv::Scalar &colour, const std::string &label)
+{
+    return "<span class=\"entry\"><span class=\"swatch\" style=\"background:" + HtmlColour(colour) + "\"></span>" +
+           HtmlEscape(label) + "</span>";
+}
+
 std::string ColourKey(const Manifest &m)
 {
-    std::string html = "<p class=\"key\"><span class=\"swatch\" style=\"background:" + HtmlColour(GroundTruthColour()) +
-                       "\"></span>ground truth";
+    std::string html = "<p class=\"key\">" + KeyEntry(GroundTruthColour(), "ground truth");
     for (const ManifestTracker &t : m.trackers) {
-        html += "<span class=\"swatch\" style=\"background:" + HtmlColour(TrackerColour(t.key)) + "\"></span>" +
-                HtmlEscape(t.label);
+        html += " " + KeyEntry(TrackerColour(t.key), t.label);
     }
     return html + "</p>\n";
+}
+
+// Which run a sequence's strip and video show, when it has several.
+std::string ShownRun(const Manifest &m, size_t sequence)
+{
+    const ManifestSequence &seq = m.sequences[sequence];
+    const size_t run = StripRun(seq);
+    if (seq.runs.size() < 2 || run >= seq.runs.size()) {
+        return "";
+    }
+    return "run " + seq.runs[run].name + " (" + std::to_string(run + 1) + " of " + std::to_string(seq.runs.size()) +
+           ", from frame " + std::to_string(seq.runs[run].firstFrame) + ")";
 }
 
 class Report {
@@ -179,12 +202,13 @@ public:
         for (const ManifestSequence &seq : m.sequences) {
             totalFrames += seq.frames;
         }
+        const std::string pooledRuns = PoolsRuns(m) ? "; " + PooledRunsText(m) : "";
         const std::string overallTitle =
             "overall (" + std::to_string(m.sequences.size()) + " sequences, " + std::to_string(totalFrames) +
-            " frames" +
+            " frames" + pooledRuns +
             ((m.protocol == Protocol::Reset) ? ", reset protocol; pooled)" : "; AUC and P@20 averaged over sequences)");
         text += FormatTrackerTable(overallTitle, m, overall);
-        const std::string legend = TableLegend(m);
+        const std::string legend = TableLegend(m) + UnknownLegend(mEval);
         const std::string attributeTable = groups.empty() ? "" : "\n" + FormatAttributeTable(mEval, groups);
         text += legend + attributeTable + "\n" + ProvenanceText(m);
         std::fputs(text.c_str(), stdout);
@@ -198,7 +222,7 @@ public:
         std::string body = WarningsHtml(m) + "<p>" +
                            HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") + ", protocol <b>" +
                            HtmlEscape(ProtocolName(m.protocol)) + "</b>, " + std::to_string(m.sequences.size()) +
-                           " sequences, " + std::to_string(totalFrames) + " frames" +
+                           " sequences, " + std::to_string(totalFrames) + " frames" + pooledRuns +
                            (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
                            "; switches: " + HtmlEscape(m.switches) + "</p>\n" + ColourKey(m);
         body += "<h2>Overall</h2>\n" + TrackerTableHtml("overall", m, overall);
@@ -302,6 +326,10 @@ private:
             }
             rows.push_back(row);
             sections += "<h3 id=\"seq-" + HtmlEscape(seq.name) + "\">" + HtmlEscape(SequenceTitle(m, s)) + "</h3>\n";
+            const std::string shown = ShownRun(m, s);
+            if (!shown.empty()) {
+                sections += "<p class=\"run\">Frames and boxes of " + HtmlEscape(shown) + "</p>\n";
+            }
             sections += HtmlImage(FrameStrip(mEval, s, mOptions.stripFrames, 150), seq.name + " frames");
             if (m.protocol != Protocol::Reset) {
                 sections += "<div class=\"plots\">\n" +
@@ -313,7 +341,8 @@ private:
                 std::error_code ec;
                 fs::create_directories((fs::path(mDir) / "videos" / seq.name).parent_path(), ec);
                 WriteComparisonVideo(mEval, s, (fs::path(mDir) / "videos" / (seq.name + ".avi")).string());
-                sections += "<p><a href=\"videos/" + HtmlEscape(seq.name) + ".avi\">comparison video</a></p>\n";
+                sections += "<p><a href=\"videos/" + HtmlEscape(seq.name) + ".avi\">comparison video</a>" +
+                            (shown.empty() ? "" : " (" + HtmlEscape(shown) + ")") + "</p>\n";
             }
             progress.Update(static_cast<int>(s) + 1);
         }

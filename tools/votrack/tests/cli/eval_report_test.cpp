@@ -184,10 +184,20 @@ TEST_F(EvalReportTest, RobustnessAndResetProtocolsDrawTheirPlots)
         size_t runs;
         std::vector<const char *> files;
         const char *title;
+        const char *strip; // which run the strip shows
     } cases[] = {
-        {"tre", 10, {"success.png", "precision.png", "seq-success.png", "attribute-FM-success.png"}, "10 TRE runs"},
-        {"sre", 12, {"success.png", "precision.png", "seq-precision.png"}, "12 SRE runs"},
-        {"reset", 1, {"ar.png", "failures.png", "attribute-FM-ar.png"}, "reset protocol"},
+        // The frames of all runs pooled: TRE's from frames 1..10, SRE's all from frame 1.
+        {"tre",
+         10,
+         {"success.png", "precision.png", "seq-success.png", "attribute-FM-success.png"},
+         "; 10 TRE runs, 55 frames pooled)",
+         "run seq_01 (1 of 10, from frame 1)"},
+        {"sre",
+         12,
+         {"success.png", "precision.png", "seq-precision.png"},
+         "; 12 SRE runs, 120 frames pooled)",
+         "run seq_01 (1 of 12, from frame 1)"},
+        {"reset", 1, {"ar.png", "failures.png", "attribute-FM-ar.png"}, ", reset protocol)", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.protocol);
@@ -195,7 +205,11 @@ TEST_F(EvalReportTest, RobustnessAndResetProtocolsDrawTheirPlots)
         const RunResult run = Run(
             {"eval", (mDir / "seq").string(), "--protocol", c.protocol, "--trackers", "kcf", "--out", out.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_NE(run.out.find(std::string("seq (10 frames, 160x120, ") + c.title), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("seq (10 frames, 160x120") + c.title), std::string::npos) << run.out;
+        const std::string html = ReadFile(out / "report.html");
+        EXPECT_EQ(html.find("<p class=\"run\">Frames and boxes of " + std::string(c.strip ? c.strip : "")) !=
+                      std::string::npos,
+                  c.strip != nullptr);
         std::set<std::string> names;
         for (const auto &entry : fs::directory_iterator(out / "results" / "kcf")) {
             names.insert(entry.path().filename().string());
@@ -413,6 +427,88 @@ TEST_F(EvalReportTest, ASignalStopsEveryWorkerAndResumeGivesTheUninterruptedRun)
     EXPECT_GT(nlohmann::json::parse(ReadFile(out / "eval.json")).at("provenance").at("resumedRuns").get<int>(), 0);
     for (const auto &entry : fs::directory_iterator(out)) {
         EXPECT_NE(entry.path().filename().string().rfind(".partial-", 0), 0u) << entry.path();
+    }
+}
+
+// The picture of an <img> of the page by its alt text.
+cv::Mat EmbeddedPicture(const std::string &html, const std::string &alt)
+{
+    const std::string marker = "<img alt=\"" + alt + "\"";
+    const std::string data = "base64,";
+    const size_t img = html.find(marker);
+    const size_t from = img == std::string::npos ? img : html.find(data, img);
+    if (from == std::string::npos) {
+        return cv::Mat();
+    }
+    const size_t end = html.find('"', from);
+    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (size_t i = from + data.size(); i < end && html[i] != '='; ++i) {
+        value = (value << 6) | static_cast<unsigned>(kDigits.find(html[i]));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<uint8_t>((value >> bits) & 0xff));
+        }
+    }
+    return cv::imdecode(bytes, cv::IMREAD_COLOR);
+}
+
+TEST_F(EvalReportTest, StripsDrawTheGroundTruthOverTheBoxes)
+{
+    MakeSequence(mDir / "seq", 6, 2, "");
+    const fs::path out = mDir / "out";
+    // Both start on the ground-truth box: on the first frame their boxes cover it.
+    ASSERT_EQ(Run({"eval", (mDir / "seq").string(), "--trackers", "kcf,mosse", "--out", out.string()}).exitCode, 0);
+    const cv::Mat strip = EmbeddedPicture(ReadFile(out / "report.html"), "seq frames");
+    ASSERT_FALSE(strip.empty());
+    // The first tile (160 x 120 frames drawn 150 high), the yellow of the ground truth on it.
+    const cv::Mat first = strip(cv::Rect(0, 0, 200, 150));
+    cv::Mat yellow;
+    cv::inRange(first, cv::Scalar(0, 190, 215), cv::Scalar(60, 255, 255), yellow);
+    // Its outline of 24 x 24 pixels drawn 30 wide: about 100 pixels; 1 when hidden.
+    EXPECT_GT(cv::countNonZero(yellow), 50);
+}
+
+// Frames the library's saliency or neural tracker cannot take are refused
+// before any work, as replay refuses them; --scale fit brings the set within
+// the limit by one factor.
+TEST_F(EvalReportTest, FramesOverTheNeuralLimitAreRefusedUpFront)
+{
+    const fs::path big = MakeFrames("big/img", 3, cv::Size(800, 600)).parent_path();
+    WriteText(big / "groundtruth_rect.txt", "41,41,24,24\n44,41,24,24\n47,41,24,24\n");
+    const struct {
+        std::vector<std::string> options;
+        int exitCode;
+        const char *message; // on stderr; the run's note on stdout when it ran
+    } cases[] = {
+        {{"--config", "aiTracking=1"},
+         1,
+         "big: frames of 800x600 are larger than the 768 x 768 that the neural tracker (aiTracking=1) takes; "
+         "give --scale fit to scale them to fit"},
+        {{"--config", "saliencyTracking=1"},
+         1,
+         "big: frames of 800x600 are larger than the 768 x 768 that the saliency"},
+        {{"--config", "aiTracking=1", "--scale", "fit"}, 0, "frames and boxes scaled by 0.96"},
+        {{"--config", "aiTracking=1", "--scale", "fit", "--scale", "0.5"}, 2, "--scale fit and --scale F exclude"},
+        // Without the library nothing takes the switches.
+        {{"--config", "aiTracking=1", "--trackers", "kcf"}, 0, "big (3 frames, 800x600)"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args{"eval", big.string(), "--trackers", "ours", "--out", (mDir / "out").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::string options;
+        for (const std::string &option : c.options) {
+            options += " " + option;
+        }
+        SCOPED_TRACE(options);
+        fs::remove_all(mDir / "out");
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE((c.exitCode == 0 ? run.out : run.err).find(c.message), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(fs::exists(mDir / "out"), c.exitCode == 0);
     }
 }
 
