@@ -17,6 +17,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   xvfb xdotool x11-apps netpbm
   chromium
+  munge slurmctld slurmd slurm-client
 )
 
 missing=()

@@ -4,6 +4,7 @@
 // cli/; this only dispatches and reports errors.
 #include "cli/commands.h"
 #include "common/error.h"
+#include "common/interrupt.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -69,6 +70,9 @@ int main(int argc, char **argv)
                          ? (command + " ").c_str()
                          : "");
         return 2;
+    } catch (const Interrupted &e) {
+        std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
+        return 128 + e.Signal();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
         return 1;

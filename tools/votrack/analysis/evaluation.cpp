@@ -99,6 +99,9 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
             cell.trackedKnown = cell.trackedKnown && r.selfReport;
             if (r.timed) {
                 cell.timedMs.push_back(r.ms);
+                if (r.cpuMs >= 0.0) {
+                    cell.timedCpuMs.push_back(r.cpuMs);
+                }
             }
             resetFrames.push_back(ResetFrame{r.event, box ? Iou(*box, gt) : 0.0, present});
             if (r.event == FrameEvent::Failure) {
@@ -237,6 +240,7 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
         pooled.tracked += cell.tracked;
         pooled.trackedKnown = pooled.trackedKnown && cell.trackedKnown;
         pooled.timedMs.insert(pooled.timedMs.end(), cell.timedMs.begin(), cell.timedMs.end());
+        pooled.timedCpuMs.insert(pooled.timedCpuMs.end(), cell.timedCpuMs.begin(), cell.timedCpuMs.end());
         pooled.failures += cell.failures;
         pooled.trackedAfterStart += cell.trackedAfterStart;
         pooled.overlapSum += cell.overlapSum;

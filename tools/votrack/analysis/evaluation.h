@@ -46,13 +46,14 @@ struct Cell {
     std::vector<double> success;    // curve over the overlap thresholds
     std::vector<double> precision;  // curve over the centre-error thresholds
     int frames = 0;
-    int tracked = 0;             // frames the tracker itself reported the target
-    bool trackedKnown = true;    // every run recorded that (boxes alone do not)
-    std::vector<double> timedMs; // frames the call did the tracker's work
-    int failures = 0;            // reset protocol
-    int trackedAfterStart = 0;   // reset protocol: frames scored for accuracy
-    double overlapSum = 0.0;     // over those frames
-    TwoSided twoSided;           // on target, false box and stops, frames pooled
+    int tracked = 0;                // frames the tracker itself reported the target
+    bool trackedKnown = true;       // every run recorded that (boxes alone do not)
+    std::vector<double> timedMs;    // frames the call did the tracker's work, by the wall clock
+    std::vector<double> timedCpuMs; // the same calls by the thread's CPU clock, where the files hold it
+    int failures = 0;               // reset protocol
+    int trackedAfterStart = 0;      // reset protocol: frames scored for accuracy
+    double overlapSum = 0.0;        // over those frames
+    TwoSided twoSided;              // on target, false box and stops, frames pooled
     std::vector<StartFigures> starts;
     OverlapTally overlaps;                // GOT-10k's AO and SR: frames after each start, pooled
     std::vector<double> normPrecision;    // LaSOT's and TrackingNet's curve

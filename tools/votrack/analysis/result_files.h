@@ -4,7 +4,8 @@
 //   results/<tracker>/<run>.txt  one box "x,y,w,h" per frame, 1-based as OTB
 //                                writes boxes, whatever the sequence's layout;
 //                                a lost frame "0,0,0,0"
-//   results/<tracker>/<run>.csv  per frame: the time of the tracker call and
+//   results/<tracker>/<run>.csv  per frame: the time of the tracker call (wall
+//                                clock and the thread's CPU clock) and
 //                                what the tracker reported about itself (for
 //                                the library its mode, confidence, flags and
 //                                the rule that ended a mode)
@@ -29,8 +30,9 @@ enum class FrameEvent {
 struct FrameRecord {
     int frame = 0; // 1-based frame of the sequence
     bool hasBox = false;
-    Box box; // 0-based pixels
-    double ms = 0.0;
+    Box box;                // 0-based pixels
+    double ms = 0.0;        // the call by the wall clock
+    double cpuMs = -1.0;    // by the thread's CPU clock; < 0: not measured (files of an older votrack)
     bool timed = false;     // the call did the tracker's work and counts in the times
     bool tracking = false;  // the tracker itself reports the target
     bool selfReport = true; // `tracking` and `timed` were recorded (not so for boxes alone)
@@ -55,6 +57,9 @@ struct ResultBox {
 std::vector<ResultBox> ParseBoxes(const std::string &text, const std::string &source);
 // Fills everything but the boxes into `records`, one row per record.
 void ParseFrameCsv(const std::string &text, const std::string &source, std::vector<FrameRecord> &records);
+
+// Each file is written as <name> + kPartialSuffix and renamed into place.
+constexpr const char *kPartialSuffix = ".partial";
 
 // Writes <run>.txt and <run>.csv into `trackerDir`, in the sub-folders a
 // run named "set/split/sequence" needs; throws Error.

@@ -1,6 +1,7 @@
 #include "analysis/score_tables.h"
 
 #include "analysis/cell_figures.h"
+#include "analysis/provenance_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,8 +110,8 @@ std::string TrackedText(const Cell &cell)
 
 std::string TimeText(const Cell &cell, double percentile)
 {
-    return FigureText(cell.timedMs.empty() ? std::nullopt : std::optional<double>(Percentile(cell.timedMs, percentile)),
-                      2, "n/a");
+    const bool known = !cell.timedCpuMs.empty() && cell.timedCpuMs.size() == cell.timedMs.size();
+    return FigureText(known ? std::optional<double>(Percentile(cell.timedCpuMs, percentile)) : std::nullopt, 2, "n/a");
 }
 
 bool PoolsRuns(const Manifest &manifest)
@@ -152,7 +153,8 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     // With several starts every mean is followed by its standard deviation over the starts.
     const bool spreads = manifest.starts > 1;
     std::vector<TableColumn> columns;
-    const auto add = [&columns](const char *header, int columnWidth, std::function<std::string(const Cell &)> value) {
+    const auto add = [&columns](const std::string &header, int columnWidth,
+                                std::function<std::string(const Cell &)> value) {
         columns.push_back(TableColumn{header, columnWidth, std::move(value)});
     };
     // The columns of the OTB toolkit first, in the order scripts read them;
@@ -181,8 +183,10 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
         }
         add("tracked", 8, [](const Cell &c) { return TrackedText(c); });
     }
-    add("median ms", 10, [](const Cell &c) { return TimeText(c, 50); });
-    add("p99 ms", 9, [](const Cell &c) { return TimeText(c, 99); });
+    // Marked when some of the times waited for cores (ContentionNote).
+    const std::string mark = TimesContended(manifest) ? "*" : "";
+    add("med cpu ms" + mark, 11, [](const Cell &c) { return TimeText(c, 50); });
+    add("p99 cpu ms" + mark, 11, [](const Cell &c) { return TimeText(c, 99); });
     if (reset) {
         add("acc all", 8, [](const Cell &c) { return Fixed("%.3f", Accuracy(c)); });
         add("EAO", 7, [&manifest](const Cell &c) { return FigureText(Eao(manifest, c), 3, "n/a"); });
@@ -255,10 +259,10 @@ std::string TableLegend(const Manifest &manifest)
                "quartiles of the sequences' lengths (" +
                std::to_string(EaoLengths(manifest).low) + ".." + std::to_string(EaoLengths(manifest).high) +
                " frames here; n/a: a run that neither failed nor lasted that long).\n" + AbsentLegend() +
-               "fail/100 fr: failures per 100 frames of the sequences. Times: one tracker call per frame after a\n"
-               "start (failure frames included), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
-               "switches: " +
-               manifest.switches + "\n" + manifest.notes;
+               "fail/100 fr: failures per 100 frames of the sequences. Times: the CPU time of the thread of one\n"
+               "tracker call per frame after a start (failure frames included), pooled over sequences; the\n"
+               "library gets NV21, OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n" +
+               ContentionNote(manifest) + "switches: " + manifest.switches + "\n" + manifest.notes;
     }
     std::string runs;
     if (manifest.protocol == Protocol::Tre) {
@@ -271,12 +275,14 @@ std::string TableLegend(const Manifest &manifest)
     const std::string columns =
         manifest.protocol == Protocol::Detection
             ? "target (the library: detection or smart-zoom tracking on that frame; a frame without it scores as\n"
-              "lost). Times: one tracker call per frame, frames 2..N on which the tracker worked (the library:\n"
-              "frames of detection or smart-zoom tracking; re-init: every frame from the first detection on;\n"
-              "hold: none), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
-            : "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: one\n"
-              "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
-              "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n";
+              "lost). Times: the CPU time of the thread of one tracker call per frame, frames 2..N on which the\n"
+              "tracker worked (the library: frames of detection or smart-zoom tracking; re-init: every frame from\n"
+              "the first detection on; hold: none), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
+              "The wall-clock time of every call is in results/ (ms).\n"
+            : "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: the\n"
+              "CPU time of the thread of one tracker call per frame, frames 2..N on which the tracker worked (the\n"
+              "library: touch-tracked frames; OpenCV: every frame), pooled over sequences; the library gets NV21,\n"
+              "OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n";
     return "\nAUC: area under the success plot (overlap thresholds 0, 0.05, ..., 1). P@20: share of frames whose\n"
            "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n" +
            columns +
@@ -284,7 +290,7 @@ std::string TableLegend(const Manifest &manifest)
            "over the frames after each start, every frame weighing the same. NPrec: normalised precision\n"
            "(LaSOT, TrackingNet): area under the share of frames whose centre error, divided by the ground\n"
            "truth's width and height, is within 0, 0.01, ..., 0.5.\n" +
-           AbsentLegend() + runs + "switches: " + manifest.switches + "\n" + manifest.notes;
+           AbsentLegend() + runs + ContentionNote(manifest) + "switches: " + manifest.switches + "\n" + manifest.notes;
 }
 
 std::string UnknownLegend(const Evaluation &evaluation)

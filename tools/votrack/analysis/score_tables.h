@@ -24,6 +24,8 @@ std::string PooledRunsText(const Manifest &manifest);
 // where not known: boxes alone say nothing of what the tracker reported
 // about itself, and a tracker that never worked has no time.
 std::string TrackedText(const Cell &cell);
+// A percentile of the CPU time of the cell's timed calls; n/a also when some
+// of them were timed by the wall clock only (files of an older votrack).
 std::string TimeText(const Cell &cell, double percentile);
 
 // cells[t]: tracker t on the sequence, or pooled. Success protocols: AUC,

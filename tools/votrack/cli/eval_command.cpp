@@ -7,6 +7,7 @@
 #include "eval/eval_trackers.h"
 #include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
+#include "eval/run_provenance.h"
 #include "eval/tracker_alone.h"
 #include "host/host_session_log.h"
 
@@ -47,13 +48,13 @@ const char *const kEvalHelp =
     "development set, ../shared/data/sequences beside the repository.\n"
     "\n"
     "Writes into the output folder, per tracker and run, results/<tracker>/<sequence>.txt (one x,y,w,h\n"
-    "box per frame, 1-based; a lost frame 0,0,0,0) and .csv (per frame the time of the call, whether\n"
-    "the tracker reported the target, the library's mode, confidence and flags), and eval.json (what\n"
-    "was run). Then it scores those files as votrack report does: prints per sequence, overall and\n"
-    "per attribute (a sequence's attributes.txt, VOT's tags) the success-plot AUC, precision at 20\n"
-    "pixels, GOT-10k's AO, SR0.5 and SR0.75, the normalised precision of LaSOT and TrackingNet, the\n"
-    "share of frames tracked (and of absent frames reported as such), median and 99th-percentile time per frame, and "
-    "writes results.txt,\n"
+    "box per frame, 1-based; a lost frame 0,0,0,0) and .csv (per frame the time of the call by the\n"
+    "wall and the CPU clock, whether the tracker reported the target, the library's mode, confidence\n"
+    "and flags), and eval.json (what was run, and what ran it). Then it scores those files as votrack\n"
+    "report does: prints per sequence, overall and per attribute (a sequence's attributes.txt, VOT's\n"
+    "tags) the success-plot AUC, precision at 20 pixels, GOT-10k's AO, SR0.5 and SR0.75, the\n"
+    "normalised precision of LaSOT and TrackingNet, the share of frames tracked (and of absent frames\n"
+    "reported as such), median and 99th-percentile CPU time per frame, and writes results.txt,\n"
     "scores.csv, the success and precision plots (overall, per sequence, per attribute) and\n"
     "report.html, a page that holds all of it with a strip of frames per sequence.\n"
     "\n"
@@ -84,6 +85,15 @@ const char *const kEvalHelp =
     "  --shard K/N          run sequences K, K+N, K+2N, ... only (1 <= K <= N), for spreading a set\n"
     "                       over machines; votrack report merges the shards' output folders\n"
     "  --video              also videos/<sequence>.avi: the ground truth and every tracker's box\n"
+    "  --resume             go on from the runs an interrupted run of the same evaluation (same\n"
+    "                       protocol, trackers, options, sequences and build, as its eval.json says)\n"
+    "                       completed into the output folder; the results equal an uninterrupted run's\n"
+    "\n"
+    "SIGINT (Ctrl-C) or SIGTERM stops every worker; the run prints where its partial results are\n"
+    "(a hidden folder in the output folder) and exits with 128 + the signal. A later run without\n"
+    "--resume removes such folders. eval.json records the library version and source commit, the\n"
+    "command line, host, start and end, --jobs, cores and load averages; the tables give CPU times\n"
+    "(the thread's CPU clock), the .csv files the wall-clock time of each call too.\n"
     "\n"
     "Robustness (--protocol tre, --protocol sre): TRE runs every sequence from 20 evenly spaced\n"
     "frames to its end, SRE 12 times from the first frame with the first box shifted by 10% of its\n"
@@ -162,6 +172,7 @@ int EvalCommand(int argc, char **argv, bool alone)
     options.deviceDir = VOTRACK_DEVICE_DIR;
     options.jobs = CoreCount();
     options.command = alone ? "alone" : "eval";
+    options.commandLine = CommandLine(argc, argv);
     if (alone) {
         options.trackers = {"vo-alone", "ai-alone", "sal-alone", "kcf", "csrt", "mosse"};
     }
@@ -229,6 +240,8 @@ int EvalCommand(int argc, char **argv, bool alone)
             options.shard = ParseShard(value);
         } else if (args.Flag("--video")) {
             options.report.video = true;
+        } else if (args.Flag("--resume")) {
+            options.resume = true;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
             options.report.progress = false;

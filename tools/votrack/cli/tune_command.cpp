@@ -3,6 +3,7 @@
 
 #include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
+#include "eval/run_provenance.h"
 #include "host/host_session_log.h"
 #include "tune/tune.h"
 
@@ -58,6 +59,7 @@ int TuneCommand(int argc, char **argv)
     TuneOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
     options.jobs = CoreCount();
+    options.commandLine = CommandLine(argc, argv);
     options.base.Set(kKeepSwitch, 1);
     std::vector<std::string> configured;
     std::string givenSequencesDir;

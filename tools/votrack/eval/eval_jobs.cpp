@@ -25,7 +25,8 @@ void TakeResult(const EvalTracker &tracker, FrameRecord &record)
 {
     record.hasBox = tracker.HasBox();
     record.box = tracker.CurrentBox();
-    record.ms = tracker.Milliseconds();
+    record.ms = tracker.Time().wallMs;
+    record.cpuMs = tracker.Time().cpuMs;
     record.tracking = tracker.Tracking();
     const EvalTracker::LibraryFields &fields = tracker.Fields();
     record.library = fields.set;

@@ -30,7 +30,9 @@ struct EvalOptions {
     int jobs = 1;                // worker processes
     Shard shard;
     ReportOptions report;
-    int starts = 1; // runs per sequence, each from a shifted first box (start_shifts.h)
+    int starts = 1;          // runs per sequence, each from a shifted first box (start_shifts.h)
+    std::string commandLine; // as typed, for eval.json
+    bool resume = false;     // go on from an interrupted run's partial results
     // false: the result files and eval.json only, quietly (votrack tune scores them itself)
     bool writeReport = true;
 };

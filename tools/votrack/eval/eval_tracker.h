@@ -4,6 +4,7 @@
 #define VOTRACK_EVAL_TRACKER_H
 
 #include "analysis/metrics.h"
+#include "common/call_timer.h"
 #include "eval/protocols/detection_protocol.h"
 #include "vo_tracking.h"
 
@@ -32,7 +33,7 @@ public:
     bool HasBox() const { return mHasBox; }
     const Box &CurrentBox() const { return mBox; }
     bool Tracking() const { return mTracking; } // the tracker itself reports the target
-    double Milliseconds() const { return mMs; }
+    const CallTime &Time() const { return mTime; }
     // The last call did the tracker's work: timed frames are those. The
     // library does none once touch tracking has ended.
     virtual bool Working() const { return mTracking; }
@@ -61,7 +62,7 @@ protected:
     bool mHasBox = false;
     bool mTracking = false;
     Box mBox;
-    double mMs = 0.0;
+    CallTime mTime;
 };
 
 } // namespace votrack

@@ -44,7 +44,7 @@ private:
             }
         }
         TKParamOut out;
-        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mMs);
+        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mTime);
         TakeFields(out);
         mFields.stopReason = TakeReason();
         const std::vector<int32_t> &modes = mSettings.trackingModes;

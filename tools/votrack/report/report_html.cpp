@@ -111,6 +111,8 @@ std::string HtmlPage(const std::string &title, const std::string &body)
            "img { max-width: 100%; height: auto; display: block; margin: 0.3em 0; }\n"
            ".plots img { display: inline-block; max-width: 48%; }\n"
            "pre { background: #f7f7f7; padding: 0.6em; }\n"
+           ".warning { color: #c00; font-weight: bold; }\n"
+           ".commands { white-space: pre-wrap; overflow-wrap: anywhere; }\n"
            "</style>\n</head>\n<body>\n<h1>" +
            HtmlEscape(title) + "</h1>\n" + body + "</body>\n</html>\n";
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/cell_figures.h"
 #include "analysis/evaluation.h"
+#include "analysis/provenance_text.h"
 #include "analysis/score_tables.h"
 #include "analysis/two_sided_tables.h"
 #include "common/error.h"
@@ -99,15 +100,55 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
             rows.back().push_back(Fixed(100.0 * AbsentRight(c), 1) + "%");
         }
     }
-    std::vector<std::string> header = reset
-                                          ? std::vector<std::string>{"tracker",   "accuracy", "failures", "fail/100 fr",
-                                                                     "median ms", "p99 ms",   "acc all",  "EAO"}
-                                          : std::vector<std::string>{"tracker", "AUC", "P@20",  "tracked", "median ms",
-                                                                     "p99 ms",  "AO",  "SR.50", "SR.75",   "NPrec"};
+    const std::string mark = TimesContended(m) ? "*" : "";
+    std::vector<std::string> header =
+        reset ? std::vector<std::string>{"tracker",
+                                         "accuracy",
+                                         "failures",
+                                         "fail/100 fr",
+                                         "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark,
+                                         "acc all",
+                                         "EAO"}
+              : std::vector<std::string>{"tracker",           "AUC", "P@20",  "tracked", "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark, "AO",  "SR.50", "SR.75",   "NPrec"};
     if (absent) {
         header.push_back("absent ok");
     }
     return HtmlTable(id, header, rows);
+}
+
+// Every folder's provenance as a table.
+std::string ProvenanceHtml(const Manifest &manifest)
+{
+    if (manifest.provenance.empty()) {
+        return "<p>Not recorded (the output of an older votrack).</p>\n";
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::string commands;
+    for (const Provenance &p : manifest.provenance) {
+        const std::string folder =
+            (manifest.provenance.size() < 2 ? "this run" : p.dir) + (p.shard.empty() ? "" : " (shard " + p.shard + ")");
+        rows.push_back({folder, p.version + ", " + p.commit, p.host, p.started + " to " + p.ended,
+                        std::to_string(p.jobs) + ", " + std::to_string(p.workers) + ", " + std::to_string(p.cores),
+                        LoadAverages(p.loadStarted) + ", " + LoadAverages(p.loadEnded)});
+        commands += (manifest.provenance.size() < 2 ? "" : p.dir + ": ") + p.commandLine + "\n";
+    }
+    return HtmlTable("provenance",
+                     {"folder", "library, source commit", "host", "UTC", "--jobs, workers, cores",
+                      "load average at start, at end"},
+                     rows) +
+           "<pre class=\"commands\">" + HtmlEscape(commands) + "</pre>\n";
+}
+
+// Above everything: what the reader must know before trusting a figure.
+std::string WarningsHtml(const Manifest &m)
+{
+    std::string html;
+    for (const std::string &warning : ProvenanceWarnings(m)) {
+        html += "<p class=\"warning\">" + HtmlEscape(warning) + "</p>\n";
+    }
+    return html;
 }
 
 // A swatch and its label in one box that does not break, so a narrow page
@@ -172,19 +213,23 @@ public:
         text += FormatTrackerTable(overallTitle, m, overall);
         const std::string legend = TableLegend(m) + UnknownLegend(mEval);
         const std::string attributeTable = groups.empty() ? "" : "\n" + FormatAttributeTable(mEval, groups);
-        text += legend + attributeTable;
+        text += legend + attributeTable + "\n" + ProvenanceText(m);
         const std::vector<TwoSidedRow> twoSided = TwoSidedRows(mEval, groups);
         text += FormatTwoSidedTable(mEval, twoSided);
         std::fputs(text.c_str(), stdout);
+        for (const std::string &warning : ProvenanceWarnings(m)) {
+            std::fprintf(stderr, "votrack: warning: %s\n", warning.c_str());
+        }
         std::fflush(stdout);
         WriteBytes(fs::path(mDir) / "results.txt", text);
         WriteBytes(fs::path(mDir) / "scores.csv", ScoresCsv(mEval));
         WriteBytes(fs::path(mDir) / "stops.csv", StopsCsv(mEval));
 
-        std::string body = "<p>" + HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") +
-                           ", protocol <b>" + HtmlEscape(ProtocolName(m.protocol)) + "</b>, " +
-                           std::to_string(m.sequences.size()) + " sequences, " + std::to_string(totalFrames) +
-                           " frames" + pooledRuns + (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
+        std::string body = WarningsHtml(m) + "<p>" +
+                           HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") + ", protocol <b>" +
+                           HtmlEscape(ProtocolName(m.protocol)) + "</b>, " + std::to_string(m.sequences.size()) +
+                           " sequences, " + std::to_string(totalFrames) + " frames" + pooledRuns +
+                           (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
                            "; switches: " + HtmlEscape(m.switches) + "</p>\n" + ColourKey(m);
         body += "<h2>Overall</h2>\n" + TrackerTableHtml("overall", m, overall);
         body += "<div class=\"plots\">\n";
@@ -206,6 +251,7 @@ public:
                                                                   TrackerPoints(m, overallTwoSided))));
         body += SequenceSection();
         body += "<h2>Notes</h2>\n<pre>" + HtmlEscape(legend) + "</pre>\n";
+        body += "<h2>Provenance</h2>\n" + ProvenanceHtml(m);
         WriteBytes(fs::path(mDir) / "report.html", HtmlPage("Tracking evaluation: " + ProtocolTitle(m), body));
     }
 
@@ -337,6 +383,11 @@ void WriteReportFolder(const std::vector<std::string> &dirs, const std::string &
         }
     }
     const Evaluation evaluation = LoadEvaluation(dirs, options.only);
+    // What a report stopped halfway left: nothing to go on from.
+    for (const std::string &stale : StagedFolder::Stale(outDir)) {
+        std::error_code ec;
+        fs::remove_all(stale, ec);
+    }
     StagedFolder stage(outDir);
     WriteReport(evaluation, stage.Path(), options);
     stage.Commit();

@@ -58,6 +58,7 @@ SettingResult RunSetting(const TuneOptions &options, const Setting &setting, con
     eval.jobs = options.jobs;
     eval.starts = options.starts;
     eval.writeReport = false;
+    eval.commandLine = options.commandLine;
     RunEval(eval);
     const Evaluation evaluation = LoadEvaluation({dir});
     std::vector<size_t> all;

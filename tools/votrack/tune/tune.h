@@ -25,6 +25,7 @@ struct TuneOptions {
     double maxFalseBox = kDefaultMaxFalseBox;
     std::string outDir;
     std::string deviceDir;
+    std::string commandLine; // as typed, for every setting's eval.json
     bool progress = true;
 };
 

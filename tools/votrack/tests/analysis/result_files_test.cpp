@@ -58,6 +58,7 @@ TEST(ResultFiles, WriteThenReadGivesTheSameRecords)
     failure.event = FrameEvent::Failure;
     failure.timed = true;
     failure.ms = 2.0;
+    failure.cpuMs = 1.25;
     written.push_back(failure);
     FrameRecord skipped;
     skipped.frame = 9;
@@ -79,6 +80,7 @@ TEST(ResultFiles, WriteThenReadGivesTheSameRecords)
             EXPECT_DOUBLE_EQ(read[i].box.height, written[i].box.height);
         }
         EXPECT_DOUBLE_EQ(read[i].ms, written[i].ms);
+        EXPECT_DOUBLE_EQ(read[i].cpuMs, written[i].cpuMs);
         EXPECT_EQ(read[i].timed, written[i].timed);
         EXPECT_EQ(read[i].tracking, written[i].tracking);
         EXPECT_EQ(read[i].event, written[i].event);
@@ -141,6 +143,10 @@ TEST(ResultFiles, MalformedFilesNameTheLine)
         {"unknown event", "1,2,3,4\n",
          "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n1,0.5,0,1,jump,,,,,\n",
          "r.csv:2:"},
+        {"no CPU time under its header", "1,2,3,4\n",
+         "frame,ms,cpuMs,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n1,0.5,0,1,start,,,,,"
+         "\n",
+         "r.csv:2:"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +164,23 @@ TEST(ResultFiles, MalformedFilesNameTheLine)
         }
         fs::remove_all(dir);
     }
+}
+
+// A frame file of a votrack that timed by the wall clock only still reads;
+// its calls have no CPU time.
+TEST(ResultFiles, WallClockOnlyFilesReadWithoutCpuTimes)
+{
+    const fs::path dir = fs::temp_directory_path() / ("votrack-wall-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "r.txt") << "1,2,3,4\n1,2,3,4\n";
+    std::ofstream(dir / "r.csv") << "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n"
+                                    "1,0.5,0,1,start,,,,,\n2,0.75,1,1,track,4,touch,0.5,0,0\n";
+    const std::vector<FrameRecord> read = ReadRunFiles(dir.string(), "r", 1);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_DOUBLE_EQ(read[1].ms, 0.75);
+    EXPECT_LT(read[1].cpuMs, 0.0);
+    EXPECT_TRUE(read[1].library && read[1].timed);
+    fs::remove_all(dir);
 }
 
 } // namespace

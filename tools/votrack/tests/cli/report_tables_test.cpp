@@ -79,7 +79,7 @@ std::vector<std::string> Words(const std::string &text)
     return words;
 }
 
-// The names of a text header's columns: they stand at least two blanks apart ("median ms").
+// The names of a text header's columns: they stand at least two blanks apart ("med cpu ms").
 std::vector<std::string> HeaderNames(const std::string &header)
 {
     std::vector<std::string> names;
@@ -92,12 +92,13 @@ std::vector<std::string> HeaderNames(const std::string &header)
 }
 
 // The figures of a row under the columns that may read "n/a" for want of
-// knowledge: the tracked share and the times.
+// knowledge: the tracked share and the times (their headers end "cpu ms").
 std::string Watched(const std::vector<std::string> &header, const std::vector<std::string> &row)
 {
     std::string watched;
     for (size_t c = 0; c < header.size() && c < row.size(); ++c) {
-        if (header[c] == "tracked" || header[c] == "median ms" || header[c] == "p99 ms") {
+        const std::string &name = header[c];
+        if (name == "tracked" || (name.size() > 6 && name.compare(name.size() - 6, 6, "cpu ms") == 0)) {
             watched += (watched.empty() ? "" : " ") + row[c];
         }
     }
@@ -159,6 +160,9 @@ void CheckHtml(const std::string &html, const std::vector<Tracker> &trackers, si
     for (const Table &table : HtmlTables(html)) {
         SCOPED_TRACE(table.id);
         ids.insert(table.id);
+        if (table.id == "provenance") { // a row per folder the results came from
+            continue;
+        }
         for (const auto &row : table.rows) {
             EXPECT_EQ(row.size(), table.header.size()) << (row.empty() ? "" : row.front());
         }
@@ -195,7 +199,7 @@ void CheckHtml(const std::string &html, const std::vector<Tracker> &trackers, si
         }
     }
     ids.erase("stops"); // only where a rule ended tracking
-    EXPECT_EQ(ids, (std::set<std::string>{"overall", "sequences", "attributes", "two-sided"}));
+    EXPECT_EQ(ids, (std::set<std::string>{"overall", "sequences", "attributes", "provenance", "two-sided"}));
 }
 
 void CheckScores(const std::string &csv, const std::vector<Tracker> &trackers, const std::vector<std::string> &seqs,
