@@ -117,12 +117,14 @@ TEST(ResultFiles, FrameFilesWithoutTheStopReasonStillRead)
     const fs::path dir = fs::temp_directory_path() / ("votrack-noreason-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "r.txt") << "1,2,3,4\n0,0,0,0\n";
-    std::ofstream(dir / "r.csv") << "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n"
-                                    "1,0.5,0,1,start,4,touch,1.000000,0,0\n2,0.5,0,0,track,0,none,0.000000,0,0\n";
+    std::ofstream(dir / "r.csv")
+        << "frame,ms,cpuMs,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n"
+           "1,0.5,0.4,0,1,start,4,touch,1.000000,0,0\n2,0.5,0.25,1,0,track,0,none,0.000000,0,0\n";
     const std::vector<FrameRecord> read = ReadRunFiles(dir.string(), "r", 1);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_TRUE(read[0].library);
     EXPECT_EQ(read[1].stopReason, "");
+    EXPECT_DOUBLE_EQ(read[1].cpuMs, 0.25);
     EXPECT_FALSE(read[1].tracking);
     fs::remove_all(dir);
 }
