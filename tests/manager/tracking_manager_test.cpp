@@ -63,15 +63,11 @@ TEST_F(TrackingManagerTest, CreateFillsEveryRowAndDestroyEmptiesThem)
 {
     TrackingManager manager;
     ASSERT_EQ(manager.Create(), 0);
-    // Without an inference service the saliency state cannot take its tracker and is left out.
-    const bool service = AiModelManagerProxy::GetInstance() != nullptr;
+    // The saliency switch is off, so its state is created without its tracker: every row is
+    // filled whether or not this build has an inference service.
     for (size_t i = 0; i < kTrackingStateNum; ++i) {
         const TrackingStateInfo &row = TrackingStateTable()[i];
-        if (service || std::string(row.name) != "SaliencyTrackingState") {
-            EXPECT_NE(row.state, nullptr) << row.name;
-        } else {
-            EXPECT_EQ(row.state, nullptr) << row.name;
-        }
+        EXPECT_NE(row.state, nullptr) << row.name;
     }
     manager.Destroy();
     for (size_t i = 0; i < kTrackingStateNum; ++i) {
