@@ -3,55 +3,48 @@
 // of hanging the test. Header-only and dependent on the public header alone,
 // so host tests can use it too.
 //
-// The watched creation runs in a forked child rather than on a second thread:
-// under qemu-user a thread the test starts can spin for ever, and the
-// aarch64 suite runs there.
+// The watchdog is an alarm on the calling thread, not a second thread or a
+// forked child: under the qemu-user that runs the aarch64 suite, neither a
+// thread nor a child of the test gets to run. The alarm's handler is
+// installed without SA_RESTART, so an open that blocks on the FIFO returns
+// EINTR and the creation comes back.
 #ifndef TESTS_SUPPORT_CREATE_WATCHDOG_H
 #define TESTS_SUPPORT_CREATE_WATCHDOG_H
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "vo_tracking.h"
 
-// returned says whether a creation in a child process came back within ten
-// seconds. If it did, the creation is done again here and its result returned
-// (the caller's log captures and later calls see this one); if not, the child
-// is killed and -1 returned. fifoPath is kept for the callers' sake: a child
-// that hangs on it is killed, so no writer is needed.
+namespace create_watchdog {
+inline volatile sig_atomic_t g_fired = 0;
+inline void OnAlarm(int)
+{
+    g_fired = 1;
+}
+} // namespace create_watchdog
+
+// The result of CreateVoTrackingAlgo; returned says whether it came back
+// within ten seconds without the alarm's help. fifoPath names the FIFO the
+// creation may wait on; the alarm needs no writer to end that wait.
 inline int CreateWithWatchdog(const std::string &fifoPath, bool &returned)
 {
     (void)fifoPath;
-    returned = false;
-    const pid_t child = fork();
-    if (child < 0) {
-        return -1;
-    }
-    if (child == 0) {
-        const int result = CreateVoTrackingAlgo();
-        DestroyVoTrackingAlgo();
-        _exit(result == 0 ? 0 : 1);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            returned = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!returned) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return -1;
-    }
-    return CreateVoTrackingAlgo();
+    struct sigaction alarmAction {};
+    alarmAction.sa_handler = create_watchdog::OnAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    alarmAction.sa_flags = 0;
+    struct sigaction previous {};
+    sigaction(SIGALRM, &alarmAction, &previous);
+    create_watchdog::g_fired = 0;
+    alarm(10);
+    const int result = CreateVoTrackingAlgo();
+    alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
+    returned = create_watchdog::g_fired == 0;
+    return result;
 }
 
 #endif // TESTS_SUPPORT_CREATE_WATCHDOG_H
