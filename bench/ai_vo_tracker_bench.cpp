@@ -23,9 +23,9 @@
 #include "ai/ai_tk_model_manager.h"
 #include "ai/ai_vo_tracker.h"
 #include "device_dir.h"
-#include "kcf/vo_tracker_test_frames.h"
 #include "support/allocation_counter.h"
 #include "support/nv21_frame.h"
+#include "support/vo_tracker_test_frames.h"
 #include "utils/ai_tk_utils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kcf/vo_tracker_feature.h"
+#include "kcf/features/vo_tracker_feature.h"
 #include "support/allocation_counter.h"
 #include "support/nv21_frame.h"
 #include "support/shaded_frame.h"

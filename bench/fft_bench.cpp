@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "kcf/fft.h"
-#include "kcf/fft_forms.h"
+#include "kcf/fft/fft.h"
+#include "kcf/fft/fft_forms.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "device_dir.h"
-#include "kcf/vo_tracker_test_frames.h"
 #include "support/allocation_counter.h"
 #include "support/bench_device_dir.h"
 #include "support/control_file.h"
+#include "support/vo_tracker_test_frames.h"
 #include "vo_tracking.h"
 
 namespace {

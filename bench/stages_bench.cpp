@@ -18,13 +18,13 @@
 
 #include <unistd.h>
 
-#include "kcf/feature_kernels.h"
-#include "kcf/fhog.h"
-#include "kcf/vo_tracker.h"
-#include "kcf/vo_tracker_feature.h"
-#include "kcf/vo_tracker_test_access.h"
+#include "kcf/features/feature_kernels.h"
+#include "kcf/features/vo_tracker_feature.h"
+#include "kcf/fhog/fhog.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "support/nv21_frame.h"
 #include "support/shaded_frame.h"
+#include "support/vo_tracker_test_access.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "device_dir.h"
-#include "kcf/vo_tracker.h"
-#include "kcf/vo_tracker_test_frames.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "soft_aiv_context.h"
 #include "support/allocation_counter.h"
 #include "support/bench_device_dir.h"
 #include "support/control_file.h"
 #include "support/median_reporter.h"
+#include "support/vo_tracker_test_frames.h"
 #include "vo_tracking.h"
 
 namespace {

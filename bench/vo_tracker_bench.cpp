@@ -28,7 +28,7 @@
 #include <opencv2/tracking/tracking_legacy.hpp>
 
 #include "device_dir.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "support/allocation_counter.h"
 #include "support/bench_device_dir.h"
 #include "support/control_file.h"

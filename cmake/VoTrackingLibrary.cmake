@@ -23,7 +23,7 @@ target_link_libraries(votracking_objects PUBLIC PkgConfig::SAFEC tinyxml2::tinyx
 # The AVX form of the transform; FFTApply2d runs it only on CPUs with AVX. No
 # FMA: fused multiply-adds would change its results.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kcf/fft_form_avx.cpp
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kcf/fft/fft_form_avx.cpp
     TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -mavx)
 endif()
 # The one source that calls a library which may throw catches it there.

@@ -173,9 +173,21 @@ struct TKParamIn {
     uint8_t reserved1873[7];
 };
 
+// The mode that tracked on a frame, as TKParamOut.trackingType reports it. The
+// field stays an int32_t: the size of an enum is the compiler's choice, the
+// record's layout is not.
+enum TKTrackingType {
+    TK_TRACKING_NONE = 0,
+    TK_TRACKING_SMART_ZOOM = 1,
+    TK_TRACKING_DETECTION = 2,
+    TK_TRACKING_MOTION = 3,
+    TK_TRACKING_TOUCH = 4,
+    TK_TRACKING_SALIENCY = 5
+};
+
 struct TKParamOut {
     TKRect rect;
-    int32_t trackingType; // 0 none, 1 smart zoom, 2 detection, 3 motion, 4 touch, 5 saliency
+    int32_t trackingType; // a TKTrackingType
     int32_t label;
     float confidence;
     uint8_t reserved28[628];

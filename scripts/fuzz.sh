@@ -134,7 +134,7 @@ coverage() {
   local llvm_bin
   llvm_bin="$(dirname "$(readlink -f "$CLANGXX")")"
   "$llvm_bin/llvm-profdata" merge -sparse "$profiles"/*.profraw -o "$dir/fuzz.profdata"
-  local files=("$PWD"/src/kcf/vo_tracker_aiv.cpp "$PWD"/src/ai/ai_vo_tracker.cpp "$PWD"/src/ai/ai_post_process.cpp
+  local files=("$PWD"/src/kcf/tracker/vo_tracker_aiv.cpp "$PWD"/src/ai/ai_vo_tracker.cpp "$PWD"/src/ai/ai_post_process.cpp
     "$PWD"/src/ai/ai_pre_process.cpp "$PWD"/src/utils/kalman_filter.cpp "$PWD"/src/utils/kalman_filter_tracker.cpp)
   "$llvm_bin/llvm-cov" report "${objects[@]:1}" -instr-profile="$dir/fuzz.profdata" "${files[@]}"
   "$llvm_bin/llvm-cov" report -show-functions "${objects[@]:1}" -instr-profile="$dir/fuzz.profdata" "${files[@]}"

@@ -9,7 +9,7 @@
 #include "harness/fuzz_values.h"
 #include "harness/harness_session.h"
 #include "inference/ai_model_manager_proxy.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 
 namespace FuzzHarness {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kcf/vo_tracker_geometry.h"
 #include "utils/ai_tk_utils.h"
+#include "utils/vo_tracker_geometry.h"
 #include "utils/zeroed_buffer.h"
 
 namespace Tracking {

@@ -5,11 +5,11 @@
 #include "ai/ai_model_load.h"
 #include "device_dir.h"
 #include "inference/ai_model_manager_proxy.h"
-#include "kcf/vo_tracker_geometry.h"
 #include "safe_c.h"
 #include "tracker/tracker_singleton.h"
 #include "utils/ai_tk_utils.h"
 #include "utils/tk_utils.h"
+#include "utils/vo_tracker_geometry.h"
 #include "vo_log.h"
 
 namespace Tracking {

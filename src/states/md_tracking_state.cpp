@@ -1,8 +1,9 @@
 #include "states/md_tracking_state.h"
 
 #include "config/vo_tracking_config.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "manager/state_singleton.h"
+#include "states/detector_labels.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -66,8 +67,8 @@ void MdTrackingState::Prepare(const TKParamIn &in)
 void MdTrackingState::Run(TKParamOut &out)
 {
     out.rect = mMotionRect;
-    out.trackingType = 3;
-    out.label = 0;
+    out.trackingType = TK_TRACKING_MOTION;
+    out.label = kNoLabel;
     out.confidence = 1.0F;
     out.trackingValid = 1;
     out.imageWidth = mImageWidth;

@@ -2,7 +2,7 @@
 #include "states/od_tracking_state.h"
 
 #include "config/vo_tracking_config.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "manager/state_singleton.h"
 #include "states/state_output.h"
 #include "utils/tk_utils.h"
@@ -80,7 +80,7 @@ void OdTrackingState::ClearUp()
     mGlobalState = 0;
     mSceneChangeState = 0;
     mOdTrackingType = kSearching;
-    mTrackLabel = 0;
+    mTrackLabel = kNoLabel;
     mTrackerState = kIdle;
     mStreamType = 0;
     mSzRoiPending = false;
@@ -127,11 +127,11 @@ void OdTrackingState::PostProcessTrackingReult(TKParamOut &out) const
 
     out.rect = mTrackRect;
     if (mOdTrackingType == kSmartZoomTracking) {
-        out.trackingType = 1;
+        out.trackingType = TK_TRACKING_SMART_ZOOM;
     } else if (mOdTrackingType == kDetectionTracking) {
-        out.trackingType = 2;
+        out.trackingType = TK_TRACKING_DETECTION;
     } else {
-        out.trackingType = 0;
+        out.trackingType = TK_TRACKING_NONE;
     }
     out.label = mTrackLabel;
     out.confidence = mConfidence;

@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "manager/tracking_state_base.h"
+#include "states/detector_labels.h"
 #include "tracker/tracker_common.h"
 #include "utils/failure_run.h"
 
 namespace Tracking {
 
 class KalmanFilterTracker;
-using AiDetectionLabel = int32_t;
 
 class OdTrackingState : public TrackingStateBase {
 public:
@@ -77,7 +77,7 @@ private:
     TrackingPoint GlobalMotion(TrackingPoint centre);
 
     TKRect mTargetRect = {0, 0, 0, 0};
-    AiDetectionLabel mTargetLabel = 0;
+    AiDetectionLabel mTargetLabel = kNoLabel;
     bool mTargetUpdated = false;
     TrackerInput mTrackerInput;
     VoTrackingConfig *mConfig = nullptr;
@@ -91,7 +91,7 @@ private:
     int32_t mBorderMarginY = 0;
     TKRect mTrackRect = {0, 0, 0, 0};
     float mConfidence = 0.0F;
-    int32_t mTrackLabel = 0;
+    int32_t mTrackLabel = kNoLabel;
     int32_t mTrackerState = kIdle;
     int32_t mModelRunState = kModelKcf;
     int32_t mOdTrackingType = kSearching;

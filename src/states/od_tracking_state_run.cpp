@@ -114,7 +114,7 @@ void OdTrackingState::ProcessAitrackingMode()
 
 void OdTrackingState::DecideModel()
 {
-    const bool aiLabel = mTrackLabel >= 1 && mTrackLabel <= 4;
+    const bool aiLabel = mTrackLabel >= kAiTakeOverFirstLabel && mTrackLabel <= kAiTakeOverLastLabel;
     const bool unsteady = mSceneChangeState == 1 || mGlobalState == 0;
     if (mModelRunState == kModelKcf && mConfidence < kAiTakeOverConfidence && aiLabel && unsteady && mAiHasTemplate) {
         VO_LOGI("Od Tracking: the neural tracker takes over by the takeover rule: conf=%f < %f, label=%d, "

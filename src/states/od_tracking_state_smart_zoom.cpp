@@ -4,10 +4,10 @@
 #include <climits>
 
 #include "config/vo_tracking_config.h"
-#include "kcf/vo_tracker_geometry.h"
 #include "states/od_tracking_state.h"
 #include "states/od_tracking_state_geometry.h"
 #include "utils/tk_utils.h"
+#include "utils/vo_tracker_geometry.h"
 #include "vo_log.h"
 
 namespace Tracking {

@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kcf/vo_tracker_geometry.h"
 #include "states/od_tracking_state.h"
 #include "utils/kalman_filter_tracker.h"
 #include "utils/tk_utils.h"
+#include "utils/vo_tracker_geometry.h"
 #include "vo_log.h"
 
 namespace Tracking {

@@ -15,16 +15,17 @@
 namespace Tracking {
 namespace {
 
-// Detection classes compete by rank first: label 1 above labels 2 to 5 above the rest.
+// Detection classes compete by rank first: the top-ranked label above the
+// second-ranked ones above the rest.
 int ClassRank(AiDetectionLabel label)
 {
-    if (label == 0) {
+    if (label == kNoLabel) {
         return 0;
     }
-    if (label == 1) {
+    if (label == kTopRankLabel) {
         return 3;
     }
-    if (label >= 2 && label <= 5) {
+    if (label >= kSecondRankFirstLabel && label <= kSecondRankLastLabel) {
         return 2;
     }
     return 1;
@@ -33,19 +34,16 @@ int ClassRank(AiDetectionLabel label)
 // Smallest side a detection needs while no target is tracked.
 int32_t SearchMinSide(AiDetectionLabel label)
 {
-    switch (label) {
-        case 1:
-            return 90;
-        case 3:
-            return 80;
-        case 7:
-        case 10:
-            return 120;
-        case kMoonLabel:
-            return 10;
-        default:
-            return 60;
+    if (label == kTopRankLabel) {
+        return 90;
     }
+    if (label == kMidSideSearchLabel) {
+        return 80;
+    }
+    if (kLargeSideSearchLabels.Has(label)) {
+        return 120;
+    }
+    return label == kMoonLabel ? 10 : 60;
 }
 
 constexpr int32_t kTrackingMinSide = 50;
@@ -58,7 +56,7 @@ constexpr float kLargerAreaRatio = 1.5F;
 
 constexpr int32_t kKeepLimit = 15;
 constexpr int32_t kKeepLimitMoon = 30;
-constexpr int32_t kKeepLimitVehicle = 25;
+constexpr int32_t kKeepLimitLong = 25;
 
 constexpr float kReInitRoiConfidence = 0.2F;
 constexpr float kReInitIou = 0.4F;
@@ -185,8 +183,8 @@ void OdTrackingState::OdTrackerUpdateProcess(const TKParamIn &in)
     int32_t limit = kKeepLimit;
     if (in.szRoiLabel == kMoonLabel) {
         limit = kKeepLimitMoon;
-    } else if (in.szRoiLabel == 2 || in.szRoiLabel == 3) {
-        limit = kKeepLimitVehicle;
+    } else if (kLongKeepLabels.Has(in.szRoiLabel)) {
+        limit = kKeepLimitLong;
     }
     if (mOdTrackingKeepCnt < limit) {
         ++mOdTrackingKeepCnt;
@@ -273,7 +271,7 @@ bool OdTrackingState::OdInputFilter(AiDetectionLabel label, TKRect rect) const
     float fraction = kSearchCentralFraction;
     if (tracking) {
         fraction = kTrackingCentralFraction;
-    } else if (label == 16 || label == 19) {
+    } else if (kWideSearchLabels.Has(label)) {
         fraction = kSearchWideCentralFraction;
     }
     const int32_t m = static_cast<int32_t>(static_cast<float>(std::min(mFrameWidth, mFrameHeight)) * fraction);
@@ -289,7 +287,7 @@ bool OdTrackingState::JudgeOdTrackerReInit(const TKParamIn &in, TKPoint ref, int
     }
     float ratioLimit = 1.6F;
     float iouFloor = 0.1F;
-    if (mTargetLabel == 4 || mTargetLabel == 16 || mTargetLabel == 17 || mTargetLabel == 19) {
+    if (kStrictReInitLabels.Has(mTargetLabel)) {
         ratioLimit = 1.4F;
         iouFloor = 0.2F;
     }
@@ -309,7 +307,7 @@ bool OdTrackingState::JudgeOdTrackerReInit(const TKParamIn &in, TKPoint ref, int
     if (in.szRoiConfidence < kReInitRoiConfidence) {
         return true;
     }
-    if (mTargetLabel == 1 || mTargetLabel == 2 || mTargetLabel == 3 || mTargetLabel == kMoonLabel) {
+    if (kAlwaysReInitLabels.Has(mTargetLabel)) {
         return true;
     }
     const bool boxChanged = changeRatio > ratioLimit || iou < kReInitIou;

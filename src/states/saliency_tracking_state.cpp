@@ -3,6 +3,7 @@
 #include "ai/saliency_tracker.h"
 #include "config/vo_tracking_config.h"
 #include "manager/state_singleton.h"
+#include "states/detector_labels.h"
 #include "states/state_output.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
@@ -12,7 +13,6 @@ namespace {
 
 StateSingleton<SaliencyTrackingState> g_saliencyTrackingState("g_saliencyTrackingState is null");
 
-constexpr int32_t kSalientLabel = 25;
 constexpr float kRetargetIou = 0.5F;
 // The tracker's raw scores: above this the frame counts as confident.
 constexpr float kConfidentScore = 3.0F;
@@ -209,7 +209,7 @@ void SaliencyTrackingState::Run(TKParamOut &out)
     }
     out.rect = mTrackRect;
     out.confidence = mConfidence;
-    out.trackingType = 5;
+    out.trackingType = TK_TRACKING_SALIENCY;
     out.label = kSalientLabel;
     out.trackingValid = 1;
     out.imageWidth = width;

@@ -2,6 +2,7 @@
 #ifndef STATES_STATE_OUTPUT_H
 #define STATES_STATE_OUTPUT_H
 
+#include "states/detector_labels.h"
 #include "vo_tracking.h"
 
 namespace Tracking {
@@ -11,8 +12,8 @@ namespace Tracking {
 inline void WriteNoTarget(TKParamOut &out)
 {
     out.rect = TKRect{0, 0, 0, 0};
-    out.trackingType = 0;
-    out.label = 0;
+    out.trackingType = TK_TRACKING_NONE;
+    out.label = kNoLabel;
     out.confidence = 0.0F;
     out.trackingValid = 0;
     out.imageWidth = 0;

@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "config/vo_tracking_config.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "manager/state_singleton.h"
+#include "states/detector_labels.h"
 #include "states/state_output.h"
 #include "states/target_padding.h"
 #include "utils/tk_utils.h"
@@ -191,8 +192,8 @@ void TodTrackingState::Run(TKParamOut &out)
         centre.x < marginX || centre.y < marginY || centre.x > width - marginX || centre.y > height - marginY;
 
     out.rect = mTrackRect;
-    out.trackingType = 4;
-    out.label = 0;
+    out.trackingType = TK_TRACKING_TOUCH;
+    out.label = kNoLabel;
     out.confidence = mConfidence;
     out.trackingValid = 1;
     out.imageWidth = width;

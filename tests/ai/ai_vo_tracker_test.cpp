@@ -12,11 +12,11 @@
 
 #include "device_dir.h"
 #include "inference/ai_model_manager_proxy.h"
-#include "kcf/vo_tracker_test_frames.h"
 #include "support/log_capture.h"
 #include "support/model_files.h"
 #include "support/nv21_frame.h"
 #include "support/test_dir.h"
+#include "support/vo_tracker_test_frames.h"
 
 // The host stand-in of the inference service logs through its own copy of the
 // log; present only in builds that link the stand-in.

@@ -4,9 +4,9 @@
 // build runs this to show that its suite ran the vector forms.
 #include <cstdio>
 
-#include "kcf/correlation_kernels.h"
-#include "kcf/feature_kernels.h"
-#include "kcf/fft_forms.h"
+#include "kcf/correlation/correlation_kernels.h"
+#include "kcf/features/feature_kernels.h"
+#include "kcf/fft/fft_forms.h"
 
 int main()
 {

@@ -3,7 +3,7 @@
 #include "ai/ai_vo_tracker.h"
 #include "device_dir.h"
 #include "inference/ai_model_manager_proxy.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "states/od_tracking_state_test_support.h"
 #include "support/log_capture.h"
 #include "support/model_files.h"

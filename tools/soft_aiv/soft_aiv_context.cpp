@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kcf/gaussian_kernel.h"
+#include "kcf/correlation/gaussian_kernel.h"
 
 namespace SoftAiv {
 namespace {

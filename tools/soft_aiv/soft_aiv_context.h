@@ -40,7 +40,7 @@
 #include <memory>
 #include <vector>
 
-#include "kcf/vo_tracker_feature.h"
+#include "kcf/features/vo_tracker_feature.h"
 #include "vo_tracking.h"
 
 namespace SoftAiv {

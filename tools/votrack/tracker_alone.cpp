@@ -7,7 +7,7 @@
 #include "ai/ai_vo_tracker.h"
 #include "ai/saliency_tracker.h"
 #include "device_dir.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "tracker/tracker_common.h"
 #include "vo_log.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kcf/vo_tracker.h"
-#include "kcf/vo_tracker_test_frames.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "soft_aiv_context.h"
 #include "support/log_capture.h"
+#include "support/vo_tracker_test_frames.h"
 
 namespace {
 

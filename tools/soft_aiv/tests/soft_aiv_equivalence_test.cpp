@@ -13,9 +13,9 @@
 #include <ostream>
 #include <string>
 
-#include "kcf/vo_tracker.h"
-#include "kcf/vo_tracker_test_frames.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "soft_aiv_context.h"
+#include "support/vo_tracker_test_frames.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "frame_source.h"
 #include "ground_truth.h"
-#include "kcf/vo_tracker.h"
+#include "kcf/tracker/vo_tracker.h"
 #include "nv21.h"
 #include "soft_aiv_context.h"
 

@@ -1,0 +1,294 @@
+// VoTracker per-frame tracking: response peak and quality, scale search, box
+// update and the gate in front of the model update.
+#include <cmath>
+
+#include "kcf/fft/fft.h"
+#include "kcf/tracker/vo_tracker.h"
+#include "utils/vo_tracker_geometry.h"
+#include "vo_log.h"
+
+namespace Tracking {
+namespace {
+constexpr int kInverse = 1;
+// Below this peak the scale search is skipped and the box is not moved.
+constexpr float kMinPeak = 0.12F;
+constexpr float kLowConfidenceRatio = 0.7F;
+constexpr float kLowApceRatio = 0.45F;
+// A held target (keepCnt > 0) below this confidence is not learnt.
+constexpr float kHeldLearnConfidence = 0.35F;
+
+// Offset of the parabola through (-1, a), (0, peak), (1, b) from its centre.
+float SubCellCorrection(float peak, float a, float b)
+{
+    const float denominator = 2.0F * peak - b - a;
+    if (std::fabs(denominator) <= kFloatEpsilon) {
+        return 0.0F;
+    }
+    return static_cast<float>(0.5 * (static_cast<double>(b) - static_cast<double>(a)) /
+                              static_cast<double>(denominator));
+}
+} // namespace
+
+void VoTracker::ObjectDetect(TrackerInput input, TrackingResult &result)
+{
+    SetPaddedRoi(input.padding);
+    mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+    result.peak = Detect(result.apce, result.offset);
+}
+
+float VoTracker::Detect(float &apce, TrackingPoint &offset)
+{
+    GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm, ModelSpectra());
+    return DetectAiv(apce, offset);
+}
+
+float VoTracker::DetectAiv(float &apce, TrackingPoint &offset)
+{
+    const int32_t cells = mSizeX * mSizeY;
+    for (int32_t i = 0; i < cells; ++i) {
+        const float ar = mAlphaFreq[2 * i];
+        const float ai = mAlphaFreq[2 * i + 1];
+        const float kr = mKernelFreq[2 * i];
+        const float ki = mKernelFreq[2 * i + 1];
+        mKernelFreq[2 * i] = ar * kr - ai * ki;
+        mKernelFreq[2 * i + 1] = ar * ki + ai * kr;
+    }
+    FFTApply2d(mKernelFreq + 1, mKernelFreq, mWork + 1, mWork, mFftSize, kInverse);
+
+    const float n = static_cast<float>(cells);
+    // First maximum wins; a map without a positive value reports 0 at (0, 0).
+    float peak = 0.0F;
+    float minimum = 1.0F;
+    int32_t peakRow = 0;
+    int32_t peakCol = 0;
+    for (int32_t i = 0; i < mSizeY; ++i) {
+        for (int32_t j = 0; j < mSizeX; ++j) {
+            const int32_t cell = i * mSizeX + j;
+            const float value = mWork[2 * cell] / n;
+            mResponse[cell] = value;
+            if (value > peak) {
+                peak = value;
+                peakRow = i;
+                peakCol = j;
+            }
+            if (value < minimum) {
+                minimum = value;
+            }
+        }
+    }
+
+    float energy = 0.0F;
+    for (int32_t i = 0; i < cells; ++i) {
+        const float centred = mResponse[i] - minimum;
+        energy += centred * centred;
+    }
+    const float mean = energy / n;
+    apce = mean > kFloatEpsilon ? (peak - minimum) * (peak - minimum) / mean : 0.0F;
+
+    float px = static_cast<float>(peakCol);
+    if (peakCol > 0 && peakCol < mSizeX - 1) {
+        const float *row = mResponse + peakRow * mSizeX;
+        px = static_cast<float>(peakCol) + SubCellCorrection(peak, row[peakCol - 1], row[peakCol + 1]);
+    }
+    float py = static_cast<float>(peakRow);
+    if (peakRow > 0 && peakRow < mSizeY - 1) {
+        const float above = mResponse[(peakRow - 1) * mSizeX + peakCol];
+        const float below = mResponse[(peakRow + 1) * mSizeX + peakCol];
+        py = static_cast<float>(peakRow) + SubCellCorrection(peak, above, below);
+    }
+    offset.x = px - static_cast<float>(mSizeX) * 0.5F;
+    offset.y = py - static_cast<float>(mSizeY) * 0.5F;
+    return peak;
+}
+
+void VoTracker::MultiscaleDetect(TrackerInput input, TrackingResult &result, float &width, float &height)
+{
+    ScaleSearch(input, result, width, height, false);
+}
+
+bool VoTracker::WantsScaleSearch(const TrackingResult &detection) const
+{
+    return detection.peak > kMinPeak && std::fabs(mScaleStep - 1.0F) > kFloatEpsilon;
+}
+
+void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height,
+                            bool accelerated)
+{
+    for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {
+        const float factor = kTrialFactors[trialIndex];
+        // Growth stops where the box could no longer be held in int32 sums.
+        if (factor > 1.0F && (width * factor > static_cast<float>(kMaxTrackedExtent) ||
+                              height * factor > static_cast<float>(kMaxTrackedExtent))) {
+            return;
+        }
+        // The window never shrinks below one pixel: the box handed out would be empty.
+        if (factor < 1.0F && (width * factor < 1.0F || height * factor < 1.0F)) {
+            continue;
+        }
+        TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
+        if (accelerated) {
+            // The accelerator measured every trial window in the frame's one request.
+            ReadAivKernel(kAivKernelSmaller + trialIndex);
+            trial.peak = DetectAiv(trial.apce, trial.offset);
+        } else {
+            SetPaddedRoi(input.padding * factor);
+            mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+            trial.peak = Detect(trial.apce, trial.offset);
+        }
+        if (trial.peak * mScaleWeight > result.peak) {
+            result = trial;
+            width *= factor;
+            height *= factor;
+            mScale *= factor;
+            return;
+        }
+    }
+}
+
+void VoTracker::UpdateStatistics(const TrackingResult &result)
+{
+    if (mFrameCnt == 1) {
+        mApceSum = 0.0F;
+        mConfidenceSum = 0.0F;
+    }
+    mAPCE = result.apce;
+    mConfidence = result.peak;
+    mApceSum += mAPCE;
+    mConfidenceSum += mConfidence;
+    // Only an InitThenUpdate on a tracker never initialised sees a count of 0.
+    const float count = mFrameCnt == 0 ? 1.0F : static_cast<float>(mFrameCnt);
+    mHistoryAverageAPCE = mApceSum / count;
+    mHistoryAverageConfidence = mConfidenceSum / count;
+    mLowQuality =
+        mAPCE < kLowApceRatio * mHistoryAverageAPCE && mConfidence < kLowConfidenceRatio * mHistoryAverageConfidence;
+    VO_LOGD("mFrameCnt = %d, mConfidence =%f, mHistoryAverageConfidence = %f, mAPCE=%f, mHistoryAverageAPCE = %f",
+            static_cast<int>(mFrameCnt), mConfidence, mHistoryAverageConfidence, mAPCE, mHistoryAverageAPCE);
+}
+
+void VoTracker::ClampToFrame(TKRect &box, const TrackerInput &input) const
+{
+    // The box keeps at least one pixel row and column inside the frame.
+    int64_t x = box.x;
+    int64_t y = box.y;
+    const int64_t w = box.width;
+    const int64_t h = box.height;
+    if (x + w <= 0) {
+        x = 1 - w;
+    }
+    if (y + h <= 0) {
+        y = 1 - h;
+    }
+    if (x >= int64_t{input.width} - 1) {
+        x = int64_t{input.width} - 2;
+    }
+    if (y >= int64_t{input.height} - 1) {
+        y = int64_t{input.height} - 2;
+    }
+    box.x = SaturateToInt(x);
+    box.y = SaturateToInt(y);
+}
+
+void VoTracker::RestoreAspect(TKRect &box) const
+{
+    int32_t width = box.width;
+    int32_t height = box.height;
+    if (mWhRatio > 1.0F) {
+        width = TruncToInt(mWhRatio * static_cast<float>(box.height));
+    } else {
+        height = TruncToInt(static_cast<float>(box.width) / mWhRatio);
+    }
+    box.x = SaturateToInt(int64_t{box.x} + box.width / 2 - width / 2);
+    box.y = SaturateToInt(int64_t{box.y} + box.height / 2 - height / 2);
+    box.width = width;
+    box.height = height;
+}
+
+bool VoTracker::ShouldLearn(const TKRect &box, const TrackerInput &input) const
+{
+    const int64_t halfW = box.width / 2;
+    const int64_t halfH = box.height / 2;
+    const bool atBorder =
+        box.x < 1 || box.x + halfW >= input.width - halfW || box.y < 1 || box.y + halfH >= input.height - halfH;
+    return !(mLowQuality || (mConfidence < kHeldLearnConfidence && input.keepCnt > 0) || atBorder);
+}
+
+void VoTracker::UpdateTrackingModel(const TKRect &box, TrackerInput input)
+{
+    if (ShouldLearn(box, input)) {
+        UpdateTrain(input);
+    }
+}
+
+void VoTracker::PlaceAndLearn(const TrackerInput &input, const TrackingRoi &start, const TrackingResult &detection,
+                              float w, float h, const PlaceMode &mode, TKRect &box)
+{
+    UpdateStatistics(detection);
+
+    // The window keeps its exact place and size; only the box handed out is
+    // cut to whole pixels. A window rounded down on every scale step would
+    // fall behind mScale, which keeps the exact product of the factors, so
+    // the offset would be converted at a growing multiple of the window's
+    // real pixels per cell; and a side of 12 pixels or less could never grow
+    // (12 x 1.08 truncates to 12).
+    const float cell = static_cast<float>(mCellSize);
+    TrackingRoi window = {(start.x + 0.5F * start.width) - 0.5F * w + mScale * detection.offset.x * cell,
+                          (start.y + 0.5F * start.height) - 0.5F * h + mScale * detection.offset.y * cell, w, h};
+    box.width = TruncToInt(w);
+    box.height = TruncToInt(h);
+    box.x = TruncToInt(window.x);
+    box.y = TruncToInt(window.y);
+    const TKRect unclamped = box;
+    ClampToFrame(box, input);
+    // Held at the frame's edge, the window stands where the box stands.
+    if (box.x != unclamped.x) {
+        window.x = static_cast<float>(box.x);
+    }
+    if (box.y != unclamped.y) {
+        window.y = static_cast<float>(box.y);
+    }
+
+    if (mode.alwaysMove || mConfidence > kMinPeak) {
+        mRoi = window;
+    }
+    if (mode.accelerated) {
+        UpdateTrackingModelAiv(box, input);
+    } else {
+        UpdateTrackingModel(box, input);
+    }
+    RestoreAspect(box);
+}
+
+float VoTracker::Update(TrackerInput input, TKRect &box)
+{
+    if (!Ready()) {
+        return 0.0F;
+    }
+    mFrameCnt += 1;
+    const TrackingRoi start = mRoi;
+    float w = start.width;
+    float h = start.height;
+
+    TrackingResult detection = {{0.0F, 0.0F}, 0.0F, 0.0F};
+    ObjectDetect(input, detection);
+    if (WantsScaleSearch(detection)) {
+        MultiscaleDetect(input, detection, w, h);
+    }
+    PlaceAndLearn(input, start, detection, w, h, PlaceMode{false, false}, box);
+    VO_LOGI("fin Update, result[%d, %d, %d, %d], confidence = %f", box.x, box.y, box.width, box.height, mConfidence);
+    return mConfidence;
+}
+
+float VoTracker::InitThenUpdate(TrackerInput input, TKRect &box)
+{
+    if (!Ready()) {
+        return 0.0F;
+    }
+    const TrackingRoi start = mRoi;
+    mResult = TrackingResult{{0.0F, 0.0F}, 0.0F, 0.0F};
+    ObjectDetect(input, mResult);
+    PlaceAndLearn(input, start, mResult, start.width, start.height, PlaceMode{true, false}, box);
+    VO_LOGD("roi[%d %d %d %d], whRatio=%f", box.x, box.y, box.width, box.height, mWhRatio);
+    return mConfidence;
+}
+
+} // namespace Tracking
