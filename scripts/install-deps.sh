@@ -6,6 +6,9 @@
 #   scripts/install-deps.sh PACKAGE...             those packages
 #   scripts/install-deps.sh --arch arm64 PACKAGE... first adds arm64 to dpkg's architectures
 #
+# chromium-sandbox is Chromium's setuid sandbox: a user other than root needs
+# it where unprivileged user namespaces are refused (a chroot, many containers).
+#
 # Root installs directly, any other user through sudo. A user without sudo is
 # told the command to run as root, and the script fails.
 set -euo pipefail
@@ -19,7 +22,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   abigail-tools
   xvfb xdotool x11-apps netpbm
-  chromium
+  chromium chromium-sandbox
 )
 
 arch=""
