@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "frame_source.h"
-#include "ground_truth.h"
+#include "dataset/ground_truth.h"
 #include "kcf/tracker/vo_tracker.h"
-#include "nv21.h"
+#include "media/frame_source.h"
+#include "media/nv21.h"
 #include "soft_aiv_context.h"
 
 namespace {

@@ -1,18 +1,16 @@
-#include "live.h"
+#include "live/live.h"
 
-#include "annotate.h"
-#include "detector.h"
-#include "error.h"
-#include "frame_scale.h"
-#include "frame_source.h"
-#include "ground_truth.h"
-#include "host_session.h"
-#include "live_overlay.h"
-#include "nv21.h"
-#include "replay.h"
-#include "saliency_detector.h"
-#include "switches.h"
-#include "text_parse.h"
+#include "common/error.h"
+#include "dataset/ground_truth.h"
+#include "host/detector.h"
+#include "host/host_session.h"
+#include "host/saliency_detector.h"
+#include "host/switches.h"
+#include "live/live_overlay.h"
+#include "media/annotate.h"
+#include "media/frame_scale.h"
+#include "media/frame_source.h"
+#include "media/nv21.h"
 
 #include <opencv2/highgui.hpp>
 
@@ -28,7 +26,6 @@ namespace {
 const char *const kWindow = "votrack live";
 constexpr int kSaliencyEvery = 10;
 constexpr int kDetectEvery = 5;
-constexpr int kNeuralFrameLimit = 768;
 constexpr size_t kKeptFrames = 300; // frames a step back can return to
 constexpr int kMinDrag = 4;         // smaller drags are clicks, not boxes
 // Arrow keys as waitKeyEx reports them under GTK and under Qt.
@@ -40,29 +37,6 @@ bool IsLeft(int key)
 {
     return key == 65361 || key == 0x01000012 || (key & 0xFF) == ',';
 }
-
-const char *const kLiveHelp =
-    "usage: votrack live [VIDEO|FOLDER] [options]\n"
-    "\n"
-    "Plays VIDEO or an image FOLDER (or a sequence folder holding img/) through libVoTracking in a\n"
-    "window, as a camera preview. Drag a box with the mouse to touch it: the library gets a new\n"
-    "touchId with that box on the frame shown. The overlay shows the box in the colour of its mode,\n"
-    "the mode, confidence, trackCnt, the near-border and low-confidence flags, and the rule that last\n"
-    "ended tracking. Without INPUT it plays the built-in demo clip (opencv-doc's vtest.avi).\n"
-    "\n"
-    "keys: space pause/play, right arrow (or .) one frame on, left arrow (or ,) one frame back (the\n"
-    "      frame is handed to the library again), d the HOG people detector on/off (detection mode),\n"
-    "      s the salient-region detector on/off (saliency mode; off, it reports one empty salient\n"
-    "      region, which ends saliency tracking), q or Esc quit\n"
-    "\n"
-    "Every touch and every rule that ended a mode is also printed on stdout, one line each.\n"
-    "\n"
-    "options:\n"
-    "  --first N             start at frame N\n"
-    "  --paused              start paused on the first frame\n"
-    "  --config KEY=VALUE    a switch of the control file (repeatable), as for replay\n"
-    "  --scale F|fit         resize every frame by F, or (fit) to the 768 x 768 that saliency mode takes\n"
-    "  --groundtruth FILE    draw the true box of every frame (a sequence folder brings its own)\n";
 
 struct Mouse {
     bool down = false;
@@ -90,93 +64,207 @@ void OnMouse(int event, int x, int y, int, void *user)
     }
 }
 
-struct LiveOptions {
-    std::string input;
-    int firstFrame = 1;
-    bool paused = false;
+// What the window plays: the frames' scale (--scale fit included) and
+// whether saliency may be switched on at that size.
+struct LivePlan {
     double scale = 1.0;
-    bool scaleFit = false;
-    Switches switches;
-    std::string groundTruth;
+    bool saliencyFits = false;
 };
 
-LiveOptions ParseLive(int argc, char **argv)
+LivePlan PlanLive(const LiveOptions &options, const cv::Size &sourceSize)
 {
-    LiveOptions options;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const std::string &name) {
-            if (i + 1 >= argc) {
-                throw UsageError(name + " needs a value");
-            }
-            return std::string(argv[++i]);
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kLiveHelp, stdout);
-            std::exit(0);
-        } else if (arg == "--first") {
-            const std::string v = value(arg);
-            if (!ParseInt(v, options.firstFrame) || options.firstFrame < 1) {
-                throw UsageError("--first expects a whole number of at least 1, got '" + v + "'");
-            }
-        } else if (arg == "--paused") {
-            options.paused = true;
-        } else if (arg == "--config") {
-            options.switches.Apply(value(arg));
-        } else if (arg == "--scale") {
-            const std::string v = value(arg);
-            char *end = nullptr;
-            options.scaleFit = v == "fit";
-            options.scale = options.scaleFit ? 1.0 : std::strtod(v.c_str(), &end);
-            if (!options.scaleFit && (v.empty() || *end != '\0' || !(options.scale >= 0.1 && options.scale <= 8))) {
-                throw UsageError("--scale expects fit or a number from 0.1 to 8, got '" + v + "'");
-            }
-        } else if (arg == "--groundtruth") {
-            options.groundTruth = value(arg);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option '" + arg + "' for live");
-        } else if (options.input.empty()) {
-            options.input = arg;
+    LivePlan plan;
+    plan.scale = options.scale;
+    if (options.scaleFit) {
+        plan.scale = FitNeuralLimit(sourceSize, plan.scale);
+    }
+    plan.saliencyFits = FitsNeuralLimit(ScaledSize(sourceSize, plan.scale));
+    return plan;
+}
+
+// The clip in the window: the frames kept for a step back, the host's
+// inputs, and the library's call on the frame shown.
+class LiveRun {
+public:
+    LiveRun(const LiveOptions &options, const LivePlan &plan, FrameSource &source, std::vector<Box> truth,
+            const std::string &deviceDir)
+        : mOptions(options), mPlan(plan), mSource(source), mTruth(std::move(truth)),
+          mSession(deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5), true), mSaliency(kSaliencyEvery)
+    {
+        mDetectorOptions.kind = "hog";
+        mDetectorOptions.every = kDetectEvery;
+        mSession.TakeLines();
+        mState.paused = options.paused;
+    }
+
+    // Hands the shown frame to the library with the host's inputs.
+    void Process(bool touched);
+    // The next frame of the input (or of the frames kept, after a step back).
+    bool Advance();
+    // A drag released on the frame shown.
+    void Touch(const cv::Rect &released);
+    // False when the key ends the run.
+    bool Key(int key);
+
+    const cv::Mat &Shown() const { return mKept[mPosition].second; }
+    LiveState &State() { return mState; }
+
+private:
+    const LiveOptions &mOptions;
+    const LivePlan &mPlan;
+    FrameSource &mSource;
+    const std::vector<Box> mTruth;
+    HostSession mSession;
+    DetectorOptions mDetectorOptions;
+    std::unique_ptr<DetectorRun> mDetector;
+    SaliencyDetector mSaliency;
+    LiveState mState;
+    bool mEndSaliency = false;
+    HostInputs mInputs;
+    std::deque<std::pair<int, cv::Mat>> mKept; // frames shown, for a step back
+    size_t mPosition = 0;                      // index into mKept of the frame shown
+    std::vector<uint8_t> mNv21;
+    int mHanded = 0; // frames handed to the library
+};
+
+void LiveRun::Process(bool touched)
+{
+    const cv::Mat &frame = mKept[mPosition].second;
+    mState.frameNumber = mKept[mPosition].first;
+    BgrToNv21(frame, mNv21);
+    HostInputs frameInputs = mInputs;
+    if (!touched) {
+        frameInputs.objects.clear();
+        frameInputs.odInfoValid = 0;
+        if (mDetector) {
+            mDetector->Apply(mHanded, frame, frameInputs);
+        }
+        if (mState.saliency) {
+            mSaliency.Apply(frame, mHanded, frameInputs);
+        } else if (mEndSaliency) {
+            // A salient entry without size is how a host ends saliency
+            // tracking; without it the state follows its region on.
+            TKObject none{};
+            none.label = kSalientLabel;
+            frameInputs.objects.push_back(none);
+            frameInputs.odInfoValid = 1;
+            mEndSaliency = false;
+        }
+    }
+    TKParamOut out;
+    double ms = 0.0;
+    mSession.Process(mNv21, frame.cols, frame.rows, frameInputs, out, ms);
+    ++mHanded;
+    const int endedMode = mState.out.trackingType;
+    mState.out = out;
+    const std::string reason = StopReason(mSession.TakeLines());
+    if (!reason.empty()) {
+        mState.reason =
+            "frame " + std::to_string(mState.frameNumber) + ", " + ModeName(endedMode) + " by the " + RuleText(reason);
+        std::printf("frame %d: %s ended by the %s\n", mState.frameNumber, ModeName(endedMode).c_str(),
+                    RuleText(reason).c_str());
+        std::fflush(stdout);
+    }
+    const int index = mState.frameNumber - 1;
+    mState.truth.reset();
+    if (index >= 0 && static_cast<size_t>(index) < mTruth.size()) {
+        const Box &b = mTruth[index];
+        const double scale = mPlan.scale;
+        mState.truth = cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
+    }
+    if (mState.touch && mState.touchFrame != mState.frameNumber) {
+        mState.touch.reset();
+    }
+}
+
+bool LiveRun::Advance()
+{
+    if (mPosition + 1 < mKept.size()) {
+        ++mPosition;
+        return true;
+    }
+    cv::Mat frame;
+    int number = 0;
+    while (mSource.Next(frame, number)) {
+        if (number < mOptions.firstFrame) {
+            continue;
+        }
+        mKept.emplace_back(number, EvenCrop(ScaleFrame(frame, mPlan.scale)));
+        if (mKept.size() > kKeptFrames) {
+            mKept.pop_front();
+        }
+        mPosition = mKept.size() - 1;
+        return true;
+    }
+    return false;
+}
+
+void LiveRun::Touch(const cv::Rect &released)
+{
+    const cv::Rect box = released & cv::Rect(0, 0, Shown().cols, Shown().rows);
+    if (box.width < kMinDrag || box.height < kMinDrag) {
+        return;
+    }
+    mInputs.touchId += 1;
+    mInputs.touchRect = TKRect{box.x, box.y, box.width, box.height};
+    mState.touch = mInputs.touchRect;
+    mState.touchFrame = mState.frameNumber;
+    mState.touchId = mInputs.touchId;
+    mState.reason.clear();
+    std::printf("touch #%d at frame %d: %d,%d,%d,%d\n", mInputs.touchId, mState.frameNumber, box.x, box.y, box.width,
+                box.height);
+    std::fflush(stdout);
+    // The touch belongs to the frame the user saw: it is handed over again with it.
+    Process(true);
+}
+
+bool LiveRun::Key(int key)
+{
+    const int low = key & 0xFF;
+    bool step = false;
+    if (key == 27 || low == 'q') {
+        return false;
+    } else if (low == ' ') {
+        mState.paused = !mState.paused;
+    } else if (IsRight(key)) {
+        mState.paused = true;
+        step = true;
+    } else if (IsLeft(key)) {
+        mState.paused = true;
+        if (mPosition > 0) {
+            --mPosition;
+            mState.atEnd = false;
+            Process(false);
+        }
+    } else if (low == 'd') {
+        mDetector = mDetector ? nullptr : std::make_unique<DetectorRun>(mDetectorOptions);
+        mState.detector = mDetector != nullptr;
+    } else if (low == 's') {
+        if (!mPlan.saliencyFits && !mState.saliency) {
+            mState.message = "saliency takes frames of at most 768x768: start with --scale fit";
         } else {
-            throw UsageError("live takes one INPUT, got a second: '" + arg + "'");
+            mState.saliency = !mState.saliency;
+            mEndSaliency = !mState.saliency;
+            mState.message.clear();
         }
     }
-    if (options.input.empty()) {
-        options.input = BuiltInReplay().input;
-        if (options.firstFrame == 1) {
-            options.firstFrame = BuiltInReplay().firstFrame;
+    if ((step || (!mState.paused && !mState.atEnd)) && !mState.atEnd) {
+        if (Advance()) {
+            Process(false);
+        } else {
+            mState.atEnd = true;
         }
     }
-    std::error_code ec;
-    if (fs::is_directory(fs::path(options.input) / "img", ec)) {
-        const fs::path folder(options.input);
-        options.input = (folder / "img").string();
-        if (options.groundTruth.empty() && fs::is_regular_file(folder / "groundtruth_rect.txt", ec)) {
-            options.groundTruth = (folder / "groundtruth_rect.txt").string();
-        }
-    }
-    // Saliency can be switched on at any time, so the control file has it on
-    // from the start; the state runs only while the detector reports.
-    options.switches.Set("saliencyTracking", 1);
-    return options;
+    return true;
 }
 
 } // namespace
 
-int Live(int argc, char **argv, const std::string &deviceDir)
+int RunLive(const LiveOptions &options, const std::string &deviceDir)
 {
-    LiveOptions options = ParseLive(argc, argv);
     FrameSource source(options.input);
     std::vector<Box> truth = options.groundTruth.empty() ? std::vector<Box>{} : LoadGroundTruth(options.groundTruth);
-    double scale = options.scale;
-    const cv::Size size = ScaledSize(source.Size(), scale);
-    if (options.scaleFit && (size.width > kNeuralFrameLimit || size.height > kNeuralFrameLimit)) {
-        scale *= std::min(static_cast<double>(kNeuralFrameLimit) / size.width,
-                          static_cast<double>(kNeuralFrameLimit) / size.height);
-    }
-    const cv::Size even = ScaledSize(source.Size(), scale);
-    const bool saliencyFits = even.width <= kNeuralFrameLimit && even.height <= kNeuralFrameLimit;
-
+    const LivePlan plan = PlanLive(options, source.Size());
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         throw Error("live needs a display (DISPLAY is not set); votrack replay writes the same into files");
     }
@@ -186,120 +274,22 @@ int Live(int argc, char **argv, const std::string &deviceDir)
     Mouse mouse;
     cv::setMouseCallback(kWindow, OnMouse, &mouse);
 
-    HostSession session(deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5), true);
-    DetectorOptions detectorOptions;
-    detectorOptions.kind = "hog";
-    detectorOptions.every = kDetectEvery;
-    std::unique_ptr<DetectorRun> detector;
-    SaliencyDetector saliency(kSaliencyEvery);
-    session.TakeLines();
-
-    LiveState state;
-    state.paused = options.paused;
-    bool endSaliency = false;
-    HostInputs inputs;
-    std::deque<std::pair<int, cv::Mat>> kept; // frames shown, for a step back
-    size_t position = 0;                      // index into `kept` of the frame shown
-    std::vector<uint8_t> nv21;
-    int handed = 0; // frames handed to the library
+    LiveRun run(options, plan, source, std::move(truth), deviceDir);
     const int delay = std::max(1, static_cast<int>(1000.0 / std::max(1.0, source.Fps())));
-
-    // Hands the shown frame to the library with the host's inputs.
-    auto process = [&](bool touched) {
-        const cv::Mat &frame = kept[position].second;
-        state.frameNumber = kept[position].first;
-        BgrToNv21(frame, nv21);
-        HostInputs frameInputs = inputs;
-        if (!touched) {
-            frameInputs.objects.clear();
-            frameInputs.odInfoValid = 0;
-            if (detector) {
-                detector->Apply(handed, frame, frameInputs);
-            }
-            if (state.saliency) {
-                saliency.Apply(frame, handed, frameInputs);
-            } else if (endSaliency) {
-                // A salient entry without size is how a host ends saliency
-                // tracking; without it the state follows its region on.
-                TKObject none{};
-                none.label = kSalientLabel;
-                frameInputs.objects.push_back(none);
-                frameInputs.odInfoValid = 1;
-                endSaliency = false;
-            }
-        }
-        TKParamOut out;
-        double ms = 0.0;
-        session.Process(nv21, frame.cols, frame.rows, frameInputs, out, ms);
-        ++handed;
-        const int endedMode = state.out.trackingType;
-        state.out = out;
-        const std::string reason = StopReason(session.TakeLines());
-        if (!reason.empty()) {
-            state.reason = "frame " + std::to_string(state.frameNumber) + ", " + ModeName(endedMode) + " by the " +
-                           RuleText(reason);
-            std::printf("frame %d: %s ended by the %s\n", state.frameNumber, ModeName(endedMode).c_str(),
-                        RuleText(reason).c_str());
-            std::fflush(stdout);
-        }
-        const int index = state.frameNumber - 1;
-        state.truth.reset();
-        if (index >= 0 && static_cast<size_t>(index) < truth.size()) {
-            const Box &b = truth[index];
-            state.truth = cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
-        }
-        if (state.touch && state.touchFrame != state.frameNumber) {
-            state.touch.reset();
-        }
-    };
-    // The next frame of the input (or of the frames kept, after a step back).
-    auto advance = [&]() {
-        if (position + 1 < kept.size()) {
-            ++position;
-            return true;
-        }
-        cv::Mat frame;
-        int number = 0;
-        while (source.Next(frame, number)) {
-            if (number < options.firstFrame) {
-                continue;
-            }
-            kept.emplace_back(number, EvenCrop(ScaleFrame(frame, scale)));
-            if (kept.size() > kKeptFrames) {
-                kept.pop_front();
-            }
-            position = kept.size() - 1;
-            return true;
-        }
-        return false;
-    };
-
-    if (!advance()) {
+    if (!run.Advance()) {
         throw Error(options.input + ": no frames from frame " + std::to_string(options.firstFrame));
     }
-    process(false);
+    run.Process(false);
     bool announced = false;
     for (;;) {
         if (mouse.released) {
-            const cv::Rect box =
-                *mouse.released & cv::Rect(0, 0, kept[position].second.cols, kept[position].second.rows);
+            const cv::Rect released = *mouse.released;
             mouse.released.reset();
-            if (box.width >= kMinDrag && box.height >= kMinDrag) {
-                inputs.touchId += 1;
-                inputs.touchRect = TKRect{box.x, box.y, box.width, box.height};
-                state.touch = inputs.touchRect;
-                state.touchFrame = state.frameNumber;
-                state.touchId = inputs.touchId;
-                state.reason.clear();
-                std::printf("touch #%d at frame %d: %d,%d,%d,%d\n", inputs.touchId, state.frameNumber, box.x, box.y,
-                            box.width, box.height);
-                std::fflush(stdout);
-                // The touch belongs to the frame the user saw: it is handed over again with it.
-                process(true);
-            }
+            run.Touch(released);
         }
+        LiveState &state = run.State();
         state.drag = mouse.drag;
-        cv::imshow(kWindow, LiveOverlay(kept[position].second, state));
+        cv::imshow(kWindow, LiveOverlay(run.Shown(), state));
         const int key = cv::waitKeyEx(state.paused || state.atEnd ? 30 : delay);
         if (!announced) {
             // From here on the window shows frames and takes the mouse.
@@ -307,40 +297,8 @@ int Live(int argc, char **argv, const std::string &deviceDir)
             std::fflush(stdout);
             announced = true;
         }
-        const int low = key & 0xFF;
-        bool step = false;
-        if (key == 27 || low == 'q') {
+        if (!run.Key(key)) {
             break;
-        } else if (low == ' ') {
-            state.paused = !state.paused;
-        } else if (IsRight(key)) {
-            state.paused = true;
-            step = true;
-        } else if (IsLeft(key)) {
-            state.paused = true;
-            if (position > 0) {
-                --position;
-                state.atEnd = false;
-                process(false);
-            }
-        } else if (low == 'd') {
-            detector = detector ? nullptr : std::make_unique<DetectorRun>(detectorOptions);
-            state.detector = detector != nullptr;
-        } else if (low == 's') {
-            if (!saliencyFits && !state.saliency) {
-                state.message = "saliency takes frames of at most 768x768: start with --scale fit";
-            } else {
-                state.saliency = !state.saliency;
-                endSaliency = !state.saliency;
-                state.message.clear();
-            }
-        }
-        if ((step || (!state.paused && !state.atEnd)) && !state.atEnd) {
-            if (advance()) {
-                process(false);
-            } else {
-                state.atEnd = true;
-            }
         }
         if (cv::getWindowProperty(kWindow, cv::WND_PROP_VISIBLE) < 1) {
             break;

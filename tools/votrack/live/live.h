@@ -3,13 +3,24 @@
 #ifndef VOTRACK_LIVE_H
 #define VOTRACK_LIVE_H
 
+#include "host/switches.h"
+
 #include <string>
 
 namespace votrack {
 
-// Parses the options after "live" and runs the window until q or Esc;
-// throws Error or UsageError on bad input.
-int Live(int argc, char **argv, const std::string &deviceDir);
+struct LiveOptions {
+    std::string input; // a video or an image folder
+    int firstFrame = 1;
+    bool paused = false;
+    double scale = 1.0;
+    bool scaleFit = false;
+    Switches switches;
+    std::string groundTruth; // empty: none
+};
+
+// Runs the window until q or Esc; throws Error on bad input.
+int RunLive(const LiveOptions &options, const std::string &deviceDir);
 
 } // namespace votrack
 

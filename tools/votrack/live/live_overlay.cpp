@@ -1,6 +1,6 @@
-#include "live_overlay.h"
+#include "live/live_overlay.h"
 
-#include "annotate.h"
+#include "media/annotate.h"
 
 #include <opencv2/imgproc.hpp>
 

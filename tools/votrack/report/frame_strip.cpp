@@ -1,10 +1,10 @@
-#include "frame_strip.h"
+#include "report/frame_strip.h"
 
-#include "annotate.h"
-#include "error.h"
-#include "eval_frames.h"
-#include "frame_source.h"
-#include "plots.h"
+#include "common/error.h"
+#include "dataset/frame_player.h"
+#include "media/annotate.h"
+#include "media/frame_source.h"
+#include "media/plots.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -26,7 +26,7 @@ SequenceInfo FramesOf(const ManifestSequence &seq)
     SequenceInfo info;
     info.name = seq.name;
     info.dir = seq.dir;
-    info.frames = ListImages((fs::path(seq.dir) / "img").string());
+    info.frames = ListImages((fs::path(seq.dir) / kFramesFolderName).string());
     return info;
 }
 

@@ -5,7 +5,7 @@
 #ifndef VOTRACK_FRAME_STRIP_H
 #define VOTRACK_FRAME_STRIP_H
 
-#include "evaluation.h"
+#include "analysis/evaluation.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
-#include "report_html.h"
+#include "report/report_html.h"
 
-#include "error.h"
+#include "common/error.h"
 
 #include <opencv2/imgcodecs.hpp>
 

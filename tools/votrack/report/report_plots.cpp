@@ -1,6 +1,6 @@
-#include "report_plots.h"
+#include "report/report_plots.h"
 
-#include "plots.h"
+#include "media/plots.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,16 +47,6 @@ cv::Mat CurvePlot(const std::string &title, bool success, const Manifest &manife
 }
 
 } // namespace
-
-double Accuracy(const Cell &cell)
-{
-    return cell.trackedAfterStart > 0 ? cell.overlapSum / cell.trackedAfterStart : 0.0;
-}
-
-double FailuresPer100(const Cell &cell)
-{
-    return 100.0 * cell.failures / std::max(1, cell.frames);
-}
 
 cv::Mat SuccessPlot(const std::string &title, const Manifest &manifest, const std::vector<Cell> &cells)
 {

@@ -5,7 +5,7 @@
 #ifndef VOTRACK_REPORT_PLOTS_H
 #define VOTRACK_REPORT_PLOTS_H
 
-#include "evaluation.h"
+#include "analysis/evaluation.h"
 
 #include <opencv2/core.hpp>
 
@@ -23,9 +23,6 @@ cv::Mat PrecisionPlot(const std::string &title, const Manifest &manifest, const 
 cv::Mat AccuracyRobustnessPlot(const std::string &title, const Manifest &manifest, const std::vector<Cell> &cells);
 // Failures per sequence: a group of bars per sequence, a bar per tracker.
 cv::Mat FailuresChart(const Evaluation &evaluation);
-
-double Accuracy(const Cell &cell);
-double FailuresPer100(const Cell &cell);
 
 } // namespace votrack
 

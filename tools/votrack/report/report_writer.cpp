@@ -1,15 +1,15 @@
-#include "report_writer.h"
+#include "report/report_writer.h"
 
-#include "attributes.h"
-#include "error.h"
-#include "evaluation.h"
-#include "frame_strip.h"
-#include "plots.h"
-#include "progress.h"
-#include "report_html.h"
-#include "report_plots.h"
-#include "score_tables.h"
-#include "staged_folder.h"
+#include "analysis/evaluation.h"
+#include "analysis/score_tables.h"
+#include "common/error.h"
+#include "common/progress.h"
+#include "common/staged_folder.h"
+#include "dataset/attributes.h"
+#include "media/plots.h"
+#include "report/frame_strip.h"
+#include "report/report_html.h"
+#include "report/report_plots.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -67,12 +67,12 @@ std::vector<Cell> OnSequence(const Evaluation &evaluation, size_t sequence)
 // The main score of a cell: success AUC, or failures per 100 frames.
 std::string MainScore(const Manifest &manifest, const Cell &cell)
 {
-    return IsResetProtocol(manifest) ? Fixed(FailuresPer100(cell), 2) : Fixed(Auc(cell.success), 3);
+    return manifest.protocol == Protocol::Reset ? Fixed(FailuresPer100(cell), 2) : Fixed(Auc(cell.success), 3);
 }
 
 std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std::vector<Cell> &cells)
 {
-    const bool reset = IsResetProtocol(m);
+    const bool reset = m.protocol == Protocol::Reset;
     std::vector<std::vector<std::string>> rows;
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
@@ -130,7 +130,8 @@ public:
         }
         const std::string overallTitle =
             "overall (" + std::to_string(m.sequences.size()) + " sequences, " + std::to_string(totalFrames) +
-            " frames" + (IsResetProtocol(m) ? ", reset protocol; pooled)" : "; AUC and P@20 averaged over sequences)");
+            " frames" +
+            ((m.protocol == Protocol::Reset) ? ", reset protocol; pooled)" : "; AUC and P@20 averaged over sequences)");
         text += FormatTrackerTable(overallTitle, m, overall);
         const std::string legend = TableLegend(m);
         const std::string attributeTable = groups.empty() ? "" : "\n" + FormatAttributeTable(mEval, groups);
@@ -141,13 +142,13 @@ public:
         WriteBytes(fs::path(mDir) / "scores.csv", ScoresCsv(mEval));
 
         std::string body = "<p>" + HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") +
-                           ", protocol <b>" + HtmlEscape(m.protocol) + "</b>, " + std::to_string(m.sequences.size()) +
-                           " sequences, " + std::to_string(totalFrames) + " frames" +
-                           (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
+                           ", protocol <b>" + HtmlEscape(ProtocolName(m.protocol)) + "</b>, " +
+                           std::to_string(m.sequences.size()) + " sequences, " + std::to_string(totalFrames) +
+                           " frames" + (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
                            "; switches: " + HtmlEscape(m.switches) + "</p>\n" + ColourKey(m);
         body += "<h2>Overall</h2>\n" + TrackerTableHtml("overall", m, overall);
         body += "<div class=\"plots\">\n";
-        if (IsResetProtocol(m)) {
+        if (m.protocol == Protocol::Reset) {
             body += Plot("ar.png", AccuracyRobustnessPlot("Accuracy-robustness (reset protocol)", m, overall));
             body += Plot("failures.png", FailuresChart(mEval));
         } else {
@@ -167,10 +168,16 @@ public:
 private:
     static std::string ProtocolTitle(const Manifest &m)
     {
-        if (m.protocol == "tre" || m.protocol == "sre") {
-            return m.protocol == "tre" ? "TRE" : "SRE";
+        switch (m.protocol) {
+            case Protocol::Touch:
+                return "OPE (touch)";
+            case Protocol::Tre:
+                return "TRE";
+            case Protocol::Sre:
+                return "SRE";
+            default:
+                return ProtocolName(m.protocol);
         }
-        return m.protocol == "touch" ? "OPE (touch)" : m.protocol;
     }
 
     // Writes the plot as a file and returns it as an image of the page.
@@ -202,13 +209,14 @@ private:
             }
             rows.push_back(row);
             const std::string title = group.first + " (" + std::to_string(group.second.size()) + " sequences)";
-            plots += IsResetProtocol(m) ? Plot("attribute-" + group.first + "-ar.png",
-                                               AccuracyRobustnessPlot("Accuracy-robustness: " + title, m, pooled))
-                                        : Plot("attribute-" + group.first + "-success.png",
-                                               SuccessPlot("Success: " + title, m, pooled));
+            plots +=
+                (m.protocol == Protocol::Reset)
+                    ? Plot("attribute-" + group.first + "-ar.png",
+                           AccuracyRobustnessPlot("Accuracy-robustness: " + title, m, pooled))
+                    : Plot("attribute-" + group.first + "-success.png", SuccessPlot("Success: " + title, m, pooled));
         }
         return "<h2>Per attribute</h2>\n<p>" +
-               std::string(IsResetProtocol(m)
+               std::string((m.protocol == Protocol::Reset)
                                ? "Failures per 100 frames over the frames of the sequences with the attribute."
                                : "Success AUC over the sequences with the attribute, each weighing the same.") +
                "</p>\n" + HtmlTable("attributes", header, rows) + plots + "</div>\n";
@@ -239,7 +247,7 @@ private:
             rows.push_back(row);
             sections += "<h3 id=\"seq-" + HtmlEscape(seq.name) + "\">" + HtmlEscape(SequenceTitle(m, s)) + "</h3>\n";
             sections += HtmlImage(FrameStrip(mEval, s, mOptions.stripFrames, 150), seq.name + " frames");
-            if (!IsResetProtocol(m)) {
+            if (m.protocol != Protocol::Reset) {
                 sections += "<div class=\"plots\">\n" +
                             Plot(seq.name + "-success.png", SuccessPlot("Success plot: " + seq.name, m, cells)) +
                             Plot(seq.name + "-precision.png", PrecisionPlot("Precision plot: " + seq.name, m, cells)) +
@@ -255,7 +263,7 @@ private:
         }
         progress.Finish();
         return "<h2>Per sequence</h2>\n<p>" +
-               std::string(IsResetProtocol(m) ? "Failures per 100 frames." : "Success AUC.") + "</p>\n" +
+               std::string((m.protocol == Protocol::Reset) ? "Failures per 100 frames." : "Success AUC.") + "</p>\n" +
                HtmlTable("sequences", header, rows) + ColourKey(m) + sections;
     }
 

@@ -1,0 +1,136 @@
+#include "analysis/manifest.h"
+
+#include "common/error.h"
+#include "dataset/ground_truth.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace votrack {
+
+std::string ManifestJson(const Manifest &m)
+{
+    json trackers = json::array();
+    for (const ManifestTracker &t : m.trackers) {
+        trackers.push_back({{"key", t.key}, {"name", t.name}, {"label", t.label}});
+    }
+    json sequences = json::array();
+    for (const ManifestSequence &s : m.sequences) {
+        json runs = json::array();
+        for (const ManifestRun &r : s.runs) {
+            runs.push_back({{"name", r.name}, {"firstFrame", r.firstFrame}, {"start", r.start}});
+        }
+        sequences.push_back({{"name", s.name},
+                             {"dir", s.dir},
+                             {"index", s.index},
+                             {"frames", s.frames},
+                             {"width", s.width},
+                             {"height", s.height},
+                             {"attributes", s.attributes},
+                             {"runs", runs}});
+    }
+    json root = {{"protocol", ProtocolName(m.protocol)},
+                 {"command", m.command},
+                 {"scale", m.scale},
+                 {"switches", m.switches},
+                 {"notes", m.notes},
+                 {"shard", m.shard},
+                 {"starts", m.starts},
+                 {"trackers", trackers},
+                 {"sequences", sequences}};
+    return root.dump(2) + "\n";
+}
+
+Manifest ParseManifest(const std::string &text, const std::string &source)
+{
+    try {
+        const json root = json::parse(text);
+        Manifest m;
+        const std::string protocol = root.at("protocol").get<std::string>();
+        if (!ParseProtocol(protocol, m.protocol)) {
+            throw Error(source + ": unknown protocol '" + protocol + "'");
+        }
+        m.command = root.at("command").get<std::string>();
+        m.scale = root.at("scale").get<double>();
+        m.switches = root.at("switches").get<std::string>();
+        m.notes = root.at("notes").get<std::string>();
+        m.shard = root.at("shard").get<std::string>();
+        m.starts = root.at("starts").get<int>();
+        for (const json &t : root.at("trackers")) {
+            m.trackers.push_back(ManifestTracker{t.at("key").get<std::string>(), t.at("name").get<std::string>(),
+                                                 t.at("label").get<std::string>()});
+        }
+        for (const json &s : root.at("sequences")) {
+            ManifestSequence seq;
+            seq.name = s.at("name").get<std::string>();
+            seq.dir = s.at("dir").get<std::string>();
+            seq.index = s.at("index").get<int>();
+            seq.frames = s.at("frames").get<int>();
+            seq.width = s.at("width").get<int>();
+            seq.height = s.at("height").get<int>();
+            seq.attributes = s.at("attributes").get<std::vector<std::string>>();
+            for (const json &r : s.at("runs")) {
+                seq.runs.push_back(ManifestRun{r.at("name").get<std::string>(), r.at("firstFrame").get<int>(),
+                                               r.at("start").get<int>()});
+            }
+            m.sequences.push_back(seq);
+        }
+        return m;
+    } catch (const json::exception &e) {
+        throw Error(source + ": not an evaluation manifest (" + e.what() + ")");
+    }
+}
+
+Manifest LoadManifest(const std::string &evalDir)
+{
+    const std::string path = (fs::path(evalDir) / kManifestName).string();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        throw Error(evalDir + ": holds no " + kManifestName + "; not the output folder of votrack eval");
+    }
+    return ParseManifest(ReadTextFile(path, "manifest"), path);
+}
+
+Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs)
+{
+    Manifest merged = manifests.front();
+    merged.shard.clear();
+    for (size_t i = 1; i < manifests.size(); ++i) {
+        const Manifest &m = manifests[i];
+        if (m.protocol != merged.protocol || m.scale != merged.scale || m.switches != merged.switches ||
+            m.starts != merged.starts) {
+            throw Error(dirs[i] + ": another protocol, scale, switches or starts than " + dirs[0] +
+                        "; only runs of one setting can be merged");
+        }
+        for (const ManifestTracker &t : m.trackers) {
+            bool known = false;
+            for (const ManifestTracker &have : merged.trackers) {
+                known = known || have.key == t.key;
+            }
+            if (!known) {
+                merged.trackers.push_back(t);
+            }
+        }
+        for (const ManifestSequence &s : m.sequences) {
+            const ManifestSequence *have = nullptr;
+            for (const ManifestSequence &h : merged.sequences) {
+                have = h.name == s.name ? &h : have;
+            }
+            if (have == nullptr) {
+                merged.sequences.push_back(s);
+            } else if (have->frames != s.frames || have->runs.size() != s.runs.size()) {
+                throw Error(dirs[i] + ": sequence " + s.name + " was run on other frames than in " + dirs[0]);
+            }
+        }
+    }
+    std::stable_sort(merged.sequences.begin(), merged.sequences.end(),
+                     [](const ManifestSequence &a, const ManifestSequence &b) { return a.index < b.index; });
+    return merged;
+}
+
+} // namespace votrack

@@ -1,0 +1,65 @@
+// eval.json, written beside results/: what a run evaluated (the protocol,
+// the trackers, the sequences with their folders, runs and attributes), so
+// that votrack report can score the result files later, and merge the
+// folders of several shards, without the options of the run.
+#ifndef VOTRACK_MANIFEST_H
+#define VOTRACK_MANIFEST_H
+
+#include "analysis/protocol.h"
+
+#include <string>
+#include <vector>
+
+namespace votrack {
+
+constexpr const char *kManifestName = "eval.json";
+constexpr const char *kResultsFolder = "results";
+
+struct ManifestTracker {
+    std::string key;   // folder name under results/, and the key of its colour
+    std::string name;  // in tables
+    std::string label; // in legends: the library's names its configuration
+};
+
+struct ManifestRun {
+    std::string name;
+    int firstFrame = 1;
+    int start = 0; // which of --starts
+};
+
+struct ManifestSequence {
+    std::string name;
+    std::string dir;
+    int index = 0;  // position in the whole set, before it was split into shards
+    int frames = 0; // frames evaluated (1..frames)
+    int width = 0;  // as the trackers saw them (scaled, even)
+    int height = 0;
+    std::vector<std::string> attributes;
+    std::vector<ManifestRun> runs;
+};
+
+struct Manifest {
+    Protocol protocol = Protocol::Touch;
+    std::string command; // eval or alone
+    double scale = 1.0;
+    std::string switches;
+    std::string notes; // what the protocol's rows mean, for the legend of the tables
+    std::string shard; // "K/N", empty for a whole run
+    int starts = 1;    // --starts: every run of the protocol from this many shifted first boxes
+    std::vector<ManifestTracker> trackers;
+    std::vector<ManifestSequence> sequences;
+};
+
+std::string ManifestJson(const Manifest &manifest);
+// Throws Error naming `source` for text that is not such a manifest.
+Manifest ParseManifest(const std::string &text, const std::string &source);
+Manifest LoadManifest(const std::string &evalDir);
+
+// One manifest of several shards' (or runs'): the same protocol, scale and
+// switches, trackers and sequences joined (a sequence in two of them must
+// have the same frames), sequences in the order of the whole set. Throws Error naming the folder that disagrees.
+Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs);
+
+} // namespace votrack
+
+#endif // VOTRACK_MANIFEST_H

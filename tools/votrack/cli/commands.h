@@ -1,0 +1,18 @@
+// One function per command: its options, its help and the resolution of
+// what they name, then the run. Each throws UsageError on misuse.
+#ifndef VOTRACK_CLI_COMMANDS_H
+#define VOTRACK_CLI_COMMANDS_H
+
+namespace votrack {
+
+int ReplayCommand(int argc, char **argv);
+int EvalCommand(int argc, char **argv, bool alone); // alone: votrack alone
+int ReportCommand(int argc, char **argv);
+int LiveCommand(int argc, char **argv);
+
+// The usage of votrack itself.
+extern const char *const kUsage;
+
+} // namespace votrack
+
+#endif // VOTRACK_CLI_COMMANDS_H

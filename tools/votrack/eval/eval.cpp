@@ -1,0 +1,197 @@
+#include "eval/eval.h"
+
+#include "analysis/evaluation.h"
+#include "analysis/manifest.h"
+#include "common/error.h"
+#include "common/progress.h"
+#include "common/staged_folder.h"
+#include "dataset/attributes.h"
+#include "dataset/frame_player.h"
+#include "dataset/ground_truth.h"
+#include "dataset/sequence.h"
+#include "eval/eval_jobs.h"
+#include "eval/eval_workers.h"
+#include "eval/protocols/start_shifts.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace votrack {
+namespace {
+
+// Under the detection protocol, what the rows mean; the scale when not 1.
+std::string ProtocolLegend(const EvalOptions &options)
+{
+    std::string text;
+    if (options.scale != 1.0) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "frames and boxes scaled by %g\n", options.scale);
+        text += line;
+    }
+    if (options.protocol == Protocol::Detection) {
+        text += options.detection.Describe() +
+                ".\nThe library gets each result as the host's objects (odInfoValid 1 on detector frames, 0\n"
+                "between) and scores on the frames it reports detection or smart-zoom tracking; hold: the last\n"
+                "detection; re-init: the OpenCV tracker started afresh on each detection, updated between.\n";
+    }
+    return text;
+}
+
+std::string StartsLegend(const std::vector<StartShift> &shifts)
+{
+    if (shifts.size() < 2) {
+        return "";
+    }
+    std::string text =
+        "starts: " + std::to_string(shifts.size()) + " runs per sequence, the first box shifted by (dx,dy) pixels:";
+    for (const StartShift &s : shifts) {
+        text += " (" + std::to_string(s.dx) + "," + std::to_string(s.dy) + ")";
+    }
+    return text + "\n";
+}
+
+// The library's legend label: its name and the modes its switches turn on.
+std::string LibraryLabel(const std::string &name, const Switches &switches)
+{
+    std::string modes;
+    for (const char *key : Switches::kKeys) {
+        std::string mode = key;
+        if (mode == "algoEnable" || switches.Get(mode) == 0) {
+            continue;
+        }
+        const size_t suffix = mode.rfind("Tracking");
+        if (suffix != std::string::npos && suffix > 0) {
+            mode.erase(suffix);
+        }
+        modes += (modes.empty() ? "" : "+") + mode;
+    }
+    return name + " [" + (modes.empty() ? "no modes" : modes) + "]";
+}
+
+struct Planned {
+    std::vector<SequenceInfo> sequences;
+    std::vector<std::vector<Box>> truths; // scaled
+    std::vector<int> frameCounts;
+    Manifest manifest;
+    std::vector<EvalJob> jobs;
+};
+
+// Every check of the input, before the long work starts.
+Planned Plan(const EvalOptions &options)
+{
+    std::vector<SequenceInfo> found;
+    for (const std::string &folder : options.folders) {
+        std::vector<SequenceInfo> more = FindSequences(folder);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    const std::vector<size_t> positions = ShardPositions(options.shard, found.size());
+    if (positions.empty()) {
+        throw Error("--shard " + options.shard.Describe() + ": no sequence falls to this shard (" +
+                    std::to_string(found.size()) + " sequences)");
+    }
+    Planned plan;
+    Manifest &m = plan.manifest;
+    m.protocol = options.protocol;
+    m.command = options.command;
+    m.scale = options.scale;
+    m.switches = options.switches.Describe();
+    const std::vector<StartShift> shifts = StartShifts(options.starts, options.detection.seed);
+    m.notes = ProtocolLegend(options) + StartsLegend(shifts);
+    m.starts = static_cast<int>(shifts.size());
+    m.shard = options.shard.Whole() ? "" : options.shard.Describe();
+    const std::vector<std::unique_ptr<EvalTracker>> trackers = MakeEvalTrackers(options);
+    for (size_t t = 0; t < trackers.size(); ++t) {
+        const std::string name = trackers[t]->Name();
+        m.trackers.push_back(ManifestTracker{
+            options.trackers[t], name, options.trackers[t] == "ours" ? LibraryLabel(name, options.switches) : name});
+    }
+    for (size_t position : positions) {
+        const SequenceInfo &info = found[position];
+        std::vector<Box> truth = LoadGroundTruth(info.groundTruthPath);
+        if (truth.size() != info.frames.size()) {
+            throw Error(info.groundTruthPath + ": " + std::to_string(truth.size()) + " boxes for " +
+                        std::to_string(info.frames.size()) + " frames in " + info.dir + "/img");
+        }
+        int count = static_cast<int>(info.frames.size());
+        if (options.maxFrames > 0) {
+            count = std::min(count, options.maxFrames);
+        }
+        for (Box &box : truth) {
+            box = Box{box.x * options.scale, box.y * options.scale, box.width * options.scale,
+                      box.height * options.scale};
+        }
+        const cv::Size size = EvalFrame(info, 1, options.scale).size();
+        ManifestSequence seq;
+        seq.name = info.name;
+        seq.dir = info.dir;
+        seq.index = static_cast<int>(position);
+        seq.frames = count;
+        seq.width = size.width;
+        seq.height = size.height;
+        seq.attributes = LoadAttributes(info.dir);
+        for (const RunStart &run : SequenceRuns(options.protocol, info.name, truth, count, size, shifts)) {
+            seq.runs.push_back(ManifestRun{run.name, run.firstFrame, run.start});
+            plan.jobs.push_back(EvalJob{plan.sequences.size(), run});
+        }
+        m.sequences.push_back(seq);
+        plan.sequences.push_back(info);
+        plan.truths.push_back(truth);
+        plan.frameCounts.push_back(count);
+    }
+    return plan;
+}
+
+void WriteText(const std::string &path, const std::string &text)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    const bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file == nullptr || std::fclose(file) != 0 || !ok) {
+        throw Error(path + ": cannot write");
+    }
+}
+
+} // namespace
+
+void RunEval(const EvalOptions &options)
+{
+    const Planned plan = Plan(options);
+    StagedFolder stage(options.outDir);
+    const std::string resultsDir = (fs::path(stage.Path()) / kResultsFolder).string();
+    for (const std::string &key : options.trackers) {
+        std::error_code ec;
+        fs::create_directories(fs::path(resultsDir) / key, ec);
+        if (ec) {
+            throw Error(resultsDir + "/" + key + ": cannot create the folder (" + ec.message() + ")");
+        }
+    }
+    const int workers = std::max(1, std::min(options.jobs, static_cast<int>(plan.jobs.size())));
+    Progress progress("eval: " + std::to_string(plan.jobs.size()) + " runs, " + std::to_string(workers) + " workers",
+                      static_cast<int>(plan.jobs.size()), options.progress && Progress::StderrIsTerminal());
+    int done = 0;
+    RunInWorkers(
+        plan.jobs.size(), workers,
+        [&](size_t i) {
+            // Parallel work is the workers'; one thread each keeps a serial
+            // and a parallel run alike and the cores not oversubscribed.
+            cv::setNumThreads(1);
+            const EvalJob &job = plan.jobs[i];
+            RunEvalJob(job, plan.sequences[job.sequence], plan.truths[job.sequence], plan.frameCounts[job.sequence],
+                       options, resultsDir);
+        },
+        [&](size_t) { progress.Update(++done); }, [&](size_t i) { return plan.jobs[i].run.name; });
+    progress.Finish();
+    WriteText((fs::path(stage.Path()) / kManifestName).string(), ManifestJson(plan.manifest));
+
+    // The report reads the files just written, as votrack report reads them.
+    WriteReport(LoadEvaluation({stage.Path()}), stage.Path(), options.report);
+    stage.Commit();
+    std::printf("wrote %s, %s/ (per-frame results), %s and the plots\n", stage.Final("report.html").c_str(),
+                stage.Final(kResultsFolder).c_str(), stage.Final("results.txt").c_str());
+}
+
+} // namespace votrack

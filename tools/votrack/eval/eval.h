@@ -1,0 +1,19 @@
+// votrack eval: benchmark sequences (img/ frames and groundtruth_rect.txt)
+// through the library and OpenCV's trackers on the same frames. Every run
+// writes its result files (results/<tracker>/<run>.txt and .csv) and
+// eval.json, then scores those files as votrack report does: success-plot
+// AUC, precision at 20 pixels, time per frame, or accuracy and failures
+// under the reset protocol.
+#ifndef VOTRACK_EVAL_H
+#define VOTRACK_EVAL_H
+
+#include "eval/eval_options.h"
+
+namespace votrack {
+
+// Throws Error on bad input or a failed write.
+void RunEval(const EvalOptions &options);
+
+} // namespace votrack
+
+#endif // VOTRACK_EVAL_H

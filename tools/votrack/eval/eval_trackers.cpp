@@ -1,0 +1,121 @@
+#include "eval/eval_trackers.h"
+
+#include "common/error.h"
+#include "eval/library_tracker.h"
+#include "eval/tracker_alone.h"
+
+#include <opencv2/tracking.hpp>
+#include <opencv2/tracking/tracking_legacy.hpp>
+
+#include <chrono>
+
+namespace votrack {
+namespace {
+
+double ElapsedMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An OpenCV tracker. When its update reports the target lost it keeps its
+// last box, so it is scored at its best.
+class OpenCvTracker : public EvalTracker {
+public:
+    using Factory = cv::Ptr<cv::Tracker> (*)();
+    OpenCvTracker(const std::string &name, Factory factory) : mName(name), mFactory(factory) {}
+    std::string Name() const override { return mName; }
+
+    void Start(const cv::Mat &bgr, std::vector<uint8_t> &, const cv::Rect &box) override
+    {
+        mTracker = mFactory();
+        auto start = std::chrono::steady_clock::now();
+        try {
+            mTracker->init(bgr, box);
+            mTracking = true;
+            mHasBox = true;
+            mBox = Box{static_cast<double>(box.x), static_cast<double>(box.y), static_cast<double>(box.width),
+                       static_cast<double>(box.height)};
+        } catch (const cv::Exception &) {
+            mTracker.release(); // never started: no box for the whole sequence
+            mTracking = false;
+            mHasBox = false;
+        }
+        mMs = ElapsedMs(start);
+    }
+
+    void Step(const cv::Mat &bgr, std::vector<uint8_t> &) override
+    {
+        if (mTracker.empty()) {
+            mMs = 0.0;
+            return;
+        }
+        cv::Rect box;
+        auto start = std::chrono::steady_clock::now();
+        bool found = false;
+        try {
+            found = mTracker->update(bgr, box);
+        } catch (const cv::Exception &) {
+            found = false;
+        }
+        mMs = ElapsedMs(start);
+        mTracking = found;
+        if (found) {
+            mBox = Box{static_cast<double>(box.x), static_cast<double>(box.y), static_cast<double>(box.width),
+                       static_cast<double>(box.height)};
+        }
+    }
+    void Stop() override { mTracker.release(); }
+    // An update that reports the target lost has still searched for it.
+    bool Working() const override { return !mTracker.empty(); }
+
+private:
+    std::string mName;
+    Factory mFactory;
+    cv::Ptr<cv::Tracker> mTracker;
+};
+
+cv::Ptr<cv::Tracker> MakeKcf()
+{
+    return cv::TrackerKCF::create();
+}
+cv::Ptr<cv::Tracker> MakeCsrt()
+{
+    return cv::TrackerCSRT::create();
+}
+cv::Ptr<cv::Tracker> MakeMosse()
+{
+    // MOSSE exists only in the legacy interface; the adapter gives it the current one.
+    return cv::legacy::upgradeTrackingAPI(cv::legacy::TrackerMOSSE::create());
+}
+
+} // namespace
+
+std::vector<std::string> TrackerNames()
+{
+    return {"ours", "kcf", "csrt", "mosse"};
+}
+
+std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::string &deviceDir,
+                                         const Switches &switches)
+{
+    if (name == "ours") {
+        // The library loses the target when touch tracking ends: there is no
+        // re-touch, so the rest of the sequence is lost.
+        return MakeLibraryTracker({deviceDir, switches, LibraryInput::Touch, 1, {TK_TRACKING_TOUCH}});
+    }
+    if (name == "kcf") {
+        return std::make_unique<OpenCvTracker>("OpenCV KCF", MakeKcf);
+    }
+    if (name == "csrt") {
+        return std::make_unique<OpenCvTracker>("OpenCV CSRT", MakeCsrt);
+    }
+    if (name == "mosse") {
+        return std::make_unique<OpenCvTracker>("OpenCV MOSSE", MakeMosse);
+    }
+    if (std::unique_ptr<EvalTracker> alone = MakeAloneTracker(name, deviceDir)) {
+        return alone;
+    }
+    throw UsageError("unknown tracker '" + name + "' (known: ours, kcf, csrt, mosse, vo-alone, ai-alone)");
+}
+
+} // namespace votrack

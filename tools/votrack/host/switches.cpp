@@ -1,0 +1,90 @@
+#include "host/switches.h"
+
+#include "common/error.h"
+#include "common/text_parse.h"
+
+#include <sstream>
+
+namespace votrack {
+
+Switches::Switches() : mValues{}
+{
+    Set("algoEnable", 1);
+    Set("touchTracking", 1);
+    Set("motionTracking", 1);
+}
+
+int Switches::IndexOf(const std::string &key)
+{
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        if (key == kKeys[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Switches::Set(const std::string &key, int value)
+{
+    int index = IndexOf(key);
+    if (index < 0) {
+        std::string known;
+        for (const char *k : kKeys) {
+            known += known.empty() ? "" : ", ";
+            known += k;
+        }
+        throw Error("unknown switch '" + key + "' (known: " + known + ")");
+    }
+    mValues[index] = value;
+}
+
+int Switches::Get(const std::string &key) const
+{
+    int index = IndexOf(key);
+    return index < 0 ? 0 : mValues[index];
+}
+
+void Switches::Apply(const std::string &assignment)
+{
+    size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        throw UsageError("--config expects KEY=VALUE, got '" + assignment + "'");
+    }
+    std::string key = assignment.substr(0, eq);
+    int value = 0;
+    if (!ParseInt(assignment.substr(eq + 1), value)) {
+        throw UsageError("--config " + key + ": value '" + assignment.substr(eq + 1) + "' is not an integer");
+    }
+    try {
+        Set(key, value);
+    } catch (const Error &e) {
+        throw UsageError(std::string("--config: ") + e.what());
+    }
+}
+
+std::string Switches::ControlFileText() const
+{
+    std::ostringstream text;
+    text << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         << "<!-- Written by votrack; rewritten on every run. -->\n"
+         << "<VoTrackingConfig>\n"
+         << "    <AlgoControl>\n";
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        text << "        <item name=\"" << kKeys[i] << "\" value=\"" << mValues[i] << "\"/>\n";
+    }
+    text << "    </AlgoControl>\n"
+         << "</VoTrackingConfig>\n";
+    return text.str();
+}
+
+std::string Switches::Describe() const
+{
+    std::string text;
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        text += (i == 0 ? "" : " ");
+        text += std::string(kKeys[i]) + "=" + std::to_string(mValues[i]);
+    }
+    return text;
+}
+
+} // namespace votrack
