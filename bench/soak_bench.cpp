@@ -6,7 +6,6 @@
 // the point: memory, time and allocations must not grow with the frame count.
 //
 //   soak_bench [--frames N | --long] [--report N] [--retouch N] [--size WxH]
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "device_dir.h"
 #include "support/allocation_counter.h"
 #include "support/bench_device_dir.h"
 #include "support/control_file.h"
@@ -215,8 +213,8 @@ int main(int argc, char **argv)
     if (parsed != 0) {
         return parsed == 1 ? 0 : 2;
     }
-    const std::string dir = "/tmp/votracking-soak-etc-" + std::to_string(getpid());
-    PrepareBenchDeviceDir(dir, {{"algoEnable", "1"}, {"touchTracking", "1"}}, VOTRACKING_MODELS_DIR);
+    const BenchDeviceDir deviceDir("votracking-soak-etc", {{"algoEnable", "1"}, {"touchTracking", "1"}},
+                                   VOTRACKING_MODELS_DIR);
     if (CreateVoTrackingAlgo() != 0) {
         std::fprintf(stderr, "soak_bench: CreateVoTrackingAlgo failed\n");
         return 1;
@@ -265,8 +263,6 @@ int main(int argc, char **argv)
 
     StopVoTrackingAlgo();
     DestroyVoTrackingAlgo();
-    Platform::SetDeviceDir(nullptr);
-    RemoveControlFile(dir);
     std::printf("soak: after destroy rss %.1f MiB\n", StatusMiB("VmRSS"));
     return 0;
 }

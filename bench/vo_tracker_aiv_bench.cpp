@@ -11,8 +11,6 @@
 // Heap allocations are counted over the timed frames.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -21,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "device_dir.h"
 #include "kcf/tracker/vo_tracker.h"
 #include "soft_aiv_context.h"
 #include "support/allocation_counter.h"
@@ -201,9 +198,9 @@ BENCHMARK_CAPTURE(VoTrackerUpdateAiv, large, 200)->Unit(benchmark::kMicrosecond)
 void ProcessFrames(benchmark::State &state, Mode mode)
 {
     const Sequence &sequence = Circling(kHostSide);
-    const std::string dir = "/tmp/votracking-bench-etc-" + std::to_string(getpid());
-    PrepareBenchDeviceDir(dir, {{"algoEnable", "1"}, {"touchTracking", "1"}, {"aiTracking", "0"}},
-                          VOTRACKING_MODELS_DIR);
+    const BenchDeviceDir deviceDir("votracking-bench-etc",
+                                   {{"algoEnable", "1"}, {"touchTracking", "1"}, {"aiTracking", "0"}},
+                                   VOTRACKING_MODELS_DIR);
     if (CreateVoTrackingAlgo() != 0) {
         state.SkipWithError("CreateVoTrackingAlgo failed");
         return;
@@ -275,8 +272,6 @@ void ProcessFrames(benchmark::State &state, Mode mode)
         }
     }
     DestroyVoTrackingAlgo();
-    Platform::SetDeviceDir(nullptr);
-    RemoveControlFile(dir);
     if (inMode == 0) {
         state.SkipWithError("no frame was tracked in the expected mode");
     }

@@ -19,15 +19,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
 
-#include "device_dir.h"
 #include "kcf/tracker/vo_tracker.h"
 #include "support/allocation_counter.h"
 #include "support/bench_device_dir.h"
@@ -243,8 +240,8 @@ void ProcessTouchFrame(benchmark::State &state, const std::string &scene)
         state.SkipWithError("development set not present");
         return;
     }
-    const std::string dir = "/tmp/votracking-bench-etc-" + std::to_string(getpid());
-    PrepareBenchDeviceDir(dir, {{"algoEnable", "1"}, {"touchTracking", "1"}}, VOTRACKING_MODELS_DIR);
+    const BenchDeviceDir deviceDir("votracking-bench-etc", {{"algoEnable", "1"}, {"touchTracking", "1"}},
+                                   VOTRACKING_MODELS_DIR);
     if (CreateVoTrackingAlgo() != 0) {
         state.SkipWithError("CreateVoTrackingAlgo failed");
         return;
@@ -288,8 +285,6 @@ void ProcessTouchFrame(benchmark::State &state, const std::string &scene)
     state.counters["touch_frames_ratio"] = static_cast<double>(touchFrames) / frames;
     state.counters["centre_error_px"] = error / frames;
     DestroyVoTrackingAlgo();
-    Platform::SetDeviceDir(nullptr);
-    RemoveControlFile(dir);
 }
 
 using TrackerFactory = cv::Ptr<cv::Tracker> (*)();

@@ -77,4 +77,4 @@ function(votracking_copy_models target dir)
   add_dependencies(${target} ${target}_models)
 endfunction()
 
-install(FILES ${VOTRACKING_MODEL_FILES} DESTINATION ${VOTRACKING_ETC_DIR})
+install(FILES ${VOTRACKING_MODEL_FILES} DESTINATION ${VOTRACKING_ETC_INSTALL_DIR})

@@ -16,12 +16,18 @@ function(votracking_install_package)
 
   # The device folder's control file is the device's own once it is there:
   # the default goes in only where none is.
-  set(control_file ${VOTRACKING_ETC_DIR}/VoTrackingConfig.xml)
+  # A relative folder lies under the prefix given at installation.
+  if(IS_ABSOLUTE "${VOTRACKING_ETC_INSTALL_DIR}")
+    set(etc_dir "${VOTRACKING_ETC_INSTALL_DIR}")
+  else()
+    set(etc_dir "\${CMAKE_INSTALL_PREFIX}/${VOTRACKING_ETC_INSTALL_DIR}")
+  endif()
+  set(control_file ${etc_dir}/VoTrackingConfig.xml)
   install(CODE "
     if(EXISTS \"\$ENV{DESTDIR}${control_file}\")
       message(STATUS \"Kept: \$ENV{DESTDIR}${control_file}\")
     else()
-      file(INSTALL DESTINATION \"${VOTRACKING_ETC_DIR}\" TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/etc/VoTrackingConfig.xml\")
+      file(INSTALL DESTINATION \"${etc_dir}\" TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/etc/VoTrackingConfig.xml\")
     endif()")
 
   install(EXPORT VoTrackingTargets NAMESPACE VoTracking:: DESTINATION ${cmake_dir})

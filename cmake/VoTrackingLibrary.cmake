@@ -60,11 +60,11 @@ function(votracking_add_shared target outdir etcdir)
                              $<INSTALL_INTERFACE:include>)
 endfunction()
 
-votracking_add_shared(VoTracking ${PROJECT_BINARY_DIR} "${VOTRACKING_ETC_DIR}")
+votracking_add_shared(VoTracking ${PROJECT_BINARY_DIR} "${VOTRACKING_READ_DIR}")
 
 # Static form of the same code for the tests and benchmarks, which reach the
 # internal classes directly.
 add_library(votracking_core STATIC $<TARGET_OBJECTS:votracking_objects>
             ${PROJECT_SOURCE_DIR}/platform/device_dir.cpp)
-target_compile_definitions(votracking_core PRIVATE VOTRACKING_ETC_DIR="${VOTRACKING_ETC_DIR}")
+target_compile_definitions(votracking_core PRIVATE VOTRACKING_ETC_DIR="${VOTRACKING_READ_DIR}")
 target_link_libraries(votracking_core PUBLIC votracking_objects votracking_inference)

@@ -334,6 +334,43 @@ def saliency_infinite_scores_session():
     return s.bytes()
 
 
+def saliency_refused_beside_detection_session():
+    # A salient region right of a 640 x 480 frame, then an 800 x 600 frame, each beside a detection:
+    # the saliency tracker cannot take them, detection tracking can.
+    s = Session([0x81, 0, 0, 1, 1, 0, 0])
+    beside = [(700, 100, 80, 60, 0.9, 25), (250, 190, 96, 96, 0.9, 1)]
+    s.frame(SIZE | OBJECTS | SCENE, [size(640, 480), objects(beside, raw=True), scene(5, 250, 190, 96, 1, 0)])
+    s.repeat(6)
+    s.frame(SIZE | OBJECTS, [size(800, 600), objects([(300, 150, 80, 60, 0.9, 25), (350, 250, 96, 96, 0.9, 1)],
+                                                     raw=True)])
+    s.repeat(6)
+    return s.bytes()
+
+
+def saliency_odd_size_session():
+    # Saliency tracking on 320 x 240, then frames of 321 x 241, which the service cannot read, then back.
+    s = Session([0x81, 0, 0, 1, 1, 0, 0])
+    s.frame(SIZE | OBJECTS | SCENE,
+            [size(320, 240), objects([(100, 80, 80, 80, 0.9, 25)]), scene(5, 100, 80, 80, 1, 0)])
+    s.repeat(3)
+    s.frame(SIZE, [size(321, 241)])
+    s.repeat(3)
+    s.frame(OBJECTS, [objects([(100, 80, 80, 80, 0.9, 25), (110, 70, 96, 96, 0.9, 1)], raw=True)])
+    s.repeat(3)
+    s.frame(SIZE | OBJECTS, [size(320, 240), objects([(100, 80, 80, 80, 0.9, 25)])])
+    s.repeat(3)
+    return s.bytes()
+
+
+def saliency_crossed_boxes_session():
+    # A saliency model whose every box has its corners crossed (the three highest bits of the first byte).
+    s = Session([0xE1, 0, 0, 1, 1, 0, 0])
+    s.frame(SIZE | OBJECTS | SCENE,
+            [size(320, 240), objects([(100, 80, 80, 80, 0.9, 25)]), scene(5, 100, 80, 80, 1, 0)])
+    s.repeat(8)
+    return s.bytes()
+
+
 def smart_zoom_reshape_session():
     # Smart-zoom regions at INT_MIN and a million pixels tall over a tracked target.
     x, y, w, h = TARGET
@@ -566,6 +603,9 @@ FRAME_SEQUENCES = {
     "homographies": homographies_session,
     "saliency-negative-box": saliency_negative_box_session,
     "saliency-infinite-scores": saliency_infinite_scores_session,
+    "saliency-refused-beside-detection": saliency_refused_beside_detection_session,
+    "saliency-odd-size": saliency_odd_size_session,
+    "saliency-crossed-boxes": saliency_crossed_boxes_session,
     "smart-zoom-reshape": smart_zoom_reshape_session,
     "smart-zoom-off-frame": smart_zoom_off_frame_session,
     "touch-far-away": touch_far_away_session,

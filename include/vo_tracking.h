@@ -1,6 +1,20 @@
 // Public interface of libVoTracking: the per-frame records shared with the
 // camera host and the six exported functions. A host compiles against this
 // header alone, in C (C99 or later) or in C++ (C++17).
+//
+// Conventions of every record below:
+// - Coordinates are pixels of the frame handed in the same call, 0-based,
+//   x to the right and y down; a TKRect is the top-left corner and the size.
+// - The frame is NV21: width * height bytes of luma, rows of exactly width
+//   bytes (stride = width), then height / 2 rows of width bytes of chroma
+//   pairs, V first, then U, each pair for 2 x 2 pixels. The library may read
+//   all width * height * 3 / 2 bytes of imageData (and of aiodBuffer), so the
+//   buffer must hold that many. Even sizes are expected; the saliency path
+//   refuses odd ones, and the neural trackers refuse frames wider or taller
+//   than 768.
+// - A host that zeroes TKParamIn and sets only what it uses gets the
+//   behaviour each field's comment gives for 0. Read them: a zero
+//   szRoiConfidence ends touch tracking after 31 frames.
 #ifndef VO_TRACKING_H
 #define VO_TRACKING_H
 
@@ -63,11 +77,12 @@ struct TrackingPoint {
     float y;
 };
 
-// One detector result.
+// One detector result, in the coordinates of the frame.
 struct TKObject {
     TKRect rect;
-    float score;
-    int32_t label;
+    float score;   // the saliency state follows the salient entry of the highest score
+    int32_t label; // the detector's class: 1 is followed in object-detection tracking, 21 under
+                   // the moonTracking switch at a zoomRatio of 9.95 and more, 25 is a salient region
 };
 
 // A memory block the host lends to the accelerator path. The library reads
@@ -117,59 +132,92 @@ struct TKAivContextHandle {
 #endif
 
 VOTRACKING_CONSTANT(TK_MAX_OBJECT_NUM, 10)
+// What ProcessVoTrackingAlgo returns when it accepted the frame but tracks
+// nothing because the control file could not be read (see below).
+VOTRACKING_CONSTANT(TK_ALGO_DISABLED, 1)
 VOTRACKING_CONSTANT(TK_AIV_BUFFER_NUM, 13)
 VOTRACKING_CONSTANT(TK_PREDICT_NUM, 3)
 
+// The input of one frame, filled by the host before each ProcessVoTrackingAlgo
+// call. The library reads it during the call only and never writes it; it
+// keeps imageData, aiodBuffer and a share of aivContext until the next call.
+// Fields every host sets: width, height, imageData, zoomRatio (any constant
+// value will do) and, for touch tracking, szRoiConfidence. The others matter
+// only for the feature they name, and 0 leaves that feature idle.
 struct TKParamIn {
-    int32_t width;
+    int32_t width; // frame size in pixels, at least 1 each (else the frame is refused)
     int32_t height;
     uint8_t reserved8[8];
-    int32_t frameRate;
-    int32_t rotateAngle;
-    uint8_t *imageData;
-    int32_t odTrackingMode;
-    int32_t smartZoomState;
-    TKRect smartZoomRect;
+    int32_t frameRate;      // not used for any decision; 0 is fine
+    int32_t rotateAngle;    // 0, 90, 180 or 270: how the neural trackers turn the frame; 0 for none
+    uint8_t *imageData;     // the NV21 frame (see the top of this file); must not be null
+    int32_t odTrackingMode; // smart zoom: which label table applies (0, 1 or 2; 0 allows every label)
+    int32_t smartZoomState; // 0 none; 1 lock the detection nearest smartZoomRect's centre;
+                            // 2 carry running detection tracking on as smart-zoom tracking
+    TKRect smartZoomRect;   // smart zoom: its centre picks the detection to lock
     uint8_t reserved56[12];
+    // Touch: a value of touchId that differs from the previous frame's, with a
+    // touchRect of width and height at least 1, starts touch tracking on that
+    // box. Keep the same touchId on the following frames; a new value is a
+    // new touch. The library starts from 0, so the first touch needs another
+    // value; a touch whose box is refused still uses up its touchId.
     int32_t touchId;
-    int32_t touchTrackingOn;
+    int32_t touchTrackingOn; // consulted only when the control file's touchTracking is 0: 1 allows
+                             // touch tracking; 0 stops it from the third frame of a touch on
     TKRect touchRect;
     uint8_t reserved92[4];
-    int32_t objectNum;
-    TKObject objects[TK_MAX_OBJECT_NUM];
+    int32_t objectNum;                   // valid entries of objects, 0 to 10 (others are clamped)
+    TKObject objects[TK_MAX_OBJECT_NUM]; // read only when odInfoValid is non-zero
     uint8_t reserved340[4];
+    // The detector's own copy of the frame (NV21, same layout): when not null
+    // and of the frame's size, the trackers start on it. Null for none.
     uint8_t *aiodBuffer;
     int32_t aiodWidth;
     int32_t aiodHeight;
     uint8_t reserved360[8];
-    uint8_t odInfoValid;
+    uint8_t odInfoValid; // non-zero: objectNum and objects hold this frame's detector result
     uint8_t reserved369[3];
+    // The stream the detections come from: 0 or 2 TINY, 24 SVEY (the trackers
+    // then read luma only from aiodBuffer). A change of value ends saliency
+    // tracking and re-initialises detection tracking. 0 is fine for a host
+    // with one stream.
     uint32_t streamType;
     uint8_t reserved376[280];
-    int32_t globalState;
-    int32_t sceneChangeState;
-    int32_t motionReserved;
-    float homography[9];
+    int32_t globalState;      // host's motion information, logged only
+    int32_t sceneChangeState; // logged only
+    int32_t motionReserved;   // not used
+    float homography[9];      // row-major 3 x 3 transform of this frame from the last, applied when the
+                              // neural tracker's box smoother starts; all 0 is treated as unusable
     uint8_t reserved704[12];
-    TKRect motionRect;
+    TKRect motionRect; // a moving object's box: width and height at least 1 start motion tracking
+                       // (when motionTracking is on); all 0 for none
+    // The host's confirmation of the tracked object, laid out like the first
+    // 28 bytes of TKParamOut: a host may copy its last result here. Touch
+    // tracking counts the frames whose szRoiConfidence is 0.18 or less and
+    // ends on the 31st in a row, so a host without a confirmation of its own
+    // sets szRoiConfidence to 1.0 (a zeroed record loses every touched target
+    // after 31 frames, with no message). Detection tracking re-initialises on
+    // a new detection while it is below 0.2; smart-zoom tracking follows
+    // szRoiRect and szRoiLabel.
     TKRect szRoiRect;
     uint8_t reserved748[4];
     int32_t szRoiLabel;
     float szRoiConfidence;
     uint8_t reserved760[624];
-    int32_t borderMarginX;
+    int32_t borderMarginX; // smart zoom: margins in pixels for TKParamOut.nearBorder; 0 for none
     int32_t borderMarginY;
-    float zoomRatio;
-    uint8_t normalOdOff;
+    float zoomRatio;     // camera zoom: any change from one frame to the next ends touch tracking;
+                         // label 21 needs 9.95 or more. A host without zoom sends 1.0 every frame
+    uint8_t normalOdOff; // non-zero: detection tracking off for every label but 21
     uint8_t reserved1397[3];
-    TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM];
+    TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM]; // accelerator blocks, used only with useAiv; all 0 for none
 #ifdef __cplusplus
     std::shared_ptr<TKAivContext> aivContext;
 #else
     TKAivContextHandle aivContext;
 #endif
     uint8_t reserved1624[248];
-    uint8_t useAiv;
+    uint8_t useAiv; // non-zero: detection tracking runs on the accelerator of aivContext; 0 for none
     uint8_t reserved1873[7];
 };
 
@@ -185,26 +233,60 @@ enum TKTrackingType {
     TK_TRACKING_SALIENCY = 5
 };
 
+// The result of one frame, written by ProcessVoTrackingAlgo when it returns
+// 0. Each mode writes the fields its comment names; the others, and the
+// reserved bytes, keep what the host's buffer held, so a host that reads a
+// field a mode does not write clears the record before the call.
 struct TKParamOut {
-    TKRect rect;
-    int32_t trackingType; // a TKTrackingType
-    int32_t label;
-    float confidence;
+    TKRect rect;          // the tracked box in frame pixels; all 0 when nothing is tracked
+    int32_t trackingType; // a TKTrackingType: 0 none, 1 smart zoom, 2 detection, 3 motion, 4 touch, 5 saliency
+    int32_t label;        // the detector's label for types 1 and 2, 25 for saliency, else 0
+    float confidence;     // the tracker's confidence (its own scale per mode); 1.0 for motion, 0 for none
     uint8_t reserved28[628];
-    int32_t predictNum;
-    TKRect predictRects[TK_PREDICT_NUM];
-    int32_t trackingValid;
-    int32_t modelRunState;
-    int32_t imageWidth;
+    int32_t predictNum;                  // detection tracking with the neural tracker: 3 once the smoother
+    TKRect predictRects[TK_PREDICT_NUM]; // predicts the next frames' boxes, else 0 (written by types 1, 2)
+    int32_t trackingValid;               // 1 when a mode tracked something on this frame, 0 when not
+    int32_t modelRunState;               // types 1 and 2: 1 correlation filter, 2 neural tracker
+    int32_t imageWidth;                  // the frame size the result refers to
     int32_t imageHeight;
-    int32_t trackCnt;
-    uint8_t nearBorder;
-    uint8_t lowConfidence;
+    int32_t trackCnt;      // frames since the current target started, 1 on its first frame
+    uint8_t nearBorder;    // 1 when the box centre lies within the mode's border margin
+    uint8_t lowConfidence; // 1 when the mode judges the confidence too low
     uint8_t reserved730[2];
 };
 
 // The host calls these six functions from one thread, or serialises them: the
 // library takes no lock around its one process-wide instance.
+//
+// Call order: CreateVoTrackingAlgo once; StartVoTrackingAlgo; then
+// ProcessVoTrackingAlgo once per preview frame, with ClearUpVoTrackingAlgo
+// whenever tracking is to start afresh (a new camera, a new session);
+// StopVoTrackingAlgo; DestroyVoTrackingAlgo last. Without an instance,
+// Start and Process are refused and Destroy does nothing, each with a log
+// line (a run of refused frames logs one); ClearUp and Stop do nothing.
+//
+// CreateVoTrackingAlgo: 0 when the instance was created; -1 when one exists
+//   already (that one is kept) or creation failed (the instance then refuses
+//   every frame: call DestroyVoTrackingAlgo before trying again). The control file
+//   VoTrackingConfig.xml and the model files are read here, once, from the
+//   device folder; a missing or unreadable control file still gives 0, with
+//   the algorithm switched off (see ProcessVoTrackingAlgo).
+// StartVoTrackingAlgo: 0 with an instance, -1 without; it only logs, and
+//   frames are processed whether or not it was called.
+// ProcessVoTrackingAlgo: tracks one frame.
+//   0:  the frame was taken; out holds this frame's result (when the control
+//       file switches algoEnable off, out is left as it was).
+//   TK_ALGO_DISABLED (1): the frame was taken but nothing is tracked because
+//       the control file could not be read at creation; out is untouched. The
+//       creation log line "load xml fail, ALGO DISABLED!" names the file.
+//   -1: refused, out untouched: no instance, creation failed, in or out null,
+//       imageData null, or width or height below 1 (the log line names it).
+// ClearUpVoTrackingAlgo: every mode forgets its target and its counters; the
+//   next frame starts from idle. A touch already seen does not restart: only
+//   a new touchId does.
+// StopVoTrackingAlgo: only logs; the instance stays as it is.
+// DestroyVoTrackingAlgo: releases the instance, its trackers and models and
+//   the share of aivContext it held; harmless without an instance.
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -6,7 +6,8 @@
 # find_package(VoTracking). Then checks what the section promises: the layout,
 # the libraries libVoTracking.so needs, the one exported target, that each
 # program loads the package's library, that installing again keeps an edited
-# control file, and that the public header compiles as C11 as well.
+# control file, that an installation without a device folder of its own stays
+# under its prefix, and that the public header compiles as C11 as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -92,6 +93,19 @@ echo '<VoTrackingConfig><AlgoControl><item name="algoEnable" value="0"/></AlgoCo
 cp "$ETC_DIR/VoTrackingConfig.xml" "$WORK/edited.xml"
 cmake --install build-package --prefix "$PREFIX" >/dev/null
 cmp -s "$ETC_DIR/VoTrackingConfig.xml" "$WORK/edited.xml" || fail "installing again overwrote the device's control file"
+
+echo "== without VOTRACKING_ETC_DIR everything stays under the prefix"
+# The device's own folder is left to the device image: an installation
+# without a folder of its own lays it out under the prefix. DESTDIR catches
+# whatever would go outside it.
+cmake -S . -B build-package -DVOTRACKING_ETC_DIR= >/dev/null
+cmake --build build-package -j"$(nproc)" >/dev/null
+DESTDIR="$WORK/stage" cmake --install build-package --prefix "$WORK/default" >/dev/null
+outside="$(cd "$WORK/stage" && find . -type f | sed 's|^\.||' | grep -v "^$WORK/default/" || true)"
+[ -z "$outside" ] || fail "an installation without VOTRACKING_ETC_DIR wrote outside its prefix: $(echo $outside)"
+for name in VoTrackingConfig.xml SiamDW_127.om SiamDW_198.om fear_aipp.omc; do
+  [ -f "$WORK/stage$WORK/default/etc/camera/VoTracking/$name" ] || fail "no etc/camera/VoTracking/$name under the prefix"
+done
 
 echo "== the public header as C11"
 printf '#include "vo_tracking.h"\nint main(void) { TKParamIn in = {0}; return in.width; }\n' >"$WORK/c11.c"

@@ -8,8 +8,22 @@
 
 #include <string>
 
-// Writes the control file of `items` into `dir`, copies the model files of
-// `modelsDir` beside it and makes `dir` the library's device folder.
-void PrepareBenchDeviceDir(const std::string &dir, const ControlItems &items, const std::string &modelsDir);
+// For the object's life, a folder <name>-<pid> in the temporary folder
+// (TMPDIR, else /tmp) holds the control file of `items` and the model files
+// of `modelsDir` and is the library's device folder. The destructor gives the
+// library its built-in folder back and removes the folder with its files,
+// whichever way the benchmark leaves.
+class BenchDeviceDir {
+public:
+    BenchDeviceDir(const std::string &name, const ControlItems &items, const std::string &modelsDir);
+    ~BenchDeviceDir();
+    BenchDeviceDir(const BenchDeviceDir &) = delete;
+    BenchDeviceDir &operator=(const BenchDeviceDir &) = delete;
+
+    const std::string &Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
 
 #endif // BENCH_SUPPORT_BENCH_DEVICE_DIR_H

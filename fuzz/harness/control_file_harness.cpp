@@ -1,5 +1,6 @@
 #include "harness/control_file_harness.h"
 
+#include <cstring>
 #include <vector>
 
 #include "harness/harness_session.h"
@@ -38,10 +39,23 @@ std::string ReplayControlFile(const uint8_t *data, size_t size, const std::strin
     in.objectNum = 2;
     in.objects[0] = {{40, 16, 20, 24}, 0.9F, 1};
     in.objects[1] = {{8, 30, 16, 16}, 0.8F, 25};
-    TKParamOut out{};
+    // A file the library could not read is told on every frame, and nothing is written then.
+    int first = 0;
     for (int frame = 0; frame < 2; ++frame) {
-        if (ProcessVoTrackingAlgo(&in, &out) != 0) {
+        TKParamOut out;
+        std::memset(static_cast<void *>(&out), 0xA5, sizeof(out));
+        TKParamOut marked = out;
+        const int result = ProcessVoTrackingAlgo(&in, &out);
+        if (result != 0 && result != TK_ALGO_DISABLED) {
             return "ProcessVoTrackingAlgo refused a valid frame";
+        }
+        if (frame == 0) {
+            first = result;
+        } else if (result != first) {
+            return "ProcessVoTrackingAlgo changed its mind about the control file";
+        }
+        if (result == TK_ALGO_DISABLED && std::memcmp(&out, &marked, sizeof(out)) != 0) {
+            return "a frame of a disabled algorithm wrote the output";
         }
     }
     ClearUpVoTrackingAlgo();

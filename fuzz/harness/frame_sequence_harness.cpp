@@ -67,10 +67,12 @@ private:
         for (const char *name : kSwitchNames) {
             uint8_t b = mReader.U8();
             if (name == kSwitchNames[0]) {
-                // The high bit of the first byte asks for the model files, the next one for the hostile saliency model.
+                // The high bit of the first byte asks for the model files, the next one for a hostile
+                // saliency model, the third for which one.
                 mSession.SetModels((b & 0x80U) == 0   ? HarnessSession::Models::kNone
                                    : (b & 0x40U) == 0 ? HarnessSession::Models::kDefault
-                                                      : HarnessSession::Models::kInfiniteSaliencyScores);
+                                   : (b & 0x20U) == 0 ? HarnessSession::Models::kInfiniteSaliencyScores
+                                                      : HarnessSession::Models::kCrossedSaliencyBoxes);
             }
             int value = (name == kSwitchNames[0]) ? (b % 8 != 0 ? 1 : 0) : ((b % 4) == 3 ? -1 : b % 4);
             text += "<item name=\"" + std::string(name) + "\" value=\"" + std::to_string(value) + "\"/>";
@@ -252,6 +254,11 @@ private:
         }
         if (out.trackingType != marked.trackingType && (out.trackingType < 0 || out.trackingType > 5)) {
             return "trackingType " + std::to_string(out.trackingType);
+        }
+        // The saliency network's service reads frames of even sides up to 768 only.
+        if (out.trackingType == 5 &&
+            (mIn.width % 2 != 0 || mIn.height % 2 != 0 || mIn.width > 768 || mIn.height > 768)) {
+            return "a saliency result on a " + frame + " frame its tracker cannot read";
         }
         if (out.trackingValid != marked.trackingValid && out.trackingValid != 0 && out.trackingValid != 1) {
             return "trackingValid " + std::to_string(out.trackingValid);

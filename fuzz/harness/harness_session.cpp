@@ -31,10 +31,13 @@ void HarnessSession::SetModels(Models models) const
         if (models == Models::kNone) {
             continue;
         }
-        const bool hostile = models == Models::kInfiniteSaliencyScores && std::string(name) == kSaliencyModelName;
-        const std::string source =
-            std::string(hostile ? VOTRACKING_FUZZ_HOSTILE_MODELS_DIR "/inf-scores" : VOTRACKING_FUZZ_MODELS_DIR) + "/" +
-            name;
+        std::string folder = VOTRACKING_FUZZ_MODELS_DIR;
+        if (std::string(name) == kSaliencyModelName && models == Models::kInfiniteSaliencyScores) {
+            folder = VOTRACKING_FUZZ_HOSTILE_MODELS_DIR "/inf-scores";
+        } else if (std::string(name) == kSaliencyModelName && models == Models::kCrossedSaliencyBoxes) {
+            folder = VOTRACKING_FUZZ_HOSTILE_MODELS_DIR "/crossed-boxes";
+        }
+        const std::string source = folder + "/" + name;
         struct stat info;
         if (::stat(source.c_str(), &info) == 0 && ::symlink(source.c_str(), link.c_str()) != 0) {
             std::perror(link.c_str());

@@ -33,6 +33,8 @@ public:
         kDefault,
         // The default Siamese pair, and a saliency model whose every cell scores +inf.
         kInfiniteSaliencyScores,
+        // The default Siamese pair, and a saliency model whose every box has its corners crossed.
+        kCrossedSaliencyBoxes,
     };
 
     // Links the model files from the tree into the folder, or removes them;

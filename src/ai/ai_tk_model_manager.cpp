@@ -253,9 +253,14 @@ int AiTkModelManager::RunModel(const char *modelName, float *inputData)
         VO_LOGE("Update inputBuffer is nullptr");
         return -1;
     }
+    // Without the features of a successful init run there is nothing to
+    // search for: the update model would score whatever its input held.
+    if (mTemplateFeature == nullptr) {
+        VO_LOGE("Update model has no template features: no init run succeeded");
+        return -1;
+    }
     // The template features live in the init model's output tensor.
-    const int64_t featureBytes =
-        mTemplateFeature != nullptr ? mProxy->ZEPH_TensorBuffer_getBufferSize(mInitOutputTensor[0]) : 0;
+    const int64_t featureBytes = mProxy->ZEPH_TensorBuffer_getBufferSize(mInitOutputTensor[0]);
     CopyInput(mUpdateInputTensor[0], features, mTemplateFeature, featureBytes, __LINE__);
     CopyInput(mUpdateInputTensor[1], search, inputData, kSearchValues * kFloatBytes, __LINE__);
     if (mProxy->ZEPH_ModelManager_runModel(mUpdateModelManager, mUpdateInputTensor, kUpdateTensors, mUpdateOutputTensor,

@@ -129,19 +129,29 @@ void AiVoTracker::Destroy()
     DeleteBuffer(mSearchInput);
 }
 
-bool AiVoTracker::FrameUnusable(const TrackerInput &input) const
+bool AiVoTracker::FrameUnusable(const TrackerInput &input)
 {
+    // A host keeps its stream's size and turn: each refusal is told once for
+    // the run of frames it lasts.
     if (input.width > kAiMaxFrameSide || input.height > kAiMaxFrameSide) {
-        VO_LOGE("input yuv width = %d, height = %d, larger than the maximum preset width and height", input.width,
-                input.height);
+        const int size =
+            static_cast<int>((static_cast<uint32_t>(input.width) << 16) ^ static_cast<uint32_t>(input.height));
+        if (mOversizeFrames.Failed(size)) {
+            VO_LOGE("input yuv width = %d, height = %d, larger than the maximum preset width and height", input.width,
+                    input.height);
+        }
         return true;
     }
     // Any other angle would leave the previous frame in the rotation buffer
     // and map the box back with the wrong turn.
     if (!SupportedAngle(input.rotateAngle)) {
-        VO_LOGE("input rotate angle = %d, not a multiple of 90 degrees", input.rotateAngle);
+        if (mRefusedAngles.Failed(input.rotateAngle)) {
+            VO_LOGE("input rotate angle = %d, not a multiple of 90 degrees", input.rotateAngle);
+        }
         return true;
     }
+    mOversizeFrames.Cleared();
+    mRefusedAngles.Cleared();
     // Without its stages (Create failed or Destroy ran) there is nothing to run.
     return mAiTkModelManager == nullptr || mAiPreProcess == nullptr || mAiPostProcess == nullptr ||
            mTemplateInput == nullptr || mSearchInput == nullptr;
@@ -190,8 +200,8 @@ float AiVoTracker::Update(TrackerInput input, TKRect &box)
 
 float AiVoTracker::InitThenUpdate(TrackerInput input, TKRect &box)
 {
-    Update(input, box);
-    return mScore;
+    // A failed update is no match, whatever the last good one scored.
+    return Update(input, box);
 }
 
 } // namespace Tracking

@@ -10,6 +10,7 @@
 #include "ai/ai_post_process.h"
 #include "ai/ai_pre_process.h"
 #include "tracker/tracker_common.h"
+#include "utils/failure_run.h"
 
 namespace Tracking {
 
@@ -48,7 +49,7 @@ private:
     static constexpr int kModelPathMax = 512;
 
     // Logs and answers true for a frame the tracker cannot take.
-    bool FrameUnusable(const TrackerInput &input) const;
+    bool FrameUnusable(const TrackerInput &input);
 
     const char *mInitModelName = "InitModel";
     const char *mUpdateModelName = "UpdateModel";
@@ -65,6 +66,8 @@ private:
     std::shared_ptr<AiPostProcess> mAiPostProcess;
     char mInitModelPathBuffer[kModelPathMax] = {};
     char mUpdateModelPathBuffer[kModelPathMax] = {};
+    FailureRun mOversizeFrames;
+    FailureRun mRefusedAngles;
 };
 
 } // namespace Tracking

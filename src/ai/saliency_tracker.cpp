@@ -80,6 +80,48 @@ AxisCrop FillAxis(float lo, float width, float context, int32_t side, unsigned i
     return crop;
 }
 
+// The service crops, resizes and pads only a crop that holds pixels and
+// leaves room for them in the model input.
+bool CropHoldsPixels(const AxisCrop &crop)
+{
+    return crop.size > 0 && crop.outSize > 0;
+}
+
+// The template input: 1.4 times the box, resized to 128.
+void TemplateAxes(const SaliencyBox &box, unsigned int frameWidth, unsigned int frameHeight, AxisCrop &x, AxisCrop &y)
+{
+    constexpr double kContext = 1.4;
+    constexpr int32_t kSide = 128;
+    float width = box.x2 - box.x1 + 1.0F;
+    float height = box.y2 - box.y1 + 1.0F;
+    x = FillAxis(box.x1, width, static_cast<float>(static_cast<double>(width) * kContext), kSide, frameWidth);
+    y = FillAxis(box.y1, height, static_cast<float>(static_cast<double>(height) * kContext), kSide, frameHeight);
+}
+
+SaliencyBox TemplateBox(const TKRect &box)
+{
+    SaliencyBox templateBox;
+    templateBox.x1 = static_cast<float>(box.x);
+    templateBox.y1 = static_cast<float>(box.y);
+    templateBox.x2 = static_cast<float>(int64_t{box.x} + box.width - 1);
+    templateBox.y2 = static_cast<float>(int64_t{box.y} + box.height - 1);
+    templateBox.score = 1.0F;
+    return templateBox;
+}
+
+// Why a frame is refused, a kind of failure of its own each.
+enum FrameRefusal : int { kFrameTaken = 0, kFrameOutOfRange, kFrameOddSize };
+
+FrameRefusal RefuseFrame(int32_t width, int32_t height)
+{
+    if (width > SaliencyTracker::kMaxFrameSide || height > SaliencyTracker::kMaxFrameSide || width <= 0 ||
+        height <= 0) {
+        return kFrameOutOfRange;
+    }
+    // NV21 pairs pixels in both directions: the service reads no odd side.
+    return width % 2 != 0 || height % 2 != 0 ? kFrameOddSize : kFrameTaken;
+}
+
 void WriteCrop(SaliencyAippPara &para, const AxisCrop &x, const AxisCrop &y, unsigned int frameWidth,
                unsigned int frameHeight)
 {
@@ -242,21 +284,62 @@ void SaliencyTracker::Destroy()
     mOutputNum = 0;
 }
 
+bool SaliencyTracker::TakesFrame(int32_t width, int32_t height)
+{
+    return RefuseFrame(width, height) == kFrameTaken;
+}
+
+bool SaliencyTracker::TakesTarget(const TKRect &box, int32_t width, int32_t height)
+{
+    if (!TakesFrame(width, height) || !TkUtils::OverlapsFrame(box, width, height)) {
+        return false;
+    }
+    // A box a few pixels wide at the right or bottom edge leaves its template
+    // crop without a pixel pair.
+    AxisCrop x;
+    AxisCrop y;
+    TemplateAxes(TemplateBox(box), static_cast<unsigned int>(width), static_cast<unsigned int>(height), x, y);
+    return CropHoldsPixels(x) && CropHoldsPixels(y);
+}
+
 bool SaliencyTracker::FrameFits(const TrackerInput &input)
 {
-    if (input.width > kMaxFrameSide || input.height > kMaxFrameSide || input.width <= 0 || input.height <= 0) {
-        // A host keeps its stream's size: told once for the run of such frames.
-        if (mOversizeFrames.Failed(0)) {
+    const FrameRefusal refusal = RefuseFrame(input.width, input.height);
+    if (refusal == kFrameTaken) {
+        mRefusedFrames.Cleared();
+        return true;
+    }
+    // A host keeps its stream's size: told once for the run of such frames.
+    if (mRefusedFrames.Failed(refusal)) {
+        if (refusal == kFrameOddSize) {
+            VO_LOGE("input yuv width = %d, height = %d, odd sizes the service cannot read", input.width, input.height);
+        } else {
             VO_LOGE("input yuv width = %d, height = %d, larger than the maximum preset width and height", input.width,
                     input.height);
         }
-        return false;
     }
-    mOversizeFrames.Cleared();
-    return true;
+    return false;
 }
 
-void SaliencyTracker::CopyFrame(const char *operation, int index, const TrackerInput &input)
+// The search crop around the tracked box, on a frame of another size than
+// the box was found on, can lie outside the frame: the service would refuse
+// it, so it is not sent.
+bool SaliencyTracker::SearchFits(const TrackerInput &input)
+{
+    if (mAippCurr.cropWidth > 0 && mAippCurr.cropHeight > 0 && mAippCurr.resizeOutWidth > 0 &&
+        mAippCurr.resizeOutHeight > 0) {
+        mRefusedSearches.Cleared();
+        return true;
+    }
+    if (mRefusedSearches.Failed(0)) {
+        VO_LOGE("SaliencyTracker::Update, search crop %d x %d at (%d, %d) holds no pixel of the %dx%d frame",
+                mAippCurr.cropWidth, mAippCurr.cropHeight, mAippCurr.cropStartX, mAippCurr.cropStartY, input.width,
+                input.height);
+    }
+    return false;
+}
+
+bool SaliencyTracker::CopyFrame(const char *operation, int index, const TrackerInput &input)
 {
     void *dst = nullptr;
     int32_t capacity = 0;
@@ -266,19 +349,28 @@ void SaliencyTracker::CopyFrame(const char *operation, int index, const TrackerI
     }
     size_t bytes = static_cast<size_t>(input.width) * static_cast<size_t>(input.height) * 3 / 2;
     if (dst == nullptr || capacity < 0 || memcpy_s(dst, static_cast<size_t>(capacity), input.imageData, bytes) != 0) {
-        VO_LOGE("%s(%d), memcopy  error", operation, __LINE__);
+        // A buffer the service lost or made too small stays so: told once.
+        if (mCopyFailures.Failed(0)) {
+            VO_LOGE("%s(%d), memcopy  error", operation, __LINE__);
+        }
+        return false;
     }
+    return true;
 }
 
-void SaliencyTracker::CopyAippPara(const char *operation, int index, const SaliencyAippPara &para)
+bool SaliencyTracker::CopyAippPara(const char *operation, int index, const SaliencyAippPara &para)
 {
     void *dst = nullptr;
     if (mProxy != nullptr && mAippPara[index] != nullptr) {
         dst = mProxy->ZEPH_TensorAipp_getRawBuffer(mAippPara[index]);
     }
     if (dst == nullptr || memcpy_s(dst, kZephAippParaSize, &para, sizeof(para)) != 0) {
-        VO_LOGE("%s(%d), memcopy  error", operation, __LINE__);
+        if (mCopyFailures.Failed(1)) {
+            VO_LOGE("%s(%d), memcopy  error", operation, __LINE__);
+        }
+        return false;
     }
+    return true;
 }
 
 float SaliencyTracker::Init(TrackerInput input, TKRect &box)
@@ -288,19 +380,22 @@ float SaliencyTracker::Init(TrackerInput input, TKRect &box)
     }
     // A template crop around a box without size, or off the frame, is one the
     // service refuses on every later run: refused here, once.
-    if (!TkUtils::OverlapsFrame(box, input.width, input.height)) {
+    if (!TakesTarget(box, input.width, input.height)) {
         VO_LOGE("SaliencyTracker::Init, invalid box[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
         return 0.0F;
     }
-    CopyFrame("Init", kTemplate, input);
-    SaliencyBox templateBox;
-    templateBox.x1 = static_cast<float>(box.x);
-    templateBox.y1 = static_cast<float>(box.y);
-    templateBox.x2 = static_cast<float>(int64_t{box.x} + box.width - 1);
-    templateBox.y2 = static_cast<float>(int64_t{box.y} + box.height - 1);
-    templateBox.score = 1.0F;
-    SetAippTemp(templateBox, static_cast<unsigned int>(input.width), static_cast<unsigned int>(input.height));
-    CopyAippPara("Init", kTemplate, mAippTemp);
+    // From here the template frame and block are overwritten: a copy that
+    // fails leaves no template to search for, old or new.
+    if (!CopyFrame("Init", kTemplate, input)) {
+        mInited = false;
+        return 0.0F;
+    }
+    SetAippTemp(TemplateBox(box), static_cast<unsigned int>(input.width), static_cast<unsigned int>(input.height));
+    if (!CopyAippPara("Init", kTemplate, mAippTemp)) {
+        mInited = false;
+        return 0.0F;
+    }
+    mCopyFailures.Cleared();
     mHasLast = false;
     mInited = true;
     return kInitConfidence;
@@ -325,8 +420,10 @@ float SaliencyTracker::Update(TrackerInput input, TKRect &box)
     unsigned int width = static_cast<unsigned int>(input.width);
     unsigned int height = static_cast<unsigned int>(input.height);
     SetAippCurr(width, height);
-    CopyFrame("Update", kCurrent, input);
-    CopyAippPara("Update", kCurrent, mAippCurr);
+    if (!SearchFits(input) || !CopyFrame("Update", kCurrent, input) || !CopyAippPara("Update", kCurrent, mAippCurr)) {
+        return 0.0F;
+    }
+    mCopyFailures.Cleared();
 
     int ret = -1;
     if (mProxy != nullptr) {
@@ -362,14 +459,10 @@ float SaliencyTracker::Update(TrackerInput input, TKRect &box)
 
 int SaliencyTracker::SetAippTemp(const SaliencyBox &box, unsigned int frameWidth, unsigned int frameHeight)
 {
-    constexpr double kContext = 1.4;
-    constexpr int32_t kSide = 128;
     mBox = box;
-    float width = box.x2 - box.x1 + 1.0F;
-    float height = box.y2 - box.y1 + 1.0F;
-    AxisCrop x = FillAxis(box.x1, width, static_cast<float>(static_cast<double>(width) * kContext), kSide, frameWidth);
-    AxisCrop y =
-        FillAxis(box.y1, height, static_cast<float>(static_cast<double>(height) * kContext), kSide, frameHeight);
+    AxisCrop x;
+    AxisCrop y;
+    TemplateAxes(box, frameWidth, frameHeight, x, y);
     WriteCrop(mAippTemp, x, y, frameWidth, frameHeight);
     return 0;
 }
@@ -421,6 +514,11 @@ int SaliencyTracker::PostProcess(unsigned int frameWidth, unsigned int frameHeig
         cell.x2 = static_cast<float>((refX + d[2] - padLeft) / outWidth * cropWidth + cropX);
         cell.y2 = static_cast<float>((refY + d[3] - padTop) / outHeight * cropHeight + cropY);
         cell.score = score;
+        // Distances that cross (or are no number) give no box: kept, it would
+        // steer the next search crop off the frame.
+        if (!(cell.x2 >= cell.x1 && cell.y2 >= cell.y1)) {
+            continue;
+        }
         if (mHasLast) {
             float jump = std::fmax(std::fmax(std::fabs(cell.x1 - mLastBox.x1), std::fabs(cell.y1 - mLastBox.y1)),
                                    std::fmax(std::fabs(cell.x2 - mLastBox.x2), std::fabs(cell.y2 - mLastBox.y2)));

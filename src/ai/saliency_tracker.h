@@ -55,6 +55,13 @@ public:
     SaliencyTracker(const SaliencyTracker &) = delete;
     SaliencyTracker &operator=(const SaliencyTracker &) = delete;
 
+    // Frames the service's pre-processing reads: NV21 of even sides, at most
+    // the buffers' side.
+    static bool TakesFrame(int32_t width, int32_t height);
+    // A target Init takes on such a frame: it covers part of the frame and
+    // its template crop holds pixels of it.
+    static bool TakesTarget(const TKRect &box, int32_t width, int32_t height);
+
     // Process-wide instance, reference counted; null when the model cannot be loaded.
     static SaliencyTracker *GetInstance();
     static void DestroyInstance();
@@ -83,8 +90,9 @@ private:
     enum : int { kCurrent = 0, kTemplate = 1, kInputCount = 2, kOutputCount = 2 };
 
     bool FrameFits(const TrackerInput &input);
-    void CopyFrame(const char *operation, int index, const TrackerInput &input);
-    void CopyAippPara(const char *operation, int index, const SaliencyAippPara &para);
+    bool SearchFits(const TrackerInput &input);
+    bool CopyFrame(const char *operation, int index, const TrackerInput &input);
+    bool CopyAippPara(const char *operation, int index, const SaliencyAippPara &para);
     int CreateBuffers();
 
     const char *mModelName = "FearModel";
@@ -100,7 +108,9 @@ private:
     int32_t mOutputNum = 0;
     SaliencyBox mBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
     FailureRun mRunFailures;
-    FailureRun mOversizeFrames;
+    FailureRun mRefusedFrames;
+    FailureRun mRefusedSearches;
+    FailureRun mCopyFailures;
     bool mInited = false;
     bool mHasLast = false;
     SaliencyBox mLastBox = {0.0F, 0.0F, 0.0F, 0.0F, 0.0F};

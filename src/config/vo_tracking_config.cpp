@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "device_dir.h"
+#include "file_kind.h"
 #include "vo_log.h"
 
 namespace Tracking {
@@ -20,20 +21,21 @@ constexpr const char *kAlgoControlName = "AlgoControl";
 // and is refused before the parser tries to hold it in memory.
 constexpr long kMaxConfigFileBytes = 1L << 20;
 
-bool LoadBoundedFile(const char *path, tinyxml2::XMLDocument &doc)
+// Loads the document from a regular file of bounded size; on failure names
+// what was wrong with the file in fault.
+bool LoadBoundedFile(const char *path, tinyxml2::XMLDocument &doc, const char *&fault)
 {
-    std::FILE *file = std::fopen(path, "rb");
+    Platform::OpenFault openFault = Platform::OpenFault::None;
+    std::FILE *file = Platform::OpenRegularFile(path, kMaxConfigFileBytes, openFault);
     if (file == nullptr) {
+        fault = Platform::OpenFaultText(openFault);
         return false;
     }
-    bool loaded = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size >= 0 && size <= kMaxConfigFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-            loaded = doc.LoadFile(file) == tinyxml2::XML_SUCCESS;
-        }
-    }
+    const bool loaded = doc.LoadFile(file) == tinyxml2::XML_SUCCESS;
     std::fclose(file);
+    if (!loaded) {
+        fault = "is not a well-formed XML document";
+    }
     return loaded;
 }
 
@@ -56,7 +58,8 @@ bool ReadInt32(const char *text, int32_t &value)
 void VoTrackingConfig::LoadConfigParameters()
 {
     if (LoadXmlConfig() != 0) {
-        VO_LOGW("load xml fail, ALGO DISABLED!");
+        VO_LOGW("load xml fail, ALGO DISABLED! control file %s/%s %s", Platform::DeviceDir(), kConfigFileName,
+                mLoadFault);
         algoEnable = 0;
     }
     for (int label = 0; label < kOdLabelNum; ++label) {
@@ -77,21 +80,26 @@ int VoTrackingConfig::LoadXmlConfig()
     // The XML parser allocates with throwing new; running out of memory while
     // reading the control file must not unwind into the host.
     try {
-        return ReadControlFile();
+        mControlFileRead = ReadControlFile() == 0;
     } catch (...) {
         VO_LOGI("LoadXmlConfig err ");
-        return -1;
+        mLoadFault = "could not be read for want of memory";
+        mControlFileRead = false;
     }
+    return mControlFileRead ? 0 : -1;
 }
 
 int VoTrackingConfig::ReadControlFile()
 {
     char path[1024];
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!Platform::DevicePath(kConfigFileName, path, sizeof(path)) || !LoadBoundedFile(path, doc)) {
+    mLoadFault = "has a path that is too long";
+    if (!Platform::DevicePath(kConfigFileName, path, sizeof(path)) || !LoadBoundedFile(path, doc, mLoadFault)) {
         VO_LOGI("LoadXmlConfig err ");
         return -1;
     }
+    // The structure checks below say in their own lines what is missing.
+    mLoadFault = "is not laid out as a control file";
     tinyxml2::XMLElement *root = doc.FirstChildElement();
     if (root == nullptr) {
         VO_LOGE("get rootElement fail err ");

@@ -26,6 +26,8 @@ public:
     bool IsAiTracking() const { return aiTracking == 1; }
     int GetMultiScale() const { return multiScale; }
     int GetMoonTracking() const { return moonTracking; }
+    // False when the last LoadXmlConfig found no control file it could use.
+    bool ControlFileRead() const { return mControlFileRead; }
 
     bool GetSmartZoomOdEnable(OdTrackingMode mode, int label) const;
     bool GetNormalOdEnable(int label, float zoomRatio, bool normalOdOff) const;
@@ -45,6 +47,8 @@ private:
     int32_t motionTracking = 0;
     int32_t aiTracking = 0;
     uint8_t mOdEnableTable[kOdModeNum][kOdLabelNum] = {};
+    bool mControlFileRead = false;
+    const char *mLoadFault = "was not read"; // what was wrong with the file, for the log
 };
 
 } // namespace Tracking

@@ -2,12 +2,45 @@
 // The host calls them from one thread, or serialises them.
 #include <new>
 
+#include "config/vo_tracking_config.h"
 #include "manager/vo_tracking_algo.h"
 #include "vo_log.h"
 #include "vo_tracking.h"
 
 namespace {
 Tracking::VoTrackingAlgo *g_VoTrackingAlgo = nullptr;
+
+// A host that calls Process in a loop on a wrong instance hears of it once:
+// the line is told again only after an instance has worked in between.
+bool g_processWithoutInstanceTold = false;
+bool g_processWithoutManagerTold = false;
+
+// Refuses, naming the field, a frame the library cannot read.
+bool InputUsable(const TKParamIn *in, const TKParamOut *out)
+{
+    if (in == nullptr) {
+        VO_LOGE("CheckInputError: in is null");
+        return false;
+    }
+    if (out == nullptr) {
+        VO_LOGE("CheckInputError: out is null");
+        return false;
+    }
+    if (in->imageData == nullptr) {
+        VO_LOGE("CheckInputError: imageData is null");
+        return false;
+    }
+    // A negative size is as unusable as zero.
+    if (in->width <= 0) {
+        VO_LOGE("CheckInputError: width %d, needs at least 1", in->width);
+        return false;
+    }
+    if (in->height <= 0) {
+        VO_LOGE("CheckInputError: height %d, needs at least 1", in->height);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 extern "C" {
@@ -33,6 +66,7 @@ int CreateVoTrackingAlgo(void)
 int StartVoTrackingAlgo(void)
 {
     if (g_VoTrackingAlgo == nullptr) {
+        VO_LOGW("StartVoTrackingAlgo: no instance, CreateVoTrackingAlgo comes first");
         return -1;
     }
     VO_LOGI("Enter::OnInit");
@@ -42,17 +76,31 @@ int StartVoTrackingAlgo(void)
 int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
 {
     if (g_VoTrackingAlgo == nullptr) {
+        if (!g_processWithoutInstanceTold) {
+            VO_LOGW("ProcessVoTrackingAlgo: no instance, CreateVoTrackingAlgo comes first; frames refused");
+            g_processWithoutInstanceTold = true;
+        }
         return -1;
     }
-    // Null records are refused like an unusable image; a negative size is as unusable as zero.
-    if (in == nullptr || out == nullptr || in->imageData == nullptr || in->width <= 0 || in->height <= 0) {
-        VO_LOGE("CheckInputError");
+    g_processWithoutInstanceTold = false;
+    if (!InputUsable(in, out)) {
         return -1;
     }
-    if (g_VoTrackingAlgo->pTkManger == nullptr) {
-        return 0;
+    Tracking::TrackingManager *manager = g_VoTrackingAlgo->pTkManger;
+    if (manager == nullptr) {
+        // Creation failed: nothing can track, and the host must not take the
+        // untouched output for a result.
+        if (!g_processWithoutManagerTold) {
+            VO_LOGE("ProcessVoTrackingAlgo: CreateVoTrackingAlgo failed, frames refused until it succeeds");
+            g_processWithoutManagerTold = true;
+        }
+        return -1;
     }
-    g_VoTrackingAlgo->pTkManger->Process(*in, *out);
+    g_processWithoutManagerTold = false;
+    if (manager->Config() != nullptr && !manager->Config()->ControlFileRead()) {
+        return TK_ALGO_DISABLED;
+    }
+    manager->Process(*in, *out);
     return 0;
 }
 
@@ -81,6 +129,8 @@ void DestroyVoTrackingAlgo(void)
         g_VoTrackingAlgo->DestroyManager();
         delete g_VoTrackingAlgo;
         g_VoTrackingAlgo = nullptr;
+    } else {
+        VO_LOGW("DestroyVoTrackingAlgo: no instance to destroy");
     }
     VO_LOGI("Destroy TKAlgo");
 }

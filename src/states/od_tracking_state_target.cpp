@@ -51,7 +51,7 @@ constexpr int32_t kTrackingMoonMinSide = 10;
 constexpr float kTrackingCentralFraction = 0.1F;
 constexpr float kSearchCentralFraction = 0.25F;
 constexpr float kSearchWideCentralFraction = 0.35F;
-constexpr uint32_t kMaxAreaPercent = 60;
+constexpr int64_t kMaxAreaPercent = 60;
 constexpr float kLargerAreaRatio = 1.5F;
 
 constexpr int32_t kKeepLimit = 15;
@@ -263,9 +263,9 @@ bool OdTrackingState::OdInputFilter(AiDetectionLabel label, TKRect rect) const
     if (rect.width < minSide || rect.height < minSide) {
         return true;
     }
-    const uint32_t maxArea =
-        static_cast<uint32_t>(mFrameWidth) * static_cast<uint32_t>(mFrameHeight) * kMaxAreaPercent / 100U;
-    if (BoxArea(rect) > int64_t{maxArea}) {
+    // In 64 bits: the product of a frame above 71.6 Mpx with 60 passes 2^32.
+    const int64_t maxArea = int64_t{mFrameWidth} * int64_t{mFrameHeight} * kMaxAreaPercent / 100;
+    if (BoxArea(rect) > maxArea) {
         return true;
     }
     float fraction = kSearchCentralFraction;
@@ -348,10 +348,12 @@ void OdTrackingState::Prepare(const TKParamIn &in)
     mTrackRect = mTargetRect;
     mTrackLabel = mTargetLabel;
     mTrackerInput.padding = mTrackLabel == kMoonLabel ? 3.0F : TargetPadding(mTrackRect, in.width, in.height);
+    // The detections of this target come from this stream, whichever buffer
+    // the trackers start on: a later change of stream is a change of source.
+    mStreamType = static_cast<int32_t>(in.streamType);
     if (in.aiodBuffer != nullptr && in.aiodWidth == mFrameWidth && in.aiodHeight == mFrameHeight) {
         mTrackerInput.imageData = in.aiodBuffer;
         mUseAiodBuffer = true;
-        mStreamType = static_cast<int32_t>(in.streamType);
         mTrackerInput.streamType = static_cast<int32_t>(in.streamType);
         VO_LOGI("use AIOD buffer to init Tracker");
     }

@@ -46,6 +46,12 @@ void SaliencyTrackingState::DestroyInstance()
 int SaliencyTrackingState::Create(VoTrackingConfig *config)
 {
     mConfig = config;
+    // The network is most of the memory the library takes: switched off,
+    // the state never runs and the model is not loaded.
+    if (config == nullptr || config->GetSaliencyTrackingEnable() == 0) {
+        mSaliencyTracker = nullptr;
+        return 0;
+    }
     mSaliencyTracker = SaliencyTracker::GetInstance();
     return mSaliencyTracker != nullptr ? 0 : -1;
 }
@@ -102,9 +108,33 @@ bool SaliencyTrackingState::CheckSaliencyMessage(const TKParamIn &in)
     return false;
 }
 
+// A frame or a target the tracker would refuse is not taken: the frame goes
+// on to the states after this one, and tracking ends.
+bool SaliencyTrackingState::TrackerTakes(const TKParamIn &in)
+{
+    enum : int { kFrameRefused = 1, kTargetRefused = 2 };
+    if (!SaliencyTracker::TakesFrame(in.width, in.height)) {
+        if (mRefusals.Failed(kFrameRefused)) {
+            VO_LOGW("saliency tracking ends by the frame rule: the %dx%d frame is not of even sides up to %d", in.width,
+                    in.height, SaliencyTracker::kMaxFrameSide);
+        }
+        return false;
+    }
+    if (mTrackerState == kInitialise && !SaliencyTracker::TakesTarget(mTargetRect, in.width, in.height)) {
+        if (mRefusals.Failed(kTargetRefused)) {
+            VO_LOGI("saliency tracking ends by the refused-box rule: roi[%d, %d, %d, %d] leaves no template in the "
+                    "%dx%d frame",
+                    mTargetRect.x, mTargetRect.y, mTargetRect.width, mTargetRect.height, in.width, in.height);
+        }
+        return false;
+    }
+    mRefusals.Cleared();
+    return true;
+}
+
 bool SaliencyTrackingState::NeedRun(const TKParamIn &in)
 {
-    if (mConfig == nullptr || mConfig->GetSaliencyTrackingEnable() == 0) {
+    if (mConfig == nullptr || mConfig->GetSaliencyTrackingEnable() == 0 || mSaliencyTracker == nullptr) {
         return false;
     }
     switch (mTrackerState) {
@@ -134,6 +164,9 @@ bool SaliencyTrackingState::NeedRun(const TKParamIn &in)
             VO_LOGE("error mTrackerState=%d!", mTrackerState);
             mTrackerState = kIdle;
             break;
+    }
+    if (mTrackerState != kIdle && !TrackerTakes(in)) {
+        mTrackerState = kIdle;
     }
     return mTrackerState != kIdle;
 }
@@ -200,6 +233,14 @@ void SaliencyTrackingState::Run(TKParamOut &out)
     out.nearBorder = nearBorder ? 1 : 0;
     out.lowConfidence = (mConfidence < kConfidentScore && mKeepCnt > kMaxLowConfidenceFrames) ? 1 : 0;
     out.trackCnt = mTrackCnt;
+    if (!(mConfidence > 0.0F) && mTrackRect.width > 0 && mTrackRect.height > 0) {
+        // The tracker refused the frame: the box it left is not where the
+        // region is now. Finding nothing leaves an empty box, which the
+        // manager refuses as a result.
+        out.nearBorder = 0;
+        WriteNoTarget(out);
+        return;
+    }
     if (nearBorder && mKeepCnt <= kMaxLowConfidenceFrames) {
         // A confident region at the border is not shown: the frame reports no
         // target, as a box without size could be no valid result.

@@ -8,6 +8,7 @@
 
 #include "manager/tracking_state_base.h"
 #include "tracker/tracker_common.h"
+#include "utils/failure_run.h"
 
 namespace Tracking {
 
@@ -35,6 +36,8 @@ private:
 
     enum : int32_t { kIdle = 0, kInitialise = 1, kTracking = 2 };
 
+    bool TrackerTakes(const TKParamIn &in);
+
     bool mUseAiodBuffer = false;
     uint8_t *mFrameBuffer = nullptr;
     TKRect mTargetRect = {0, 0, 0, 0};
@@ -47,6 +50,7 @@ private:
     int32_t mKeepCnt = 0;
     int32_t mTrackCnt = 0;
     uint32_t mStreamType = 0;
+    FailureRun mRefusals;
 };
 
 } // namespace Tracking

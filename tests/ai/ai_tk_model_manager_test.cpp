@@ -106,17 +106,15 @@ TEST_F(AiTkModelManagerTest, ASecondInitLoadFailsAndKeepsTheLoadedModel)
     EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), 0);
 }
 
-TEST_F(AiTkModelManagerTest, AnUpdateBeforeAnyInitLogsTheFailedCopyAndStillRuns)
+TEST_F(AiTkModelManagerTest, AnUpdateBeforeAnyInitIsRefused)
 {
     AiTkModelManager manager(kInitName, mInitPath.c_str(), kUpdateName, mUpdatePath.c_str());
     ASSERT_EQ(manager.Create(), 0);
     LogCapture log;
-    EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), 0);
+    EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), -1);
     ASSERT_EQ(log.Lines().size(), 1U);
-    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
-    EXPECT_EQ(log.Lines()[0].message.rfind("RunModel(", 0), 0U) << log.Lines()[0].message;
-    EXPECT_TRUE(log.ContainsSubstring("), memcopy  error"));
-    EXPECT_NE(manager.GetOutputTensorBuffer(0), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Update model has no template features: no init run succeeded"));
+    EXPECT_FALSE(log.ContainsSubstring("memcopy")) << "nothing is copied for a run that is not made";
 }
 
 TEST_F(AiTkModelManagerTest, AfterDestroyNothingIsHandedOutOrRun)
@@ -145,8 +143,10 @@ TEST_F(AiTkModelManagerTest, FreeingTheInitModelForgetsItsFeatures)
     manager.FreeInitModel();
     ASSERT_EQ(manager.LoadInitModel(kInitName, mInitPath.c_str()), 0);
     LogCapture log;
+    EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), -1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Update model has no template features: no init run succeeded"));
+    ASSERT_EQ(manager.RunModel(kInitName, mTemplate.data()), 0);
     EXPECT_EQ(manager.RunModel(kUpdateName, mSearch.data()), 0);
-    EXPECT_TRUE(log.ContainsSubstring("), memcopy  error"));
 }
 
 TEST(AiTkModelManagerWithoutServiceTest, LoadingFailsWithoutTheService)

@@ -157,13 +157,15 @@ TEST_F(AiVoTrackerTest, FramesLargerThan768AreRefused)
         TKRect box = {40, 30, 48, 40};
         LogCapture log;
         EXPECT_EQ(tracker->Init(Input(frame), box), c.accepted ? 1.0F : 0.0F) << c.width << "x" << c.height;
-        const float score = tracker->Update(Input(frame), box);
+        for (int i = 0; i < 20; ++i) {
+            const float score = tracker->Update(Input(frame), box);
+            EXPECT_EQ(score > 0.0F, c.accepted) << c.width << "x" << c.height;
+        }
         if (c.accepted) {
-            EXPECT_GT(score, 0.0F);
             EXPECT_FALSE(log.ContainsSubstring("larger than the maximum"));
         } else {
-            EXPECT_EQ(score, 0.0F) << c.width << "x" << c.height;
-            EXPECT_EQ(log.Count(Platform::LogLevel::Error, message), 2u) << c.width << "x" << c.height;
+            EXPECT_EQ(log.Count(Platform::LogLevel::Error, message), 1u)
+                << "once for the run of " << c.width << "x" << c.height << " frames";
             EXPECT_EQ(box.x, 40);
             EXPECT_EQ(box.width, 48);
         }
@@ -179,7 +181,12 @@ TEST_F(AiVoTrackerTest, AnglesOtherThanQuarterTurnsAreRefused)
     LogCapture log;
     EXPECT_EQ(tracker->Init(Input(frame, 45), box), 0.0F);
     EXPECT_EQ(tracker->Update(Input(frame, -90), box), 0.0F);
-    EXPECT_TRUE(log.Contains(Platform::LogLevel::Error, "input rotate angle = 45, not a multiple of 90 degrees"));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(tracker->Update(Input(frame, 45), box), 0.0F);
+    }
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error, "input rotate angle = 45, not a multiple of 90 degrees"), 2u)
+        << "once for each run of one angle";
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error, "input rotate angle = -90, not a multiple of 90 degrees"), 1u);
     EXPECT_EQ(box.x, 60);
 }
 
@@ -210,7 +217,24 @@ TEST_F(AiVoTrackerTest, BoxesWithoutSizeAreRefusedAndTheTemplateKept)
     }
 }
 
-TEST_F(AiVoTrackerTest, InitThenUpdateKeepsTheLastGoodScore)
+TEST_F(AiVoTrackerTest, AnUpdateBeforeAnyGoodInitScoresNothing)
+{
+    AiVoTracker *tracker = Take(TestSupport::DeviceDirWithModels());
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_EQ(AiVoTracker::InstanceRefCount(), 1) << "a fresh tracker, without a template";
+    Nv21Frame frame = SceneFrame(320, 240, kStart);
+    TKRect box = kStart;
+    LogCapture log;
+    EXPECT_EQ(tracker->Update(Input(frame), box), 0.0F);
+    TKRect empty = {60, 50, 0, 0};
+    EXPECT_EQ(tracker->Init(Input(frame), empty), 0.0F);
+    EXPECT_EQ(tracker->InitThenUpdate(Input(frame), box), 0.0F);
+    EXPECT_EQ(box.x, kStart.x);
+    EXPECT_EQ(box.width, kStart.width);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Error, "Run update model failed"), 2u);
+}
+
+TEST_F(AiVoTrackerTest, InitThenUpdateOfARefusedFrameScoresNothing)
 {
     AiVoTracker *tracker = Take(TestSupport::DeviceDirWithModels());
     ASSERT_NE(tracker, nullptr);
@@ -222,7 +246,9 @@ TEST_F(AiVoTrackerTest, InitThenUpdateKeepsTheLastGoodScore)
     EXPECT_LE(score, 1.0F);
     Nv21Frame large = SceneFrame(800, 600, kStart);
     LogCapture log;
-    EXPECT_EQ(tracker->InitThenUpdate(Input(large), box), score);
+    const TKRect found = box;
+    EXPECT_EQ(tracker->InitThenUpdate(Input(large), box), 0.0F) << "not the " << score << " of the last good one";
+    EXPECT_EQ(box.x, found.x);
     // The accelerator variants are not the Siamese tracker's.
     const TKRect before = box;
     EXPECT_EQ(tracker->UpdateAiv(Input(frame), box), 0.0F);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ai/saliency_tracker.h"
+#include "ai/saliency_tracker_test_access.h"
 #include "device_dir.h"
 #include "inference/ai_model_manager_proxy.h"
 #include "support/log_capture.h"
@@ -187,7 +188,7 @@ TEST_F(SaliencyTrackerServiceTest, HostileBoxesNeverBreakTheRun)
         {{100, 100, -40, 30}, false},
         {{-5000, -5000, 10, 10}, false},
         {{630, 470, 200, 200}, true},
-        {{0, 0, 1, 1}, true},
+        {{0, 0, 1, 1}, false}, // its template crop holds no pixel pair
         {{INT32_MAX, INT32_MAX, 5, 5}, false},
         {{INT32_MIN, 0, INT32_MAX, INT32_MAX}, false},
         {{0, 0, kWidth * 4, kHeight * 4}, true},
@@ -211,6 +212,97 @@ TEST_F(SaliencyTrackerServiceTest, HostileBoxesNeverBreakTheRun)
             }
         }
     }
+    SaliencyTracker::DestroyInstance();
+}
+
+size_t LinesStartingWith(const LogCapture &log, const std::string &start)
+{
+    size_t count = 0;
+    for (const TestSupport::CapturedLine &line : log.Lines()) {
+        count += line.message.rfind(start, 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// A service buffer that is gone or too small for the frame: the copy fails,
+// and the call with it, instead of running on what the buffer held before.
+TEST_F(SaliencyTrackerServiceTest, FailedCopiesFailTheCall)
+{
+    if (!UseDefaultModel()) {
+        GTEST_SKIP() << "no saliency model";
+    }
+    SaliencyTracker *tracker = SaliencyTracker::GetInstance();
+    ASSERT_NE(tracker, nullptr);
+    AiModelManagerProxy *proxy = AiModelManagerProxy::GetInstance();
+    ZEPH_TensorBuffer *small = proxy->ZEPH_ImageBuffer_create(1, 64, 64, 0);
+    ASSERT_NE(small, nullptr);
+    TestSupport::Nv21Frame frame = RegionFrame(200, 150);
+    const TKRect start = {200, 150, kSide, kSide};
+
+    struct Case {
+        const char *name;
+        bool templateBuffer; // else the current frame's
+        ZEPH_TensorBuffer *replacement;
+    };
+    const Case cases[] = {{"template buffer gone", true, nullptr},
+                          {"template buffer too small", true, small},
+                          {"current buffer gone", false, nullptr},
+                          {"current buffer too small", false, small}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TKRect box = start;
+        ASSERT_FLOAT_EQ(tracker->Init(Input(frame), box), 3.1F);
+        ASSERT_GT(tracker->Update(Input(frame), box), 3.0F);
+        ZEPH_TensorBuffer *&buffer = c.templateBuffer ? SaliencyTrackerTestAccess::TemplateImage(*tracker)
+                                                      : SaliencyTrackerTestAccess::CurrentImage(*tracker);
+        ZEPH_TensorBuffer *kept = buffer;
+        buffer = c.replacement;
+        LogCapture log;
+        box = start;
+        const TKRect before = box;
+        if (c.templateBuffer) {
+            EXPECT_EQ(tracker->Init(Input(frame), box), 0.0F);
+            EXPECT_EQ(tracker->Init(Input(frame), box), 0.0F);
+            EXPECT_EQ(LinesStartingWith(log, "Init("), 1u) << "once for the run of failed copies";
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(tracker->Update(Input(frame), box), 0.0F);
+        }
+        EXPECT_EQ(box.x, before.x);
+        EXPECT_EQ(box.width, before.width);
+        EXPECT_FALSE(log.ContainsSubstring("aippmodel")) << "the model is not run on a stale buffer";
+        if (c.templateBuffer) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "Tracker not inited.")) << "the old template may be overwritten";
+        } else {
+            EXPECT_EQ(LinesStartingWith(log, "Update("), 1u);
+        }
+        buffer = kept;
+    }
+    proxy->ZEPH_TensorBuffer_destroy(small);
+    SaliencyTracker::DestroyInstance();
+}
+
+TEST_F(SaliencyTrackerServiceTest, ARunTheServiceRefusesIsToldOnceAndFindsNothing)
+{
+    if (!UseDefaultModel()) {
+        GTEST_SKIP() << "no saliency model";
+    }
+    SaliencyTracker *tracker = SaliencyTracker::GetInstance();
+    ASSERT_NE(tracker, nullptr);
+    TestSupport::Nv21Frame frame = RegionFrame(200, 150);
+    TKRect box = {200, 150, kSide, kSide};
+    ASSERT_FLOAT_EQ(tracker->Init(Input(frame), box), 3.1F);
+    ZEPH_ModelManager *&manager = SaliencyTrackerTestAccess::ModelManager(*tracker);
+    ZEPH_ModelManager *kept = manager;
+    manager = nullptr; // a handle the service does not know
+    LogCapture log;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tracker->Update(Input(frame), box), 0.0F);
+    }
+    EXPECT_EQ(LinesStartingWith(log, "aippmodel run failed, ret = "), 1u);
+    manager = kept;
+    EXPECT_GT(tracker->Update(Input(frame), box), 3.0F);
+    EXPECT_TRUE(log.Contains(LogLevel::Warn, "aippmodel runs again after 5 failed runs"));
     SaliencyTracker::DestroyInstance();
 }
 

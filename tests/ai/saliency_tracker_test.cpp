@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "ai/saliency_tracker_test_access.h"
 #include "support/log_capture.h"
 #include "utils/ai_tk_utils.h"
 
@@ -17,23 +19,6 @@ using Platform::LogLevel;
 using TestSupport::LogCapture;
 
 namespace Tracking {
-
-struct SaliencyTrackerTestAccess {
-    static void UseOutputs(SaliencyTracker &tracker, float *distances, float *scores)
-    {
-        tracker.mOutputs[0] = distances;
-        tracker.mOutputs[1] = scores;
-        tracker.mOutputNum = distances != nullptr ? 2 : 0;
-    }
-    static SaliencyAippPara &AippCurr(SaliencyTracker &tracker) { return tracker.mAippCurr; }
-    static void SetLast(SaliencyTracker &tracker, const SaliencyBox &last)
-    {
-        tracker.mHasLast = true;
-        tracker.mLastBox = last;
-    }
-    static bool HasLast(const SaliencyTracker &tracker) { return tracker.mHasLast; }
-    static const SaliencyBox &Last(const SaliencyTracker &tracker) { return tracker.mLastBox; }
-};
 
 namespace {
 
@@ -169,38 +154,45 @@ TEST(SaliencyTrackerBlockTest, UpdateAfterInitSearchesFiveTimesTheBox)
     input.width = 640;
     input.height = 480;
     input.imageData = frame.data();
-    SaliencyTracker tracker; // not created: the run fails, the blocks are still written
+    SaliencyTracker tracker; // not created: no buffer takes the frame, the search block is still written
+    Access::StoreTemplate(tracker, {10, 10, 109, 59, 1.0F}, 640, 480);
     TKRect box = {10, 10, 100, 50};
     LogCapture log;
-    EXPECT_FLOAT_EQ(tracker.Init(input, box), 3.1F);
-    ExpectCrop(tracker.AippTemp(), {0, 0, 128, 68, 120, 128, 0, 0, 8, 0});
-    EXPECT_EQ(tracker.Update(input, box), 0.0F);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "aippmodel run failed, ret = -1"));
-    ExpectCrop(tracker.AippCurr(), {0, 0, 308, 158, 160, 164, 92, 0, 96, 0});
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(tracker.Update(input, box), 0.0F);
     }
-    EXPECT_EQ(log.Count(LogLevel::Error, "aippmodel run failed, ret = -1"), 1u) << "once for the run of failures";
+    ExpectCrop(tracker.AippCurr(), {0, 0, 308, 158, 160, 164, 92, 0, 96, 0});
+    size_t copyLines = 0;
+    for (const TestSupport::CapturedLine &line : log.Lines()) {
+        copyLines += line.message.find("memcopy  error") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(copyLines, 1u) << "once for the run of failed copies";
+    EXPECT_FALSE(log.ContainsSubstring("aippmodel")) << "no run on a frame that is not in the buffer";
+    EXPECT_EQ(box.x, 10);
 }
 
-TEST(SaliencyTrackerBlockTest, FramesLargerThanTheBuffersAreRefused)
+TEST(SaliencyTrackerBlockTest, FramesTheServiceCannotReadAreRefused)
 {
     struct Case {
         int width, height;
+        const char *why;
     };
-    const Case cases[] = {{769, 100}, {100, 769}, {1920, 1080}, {0, 480}, {-640, -480}};
+    const char *const kLarger = "larger than the maximum preset width and height";
+    const char *const kOdd = "odd sizes the service cannot read";
+    const Case cases[] = {{769, 100, kLarger},   {100, 769, kLarger}, {1920, 1080, kLarger}, {0, 480, kLarger},
+                          {-640, -480, kLarger}, {321, 241, kOdd},    {641, 480, kOdd},      {640, 481, kOdd}};
     std::vector<uint8_t> frame(16, 0); // never read
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_FALSE(SaliencyTracker::TakesFrame(c.width, c.height));
         SaliencyTracker tracker;
         TrackerInput input;
         input.width = c.width;
         input.height = c.height;
         input.imageData = frame.data();
         TKRect box = {10, 10, 40, 40};
-        std::string message = "input yuv width = " + std::to_string(c.width) +
-                              ", height = " + std::to_string(c.height) +
-                              ", larger than the maximum preset width and height";
+        std::string message =
+            "input yuv width = " + std::to_string(c.width) + ", height = " + std::to_string(c.height) + ", " + c.why;
         LogCapture log;
         EXPECT_EQ(tracker.Init(input, box), 0.0F);
         EXPECT_EQ(tracker.Init(input, box), 0.0F);
@@ -209,17 +201,62 @@ TEST(SaliencyTrackerBlockTest, FramesLargerThanTheBuffersAreRefused)
         EXPECT_EQ(tracker.AippTemp().srcImageWidth, 768) << "the template block stays as it was";
 
         // Update, once a template is there, refuses the frame on its size too.
-        TrackerInput fitting = input;
-        fitting.width = 64;
-        fitting.height = 64;
-        EXPECT_EQ(tracker.Init(fitting, box), 3.1F);
+        Access::StoreTemplate(tracker, {10, 10, 49, 49, 1.0F}, 64, 64);
         const SaliencyAippPara curr = tracker.AippCurr();
         log.Clear();
         EXPECT_EQ(tracker.Update(input, box), 0.0F);
-        EXPECT_EQ(log.Count(LogLevel::Error, message), 1u);
+        EXPECT_EQ(tracker.Update(input, box), 0.0F);
+        EXPECT_EQ(log.Count(LogLevel::Error, message), 0u) << "still the run Init's refusal began";
         EXPECT_FALSE(log.ContainsSubstring("memcopy"));
         EXPECT_EQ(std::memcmp(&tracker.AippCurr(), &curr, sizeof(curr)), 0) << "the search block stays as it was";
         EXPECT_EQ(box.x, 10);
+    }
+    EXPECT_TRUE(SaliencyTracker::TakesFrame(768, 768));
+    EXPECT_TRUE(SaliencyTracker::TakesFrame(2, 2));
+}
+
+// Init takes a target whose template crop holds a pixel pair of the frame.
+TEST(SaliencyTrackerBlockTest, TargetsWithoutATemplateCropAreRefused)
+{
+    struct Case {
+        const char *name;
+        TKRect box;
+        int width, height;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"inside", {10, 10, 40, 40}, 640, 480, true},
+        {"right of the frame", {700, 100, 50, 50}, 640, 480, false},
+        {"below the frame", {100, 480, 50, 50}, 640, 480, false},
+        {"no size", {100, 100, 0, 50}, 640, 480, false},
+        // 1.4 x 1 pixel from -0.2: the crop ends where it starts.
+        {"one pixel in the corner", {0, 0, 1, 1}, 640, 480, false},
+        // 1.4 x 2 pixels from 637.6 to 639.4: the pair 638..639.
+        {"two pixels at the right edge", {638, 200, 2, 40}, 640, 480, true},
+        {"one pixel at the right edge", {639, 200, 1, 40}, 640, 480, false},
+        {"the whole of a 2 x 2 frame", {0, 0, 2, 2}, 2, 2, false},
+        {"the whole of a 4 x 4 frame", {0, 0, 4, 4}, 4, 4, true},
+        {"mostly off the left edge", {-50, 100, 60, 40}, 640, 480, true},
+        {"an odd frame", {10, 10, 40, 40}, 321, 241, false},
+        {"a frame larger than the buffers", {10, 10, 40, 40}, 800, 600, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SaliencyTracker::TakesTarget(c.box, c.width, c.height), c.taken);
+        if (!c.taken && SaliencyTracker::TakesFrame(c.width, c.height)) {
+            // Init refuses it the same way, before any buffer is touched.
+            std::vector<uint8_t> frame(static_cast<size_t>(c.width) * c.height * 3 / 2, 0);
+            SaliencyTracker tracker;
+            TrackerInput input;
+            input.width = c.width;
+            input.height = c.height;
+            input.imageData = frame.data();
+            TKRect box = c.box;
+            LogCapture log;
+            EXPECT_EQ(tracker.Init(input, box), 0.0F);
+            EXPECT_TRUE(log.ContainsSubstring("SaliencyTracker::Init, invalid box["));
+            EXPECT_FALSE(log.ContainsSubstring("memcopy"));
+        }
     }
 }
 
@@ -314,6 +351,9 @@ TEST_F(SaliencyPostProcessTest, ScoresAtOrBelowTheThresholdFindNothing)
     EXPECT_EQ(result.found, 0);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "no tracking result! maxRow -1"));
     EXPECT_FALSE(Access::HasLast(tracker));
+    // The other side of the limit: a score just above it is a match.
+    scores[100] = std::nextafter(3.0F, 4.0F);
+    EXPECT_EQ(Run().found, 1);
 }
 
 TEST_F(SaliencyPostProcessTest, ScoresThatAreNoNumberNeverWin)
@@ -325,6 +365,41 @@ TEST_F(SaliencyPostProcessTest, ScoresThatAreNoNumberNeverWin)
     ASSERT_EQ(result.found, 1);
     EXPECT_FLOAT_EQ(result.score, 4.5F);
     EXPECT_FLOAT_EQ(result.x1, 100 + 80 - 4);
+}
+
+// Distances that cross give a box with x2 < x1 (or y2 < y1); clamped it
+// would still be one, and steer the next search crop off the frame.
+TEST_F(SaliencyPostProcessTest, CellsWhoseBoxIsNoBoxNeverWin)
+{
+    struct Case {
+        const char *name;
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"x2 < x1", -30, 6, 20, 30},
+        {"y2 < y1", 4, 6, 20, -30},
+        {"both crossed", 10, 10, -300, -300},
+        {"a distance that is no number", std::numeric_limits<float>::quiet_NaN(), 6, 20, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(scores.begin(), scores.end(), 0.0F);
+        Cell(5, 4, 6.0F, c.left, c.top, c.right, c.bottom);
+        SaliencyResult alone = Run(320, 240);
+        EXPECT_EQ(alone.found, 0);
+        EXPECT_FALSE(Access::HasLast(tracker));
+        Cell(7, 7, 4.0F);
+        SaliencyResult result = Run(320, 240);
+        ASSERT_EQ(result.found, 1) << "the next best cell that is a box wins";
+        EXPECT_FLOAT_EQ(result.score, 4.0F);
+        EXPECT_LE(result.x1, result.x2);
+        EXPECT_LE(result.y1, result.y2);
+        Access::ForgetLast(tracker);
+    }
+    // One pixel wide, x2 = x1, is a box.
+    std::fill(scores.begin(), scores.end(), 0.0F);
+    Cell(5, 4, 6.0F, 0, 0, 0, 0);
+    EXPECT_EQ(Run().found, 1);
 }
 
 TEST_F(SaliencyPostProcessTest, ScalesPaddingAndCropIntoTheFrame)

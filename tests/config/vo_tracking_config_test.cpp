@@ -138,26 +138,38 @@ struct RejectedFile {
     std::string text;
     Platform::LogLevel level;
     const char *message;
+    const char *fault; // as the warning words it
 };
+
+// The warning names the file it tried and what was wrong with it.
+std::string DisabledLine(const char *fault)
+{
+    return "load xml fail, ALGO DISABLED! control file " + CurrentTestDir() + "/VoTrackingConfig.xml " + fault;
+}
+
+constexpr const char *kNotXml = "is not a well-formed XML document";
+constexpr const char *kNotLaidOut = "is not laid out as a control file";
 
 TEST_F(ConfigFileTest, StructuralFaultsDisableTheAlgorithm)
 {
     const std::string items = "<AlgoControl><i name=\"algoEnable\" value=\"1\"/><i name=\"motionTracking\" "
                               "value=\"1\"/></AlgoControl>";
     const RejectedFile cases[] = {
-        {"empty", "", Platform::LogLevel::Info, "LoadXmlConfig err "},
-        {"malformed", "<VoTrackingConfig><AlgoControl>", Platform::LogLevel::Info, "LoadXmlConfig err "},
-        {"binary", std::string("\x00\xff\x13\x37\x89PNG", 8), Platform::LogLevel::Info, "LoadXmlConfig err "},
+        {"empty", "", Platform::LogLevel::Info, "LoadXmlConfig err ", kNotXml},
+        {"malformed", "<VoTrackingConfig><AlgoControl>", Platform::LogLevel::Info, "LoadXmlConfig err ", kNotXml},
+        {"binary", std::string("\x00\xff\x13\x37\x89PNG", 8), Platform::LogLevel::Info, "LoadXmlConfig err ", kNotXml},
         {"no element", "<?xml version=\"1.0\"?><!-- nothing -->", Platform::LogLevel::Error,
-         "get rootElement fail err "},
+         "get rootElement fail err ", kNotLaidOut},
         {"shorter root", "<VoTracking>" + items + "</VoTracking>", Platform::LogLevel::Error,
-         "strncmp VoTrackingConfig fail"},
-        {"other root", "<Config>" + items + "</Config>", Platform::LogLevel::Error, "strncmp VoTrackingConfig fail"},
-        {"no child", "<VoTrackingConfig></VoTrackingConfig>", Platform::LogLevel::Error, "algoControlElement fail"},
+         "strncmp VoTrackingConfig fail", kNotLaidOut},
+        {"other root", "<Config>" + items + "</Config>", Platform::LogLevel::Error, "strncmp VoTrackingConfig fail",
+         kNotLaidOut},
+        {"no child", "<VoTrackingConfig></VoTrackingConfig>", Platform::LogLevel::Error, "algoControlElement fail",
+         kNotLaidOut},
         {"AlgoControl second", "<VoTrackingConfig><Other/>" + items + "</VoTrackingConfig>", Platform::LogLevel::Error,
-         "strncmp algoControlElement->Value() fail"},
+         "strncmp algoControlElement->Value() fail", kNotLaidOut},
         {"empty AlgoControl", "<VoTrackingConfig><AlgoControl/></VoTrackingConfig>", Platform::LogLevel::Error,
-         "algoControlElement->FirstChildElement fail"},
+         "algoControlElement->FirstChildElement fail", kNotLaidOut},
     };
     for (const RejectedFile &c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +178,8 @@ TEST_F(ConfigFileTest, StructuralFaultsDisableTheAlgorithm)
         EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
         EXPECT_EQ(config.GetMotionTrackingEnable(), 0);
         EXPECT_EQ(log.Count(c.level, c.message), 1u);
-        EXPECT_EQ(log.Count(Platform::LogLevel::Warn, "load xml fail, ALGO DISABLED!"), 1u);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Warn, DisabledLine(c.fault)), 1u);
+        EXPECT_FALSE(config.ControlFileRead());
     }
 }
 
@@ -186,6 +199,7 @@ TEST_F(ConfigFileTest, MissingAndOversizedFilesDisableTheAlgorithm)
         config.LoadConfigParameters();
         EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
         EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1u);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Warn, DisabledLine("does not exist")), 1u);
     }
     {
         LogCapture log;
@@ -194,6 +208,7 @@ TEST_F(ConfigFileTest, MissingAndOversizedFilesDisableTheAlgorithm)
         VoTrackingConfig config = Load(huge);
         EXPECT_EQ(config.GetTrackingAlgoEnable(), 0);
         EXPECT_EQ(log.Count(Platform::LogLevel::Info, "LoadXmlConfig err "), 1u);
+        EXPECT_EQ(log.Count(Platform::LogLevel::Warn, DisabledLine("is too large")), 1u);
     }
 }
 

@@ -3,10 +3,13 @@
 // library must track on through the new blocks and never touch the old ones:
 // the sanitizer build reports any access to the freed blocks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +144,86 @@ TEST_F(AivBlocksTest, ReplacedBlocksAreTakenFromTheFrameThatHandsThemIn)
         EXPECT_EQ(host->context->Failures(), 0) << host->context->LastError();
         DestroyVoTrackingAlgo();
     }
+}
+
+// The library's lines on stderr, where the shared object writes them, for
+// the object's life.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string &path) : mPath(path)
+    {
+        std::fflush(stderr);
+        mSaved = dup(2);
+        std::FILE *file = std::fopen(mPath.c_str(), "w");
+        if (file != nullptr) {
+            dup2(fileno(file), 2);
+            std::fclose(file);
+        }
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::remove(mPath.c_str());
+    }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    // The lines that contain text, once stderr is back.
+    int Count(const std::string &text)
+    {
+        Restore();
+        std::ifstream lines(mPath);
+        int n = 0;
+        for (std::string line; std::getline(lines, line);) {
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    void Restore()
+    {
+        if (mSaved >= 0) {
+            std::fflush(stderr);
+            dup2(mSaved, 2);
+            close(mSaved);
+            mSaved = -1;
+        }
+    }
+    std::string mPath;
+    int mSaved = -1;
+};
+
+// A frame block one byte short of the frame: every request is refused, and
+// the host hears of it once, not on every frame.
+TEST_F(AivBlocksTest, AShortFrameBlockIsToldOncePerRun)
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    ASSERT_EQ(CreateVoTrackingAlgo(), 0);
+    HostAccelerator host(SoftAivContext::Create(kWidth, kHeight));
+    TKParamIn in{};
+    in.width = kWidth;
+    in.height = kHeight;
+    in.zoomRatio = 1.0F;
+    in.useAiv = 1;
+    in.objectNum = 1;
+    in.objects[0].label = kLabel;
+    in.objects[0].score = 0.9F;
+    host.HandTo(in);
+    in.aivBuffers[4].size = kWidth * kHeight * 3 / 2 - 1;
+    StderrCapture captured(std::string(VOTRACKING_HOST_ETC_DIR) + "/short-frame-block.log");
+    for (int i = 0; i < 500; ++i) {
+        const TKRect truth = ObjectBox(i % 40);
+        TestSupport::Nv21Frame frame = Scene(kWidth, kHeight, truth);
+        in.imageData = frame.Data();
+        in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
+        in.objects[0].rect = truth;
+        TKParamOut out{};
+        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+    }
+    DestroyVoTrackingAlgo();
+    EXPECT_EQ(captured.Count("aiv buffer 4 holds 115199 bytes, needs 115200"), 1);
 }
 
 } // namespace

@@ -1,17 +1,15 @@
 // A device folder whose model file is a FIFO or a link to a device: creating
 // the algorithm must come back, without the models, in a moment. The test
 // swaps a model file of the host folder for the bad one and puts it back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
 
 #include "support/control_file.h"
+#include "support/create_watchdog.h"
 #include "vo_tracking.h"
 
 namespace {
@@ -63,18 +61,66 @@ TEST(ModelFilesTest, CreateComesBackWhenAModelFileIsAFifoOrADevice)
         } else {
             fs::create_symlink("/dev/zero", path);
         }
-        auto created = std::async(std::launch::async, [] { return CreateVoTrackingAlgo(); });
-        const bool returned = created.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        bool returned = false;
+        EXPECT_EQ(CreateWithWatchdog(c.fifo ? path : std::string(), returned), 0);
         EXPECT_TRUE(returned) << "creation hangs on the model file";
-        if (!returned && c.fifo) {
-            // A writer that goes at once lets the waiting reader see the end.
-            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) {
-                close(writer);
+        DestroyVoTrackingAlgo();
+    }
+    RemoveControlFile(VOTRACKING_HOST_ETC_DIR);
+}
+
+// The opens of one file while the object lives.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string &path) : mFd(inotify_init1(IN_NONBLOCK))
+    {
+        mWatch = mFd >= 0 ? inotify_add_watch(mFd, path.c_str(), IN_OPEN) : -1;
+    }
+    ~OpenWatch()
+    {
+        if (mFd >= 0) {
+            close(mFd);
+        }
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    bool Watching() const { return mWatch >= 0; }
+    int Opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        int opens = 0;
+        for (ssize_t n; (n = read(mFd, buffer, sizeof(buffer))) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
-        EXPECT_EQ(created.get(), 0);
+        return opens;
+    }
+
+private:
+    int mFd;
+    int mWatch = -1;
+};
+
+// The saliency network is most of the memory the library takes: with its
+// switch off, its model file is not even opened.
+TEST(ModelFilesTest, TheSaliencyModelIsOpenedOnlyWithItsSwitchOn)
+{
+    if (VOTRACKING_HOST_INFERENCE == 0) {
+        GTEST_SKIP() << "the inference service is unavailable in this build";
+    }
+    const std::string path = std::string(VOTRACKING_HOST_ETC_DIR) + "/fear_aipp.omc";
+    for (const char *on : {"0", "1"}) {
+        SCOPED_TRACE(std::string("saliencyTracking ") + on);
+        WriteControlFile(VOTRACKING_HOST_ETC_DIR, ControlFileText({{"algoEnable", "1"}, {"saliencyTracking", on}}));
+        OpenWatch watch(path);
+        ASSERT_TRUE(watch.Watching()) << path;
+        ASSERT_EQ(CreateVoTrackingAlgo(), 0);
         DestroyVoTrackingAlgo();
+        EXPECT_EQ(watch.Opens() > 0, on[0] == '1');
     }
     RemoveControlFile(VOTRACKING_HOST_ETC_DIR);
 }

@@ -165,6 +165,37 @@ TEST_F(OdTrackingTest, DetectedObjectIsFollowedBetweenDetections)
                 between, mean, worstError, holdMean);
 }
 
+// A preview above 71.6 Mpx (10000 x 7160): the filter's largest allowed area,
+// 60 % of the frame, no longer fits in 32 bits there; a detection of modest
+// size must still be taken.
+TEST_F(OdTrackingTest, DetectionsAreTakenOnVeryLargeFrames)
+{
+    const int width = 10000;
+    const int height = 7160;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3 / 2, 128);
+    const TKRect box = {width / 2 - 60, height / 2 - 60, 120, 120};
+    // Texture around the box, so the filter has something to learn.
+    for (int y = box.y - 200; y < box.y + box.height + 200; ++y) {
+        for (int x = box.x - 200; x < box.x + box.width + 200; ++x) {
+            pixels[static_cast<size_t>(y) * width + x] = mBackground[static_cast<size_t>(y % 64) * 64 + x % 64];
+        }
+    }
+    TKParamIn in{};
+    in.width = width;
+    in.height = height;
+    in.zoomRatio = 1.0F;
+    in.imageData = pixels.data();
+    in.odInfoValid = 1;
+    in.objectNum = 1;
+    in.objects[0] = TKObject{box, 0.9F, kLabel};
+    for (int i = 0; i < 3; ++i) {
+        TKParamOut out{};
+        ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+        // The first frame with detections only counts.
+        EXPECT_EQ(out.trackingType, i == 0 ? 0 : 2) << "frame " << i;
+    }
+}
+
 TEST_F(OdTrackingTest, UnusableSmartZoomTargetEndsTracking)
 {
     TKParamIn in{};

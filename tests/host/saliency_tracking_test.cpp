@@ -157,6 +157,59 @@ TEST_F(SaliencyTrackingTest, DetectorBoxesWithoutSizeAreRefused)
     }
 }
 
+// A textured square in the box over the dull background, on a frame of any size.
+TestSupport::Nv21Frame ObjectFrame(int width, int height, const TKRect &box)
+{
+    auto inside = [box](int x, int y) {
+        return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+    };
+    return TestSupport::Nv21Frame(
+        width, height,
+        [&](int x, int y) { return inside(x, y) ? RegionLuma(x - box.x, y - box.y) : BackgroundLuma(x, y); },
+        [](int, int) { return uint8_t{128}; }, [](int, int) { return uint8_t{128}; });
+}
+
+// The saliency tracker cannot take these frames or regions: the frames go on
+// to detection tracking of the object the detector reports beside them.
+TEST_F(SaliencyTrackingTest, WhatTheSaliencyTrackerRefusesGoesOnToDetectionTracking)
+{
+    struct Case {
+        const char *name;
+        int width, height;
+        TKRect salient;
+        TKRect object; // label 1 needs a side of 90, away from the border
+    };
+    const Case cases[] = {
+        {"salient region right of the frame", 640, 480, {700, 100, 80, 60}, {250, 190, 96, 96}},
+        {"frame larger than the tracker's buffers", 800, 600, {300, 150, 80, 60}, {350, 250, 96, 96}},
+        {"odd sides", 321, 241, {150, 60, 80, 60}, {110, 70, 96, 96}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearUpVoTrackingAlgo();
+        const TKRect &object = c.object;
+        TestSupport::Nv21Frame frame = ObjectFrame(c.width, c.height, object);
+        TKParamIn in{};
+        in.width = c.width;
+        in.height = c.height;
+        in.imageData = frame.Data();
+        in.zoomRatio = 1.0F;
+        in.odInfoValid = 1;
+        in.objectNum = 2;
+        in.objects[0] = TKObject{c.salient, 0.9F, 25};
+        in.objects[1] = TKObject{object, 0.9F, 1};
+        int detected = 0;
+        const int frames = 20;
+        for (int i = 0; i < frames; ++i) {
+            TKParamOut out{};
+            ASSERT_EQ(ProcessVoTrackingAlgo(&in, &out), 0);
+            EXPECT_NE(out.trackingType, TK_TRACKING_SALIENCY) << "frame " << i;
+            detected += out.trackingType == TK_TRACKING_DETECTION && out.trackingValid == 1 ? 1 : 0;
+        }
+        EXPECT_GE(detected, frames - 2) << "detection tracking takes the frames";
+    }
+}
+
 TEST_F(SaliencyTrackingTest, RefusedInitWritesTheNoTargetRecord)
 {
     // The tracker's buffers hold frames of at most 768 x 768.

@@ -1,6 +1,6 @@
 /* A small camera host in C built against the installed package: it touches a
- * textured square on a still frame, tracks it for a few frames through the six
- * functions and reports the box. Exits non-zero when the package does not
+ * textured square on a still frame, tracks it through the six functions past
+ * the 31 frames after which an unconfirmed touch ends, and reports the box. Exits non-zero when the package does not
  * behave as a host expects. */
 #include <stdint.h>
 #include <stdio.h>
@@ -9,7 +9,9 @@
 
 #include "vo_tracking.h"
 
-enum { kWidth = 320, kHeight = 240, kFrames = 20 };
+/* Touch tracking ends on the 31st frame in a row whose szRoiConfidence is
+ * 0.18 or less: a host without a confirmation of its own sets it to 1.0. */
+enum { kWidth = 320, kHeight = 240, kFrames = 40 };
 
 static int Fail(const char *what)
 {
@@ -56,7 +58,7 @@ int main(void)
         if (ProcessVoTrackingAlgo(&in, &out) != 0) {
             return Fail("a frame was refused");
         }
-        if (out.trackingType != 4 || out.trackCnt != i + 1) {
+        if (out.trackingType != TK_TRACKING_TOUCH || out.trackCnt != i + 1) {
             return Fail("the touched square is not tracked (is the control file in place?)");
         }
     }

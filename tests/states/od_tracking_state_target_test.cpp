@@ -234,21 +234,40 @@ TEST_F(OdTrackingStateTest, ReInitialisationRule)
     }
 }
 
+// The stream the target was started from counts, with or without the
+// detector's buffer: a host that names its one stream 2 or 24 and hands no
+// buffer must not re-initialise on every detection.
 TEST_F(OdTrackingStateTest, StreamChangeReInitialisesAndIsLogged)
 {
-    HostFrame frame(640, 480);
+    struct Case {
+        const char *what;
+        bool detectorBuffer;
+    };
+    const Case cases[] = {{"started on the frame", false}, {"started on the detector's buffer", true}};
     const TKRect box = {100, 100, 100, 100};
-    frame.in.szRoiRect = box;
-    frame.in.szRoiLabel = 6;
-    frame.in.szRoiConfidence = 0.5F;
-    frame.in.streamType = 24; // the trackers never saw the detector's buffer: stream 0
-    LogCapture log;
-    EXPECT_TRUE(OdTrackingStateTestAccess::JudgeReInit(state, frame.in, box, 6, 1));
-    EXPECT_EQ(log.Count(Platform::LogLevel::Info, "tracker switch stream"), 1u);
-    frame.in.streamType = 0;
-    EXPECT_FALSE(OdTrackingStateTestAccess::JudgeReInit(state, frame.in, box, 6, 1));
-    EXPECT_TRUE(log.Contains(Platform::LogLevel::Info, "Od initOdType curr_last[6 6] changeRatio=1.000000 "
-                                                       "iou=1.000000 dist = 0.000000, mConfidence = 0.500000"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        state.ClearUp();
+        HostFrame frame(640, 480);
+        std::vector<uint8_t> aiod(640 * 480 * 3 / 2, 0);
+        if (c.detectorBuffer) {
+            frame.in.aiodBuffer = aiod.data();
+            frame.in.aiodWidth = 640;
+            frame.in.aiodHeight = 480;
+        }
+        frame.in.streamType = 24;
+        ASSERT_TRUE(Start(frame, kCentred));
+        frame.in.szRoiRect = box;
+        frame.in.szRoiLabel = 6;
+        frame.in.szRoiConfidence = 0.5F;
+        LogCapture log;
+        EXPECT_FALSE(OdTrackingStateTestAccess::JudgeReInit(state, frame.in, box, 6, 1)) << "the same stream";
+        EXPECT_TRUE(log.Contains(Platform::LogLevel::Info, "Od initOdType curr_last[6 6] changeRatio=1.000000 "
+                                                           "iou=1.000000 dist = 0.000000, mConfidence = 0.500000"));
+        frame.in.streamType = 0;
+        EXPECT_TRUE(OdTrackingStateTestAccess::JudgeReInit(state, frame.in, box, 6, 1)) << "another stream";
+        EXPECT_EQ(log.Count(Platform::LogLevel::Info, "tracker switch stream"), 1u);
+    }
 }
 
 TEST_F(OdTrackingStateTest, PaddingFollowsTheTargetSize)
@@ -318,8 +337,9 @@ TEST_F(OdTrackingStateTest, DetectorBufferAndAcceleratorVariants)
         EXPECT_EQ(log.Count(Platform::LogLevel::Info, "use AIOD buffer to init Tracker"), onAiod ? 1u : 0u);
         EXPECT_TRUE(log.Contains(Platform::LogLevel::Info, c.useAiv ? "isUseAiv = 1" : "isUseAiv = -1"));
         EXPECT_TRUE(log.Contains(Platform::LogLevel::Info, "isUseDce = -1"));
-        EXPECT_TRUE(log.Contains(Platform::LogLevel::Info, onAiod ? "[TINY: 0/2, SVEY: 24], streamType = 2"
-                                                                  : "[TINY: 0/2, SVEY: 24], streamType = 0"));
+        // The stream of the detections, whichever buffer the trackers started on.
+        EXPECT_TRUE(log.Contains(Platform::LogLevel::Info, c.aiodWidth != 0 ? "[TINY: 0/2, SVEY: 24], streamType = 2"
+                                                                            : "[TINY: 0/2, SVEY: 24], streamType = 0"));
         kcf.Forget();
         ClearDetections(frame);
         ASSERT_TRUE(Frame(frame));

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "ai/saliency_tracker.h"
 #include "config/vo_tracking_config.h"
 #include "states/state_frames.h"
 #include "support/host_records.h"
@@ -136,6 +138,130 @@ TEST_F(SaliencyTrackingStateTest, SwitchedOffItNeverRuns)
     SaliencyTrackingState unconfigured;
     EXPECT_FALSE(unconfigured.NeedRun(frame.in));
     EXPECT_EQ(tracker.initCalls, 0);
+}
+
+TEST(SaliencyTrackingStateCreateTest, SwitchedOffItLoadsNoModel)
+{
+    VoTrackingConfig config;
+    config.SetXmlCtrlConfig("algoEnable", "1");
+    config.SetXmlCtrlConfig("saliencyTracking", "0");
+    SaliencyTrackingState state;
+    EXPECT_EQ(state.Create(&config), 0);
+    EXPECT_EQ(SaliencyTracker::InstanceRefCount(), 0) << "the tracker, and its model with it, is not taken";
+    HostFrame frame(640, 480);
+    frame.in.odInfoValid = 1;
+    frame.in.objectNum = 1;
+    frame.in.objects[0] = TKObject{kTarget, 0.9F, 25};
+    EXPECT_FALSE(state.NeedRun(frame.in));
+    state.Destroy();
+    EXPECT_EQ(SaliencyTracker::InstanceRefCount(), 0);
+}
+
+// Frames and targets the tracker cannot take are not taken: the frame goes on
+// to the states after this one, as many frames as the host sends them.
+TEST_F(SaliencyTrackingStateTest, FramesAndTargetsTheTrackerRefusesGoOn)
+{
+    struct Case {
+        const char *name;
+        int width, height;
+        TKRect target;
+        const char *message; // once for the run of such frames
+    };
+    const Case cases[] = {
+        {"a box right of the frame",
+         640,
+         480,
+         {700, 100, 80, 60},
+         "saliency tracking ends by the refused-box rule: roi[700, 100, 80, 60] leaves no template in the 640x480 "
+         "frame"},
+        {"a box without a template pair",
+         640,
+         480,
+         {639, 100, 1, 60},
+         "saliency tracking ends by the refused-box rule: roi[639, 100, 1, 60] leaves no template in the 640x480 "
+         "frame"},
+        {"a frame larger than the buffers", 800, 600, kTarget,
+         "saliency tracking ends by the frame rule: the 800x600 frame is not of even sides up to 768"},
+        {"odd sides", 321, 241, kTarget,
+         "saliency tracking ends by the frame rule: the 321x241 frame is not of even sides up to 768"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A frame the tracker takes ends the previous run of refusals.
+        HostFrame taken(640, 480);
+        Report(taken, {Salient(kTarget)});
+        ASSERT_TRUE(Frame(taken));
+        state.ClearUp();
+        tracker.initCalls = 0;
+        HostFrame frame(c.width, c.height);
+        Report(frame, {Salient(c.target), TKObject{{100, 100, 120, 120}, 0.9F, 1}});
+        LogCapture log;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(Frame(frame)) << "frame " << i;
+        }
+        EXPECT_EQ(tracker.initCalls, 0);
+        EXPECT_EQ(Access::TrackerState(state), 0);
+        const LogLevel level = c.width == 640 ? LogLevel::Info : LogLevel::Warn;
+        EXPECT_EQ(log.Count(level, c.message), 1u);
+    }
+    // While tracking, a frame the tracker cannot read ends tracking.
+    state.ClearUp();
+    HostFrame tracked(640, 480);
+    StartTracking(tracked);
+    const int updates = tracker.updateCalls;
+    HostFrame odd(321, 241);
+    odd.in.odInfoValid = 0;
+    EXPECT_FALSE(Frame(odd));
+    EXPECT_EQ(Access::TrackerState(state), 0);
+    EXPECT_EQ(tracker.updateCalls, updates);
+}
+
+// A frame the tracker found nothing on, or refused, is no target, whatever
+// box it left; tracking goes on under the score rule.
+TEST_F(SaliencyTrackingStateTest, AnUpdateWithoutAScoreReportsNoTarget)
+{
+    HostFrame frame(640, 480);
+    StartTracking(frame);
+    frame.in.odInfoValid = 0;
+    tracker.confidence = 0.0F;
+    tracker.nextBox = {150, 120, 90, 90}; // where the previous run left it
+    TKParamOut out = MarkedOutput();
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(out.trackingValid, 0);
+    EXPECT_EQ(out.trackingType, 0);
+    EXPECT_EQ(out.label, 0);
+    EXPECT_EQ(out.rect.width, 0);
+    EXPECT_EQ(out.confidence, 0.0F);
+    EXPECT_EQ(out.nearBorder, 0);
+    EXPECT_EQ(out.trackCnt, 3);
+    EXPECT_EQ(Access::TrackerState(state), 2);
+    tracker.confidence = 4.0F;
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(out.trackingType, 5);
+    EXPECT_EQ(out.rect.x, 150);
+}
+
+// The score rule at both sides of its limit: 60 frames of a score at most
+// 3.0 end tracking, a score just above it keeps it.
+TEST_F(SaliencyTrackingStateTest, TheScoreRuleHoldsAtBothSidesOfItsLimit)
+{
+    struct Case {
+        float score;
+        int framesTaken; // until the state declines, of at most 200
+    };
+    const Case cases[] = {
+        {0.0F, 61}, {2.75F, 61}, {3.0F, 61}, {std::nextafter(3.0F, 4.0F), 200}, {3.1F, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.score);
+        state.ClearUp();
+        tracker.confidence = 5.0F;
+        HostFrame frame(640, 480);
+        StartTracking(frame);
+        frame.in.odInfoValid = 0;
+        tracker.confidence = c.score;
+        EXPECT_EQ(FramesUntilDecline(frame, 200), c.framesTaken);
+    }
 }
 
 TEST_F(SaliencyTrackingStateTest, TracksTheHighestScoringSalientObject)

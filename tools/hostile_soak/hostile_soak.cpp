@@ -9,12 +9,18 @@
 //
 // Every result the library marks valid is checked as a host would use it: a
 // finite confidence, a positive size, a box within int32 that covers part of
-// the frame. The closing report counts the frames per mode, the valid results
-// that fail that check, and the log lines per frame. The exit status is 1 when
+// the frame. Before each phase a FIFO stands in the control file's place:
+// creation must come back at once, and every frame must then be answered
+// TK_ALGO_DISABLED. The closing report counts the frames per mode, the valid
+// results that fail that check, and the log lines per frame. The exit status is 1 when
 // any valid result failed. Built with the sanitizers it is the soak of the
 // library's defences.
 //
+// The inference service writes its own lines; they are counted apart, with
+// the kinds of line that came most often.
+//
 //   hostile_soak [--frames N] [--seed N] [--report N]
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +42,9 @@
 #include "support/control_file.h"
 #include "vo_log.h"
 #include "vo_tracking.h"
+
+// The stand-in service's hook, absent from builds with another service.
+extern "C" __attribute__((weak)) void VoInferenceStandinSetLogSink(Platform::LogSink sink, void *user);
 
 namespace {
 
@@ -84,10 +94,53 @@ struct LogCount {
 };
 LogCount g_log;
 
+// Lines by text with the numbers taken out, so that the repeats of one
+// message are counted together.
+struct KindCount {
+    long long total = 0;
+    std::map<std::string, long long> byKind;
+
+    void Add(const char *message)
+    {
+        ++total;
+        std::string kind;
+        for (const char *c = message; *c != '\0'; ++c) {
+            const bool number = (*c >= '0' && *c <= '9') || (*c == '-' && c[1] >= '0' && c[1] <= '9');
+            if (!number) {
+                kind += *c;
+            } else if (kind.empty() || kind.back() != '#') {
+                kind += '#';
+            }
+        }
+        ++byKind[kind];
+    }
+
+    void Print(const char *what) const
+    {
+        std::vector<std::pair<long long, std::string>> kinds;
+        for (const auto &entry : byKind) {
+            kinds.emplace_back(entry.second, entry.first);
+        }
+        std::sort(kinds.rbegin(), kinds.rend());
+        std::printf("%s: %lld lines%s\n", what, total, kinds.empty() ? "" : ", most often:");
+        for (size_t i = 0; i < kinds.size() && i < 8; ++i) {
+            std::printf("  %7lld x %s\n", kinds[i].first, kinds[i].second.c_str());
+        }
+    }
+};
+KindCount g_libraryKinds;
+KindCount g_service; // the inference service's own lines
+
+void CountServiceLine(Platform::LogLevel, const char *, const char *message, void *)
+{
+    g_service.Add(message);
+}
+
 void CountLine(Platform::LogLevel level, const char *, const char *message, void *)
 {
     ++g_log.total;
     ++g_log.frame;
+    g_libraryKinds.Add(message);
     if (level == Platform::LogLevel::Error) {
         ++g_log.errors;
     }
@@ -258,6 +311,33 @@ int FindFault(const TKParamOut &out, int width, int height)
     return kUsable;
 }
 
+// A FIFO in place of the control file, with no writer: an open that waits
+// for one would hang here. The library must come back with the algorithm
+// off and say so on the frames. False, with a line on stderr, when it does
+// not.
+bool CreateOnAFifo(const std::string &dir, Frame &frame)
+{
+    const std::string control = dir + "/VoTrackingConfig.xml";
+    std::remove(control.c_str());
+    if (mkfifo(control.c_str(), 0600) != 0) {
+        std::fprintf(stderr, "hostile_soak: no FIFO could be made at %s\n", control.c_str());
+        return false;
+    }
+    bool answered = CreateVoTrackingAlgo() == 0;
+    TKParamIn in{};
+    in.width = frame.width;
+    in.height = frame.height;
+    in.imageData = frame.pixels.data();
+    TKParamOut out{};
+    answered = answered && ProcessVoTrackingAlgo(&in, &out) == TK_ALGO_DISABLED;
+    DestroyVoTrackingAlgo();
+    std::remove(control.c_str());
+    if (!answered) {
+        std::fprintf(stderr, "hostile_soak: a FIFO in place of the control file was not answered TK_ALGO_DISABLED\n");
+    }
+    return answered;
+}
+
 struct Tally {
     long long frames = 0;
     long long byType[7] = {};
@@ -294,9 +374,13 @@ int main(int argc, char **argv)
     }
     Platform::SetDeviceDir(dir.c_str());
     Platform::SetLogSink(&CountLine, nullptr);
+    if (VoInferenceStandinSetLogSink != nullptr) {
+        VoInferenceStandinSetLogSink(&CountServiceLine, nullptr);
+    }
 
     std::vector<Frame> frames;
-    for (const auto &size : {std::pair<int, int>{320, 240}, {640, 360}, {800, 600}, {2, 2}, {64, 48}}) {
+    // 321 x 241: odd sides, which the saliency network's service cannot read.
+    for (const auto &size : {std::pair<int, int>{320, 240}, {640, 360}, {800, 600}, {2, 2}, {64, 48}, {321, 241}}) {
         frames.push_back(Frame{size.first, size.second,
                                std::vector<uint8_t>(static_cast<size_t>(size.first) * size.second * 3 / 2, 128)});
     }
@@ -324,6 +408,9 @@ int main(int argc, char **argv)
         if (phase != phaseRunning) {
             phaseRunning = phase;
             DestroyVoTrackingAlgo();
+            if (!CreateOnAFifo(dir, frames[0])) {
+                return 1;
+            }
             WriteControlFile(dir, ControlFileText({{"algoEnable", "1"},
                                                    {"touchTracking", "0"},
                                                    {"motionTracking", "1"},
@@ -374,6 +461,11 @@ int main(int argc, char **argv)
             o.rect = hostile.Box(object, f.width, f.height);
             o.score = hostile.Chance(0.1) ? hostile.Number() : 0.9F;
             o.label = scenario == 1 ? 25 : (hostile.Chance(0.2) ? hostile.Pick(labels) : 1);
+        }
+        if (scenario == 1 && hostile.Chance(0.5)) {
+            // A detection beside the salient region: detection tracking takes
+            // the frames the saliency tracker cannot.
+            in.objects[1] = TKObject{hostile.Box(object, f.width, f.height), 0.9F, 1};
         }
         if (scenario != 1 && frame % 200 < 5) {
             // A salient entry without size ends saliency tracking for the next scenario.
@@ -453,6 +545,8 @@ int main(int argc, char **argv)
     }
     DestroyVoTrackingAlgo();
     PrintWorstFrameLog();
+    g_libraryKinds.Print("library");
+    g_service.Print("inference service");
     for (int type = 0; type < 7; ++type) {
         for (int fault = 1; fault < kFaultCount; ++fault) {
             if (tally.byFault[type][fault] > 0) {
@@ -463,12 +557,16 @@ int main(int argc, char **argv)
     }
     in.aivContext.reset();
     Platform::SetLogSink(nullptr, nullptr);
+    if (VoInferenceStandinSetLogSink != nullptr) {
+        VoInferenceStandinSetLogSink(nullptr, nullptr);
+    }
     Platform::SetDeviceDir(nullptr);
     fs::remove_all(dir);
     std::printf("hostile soak: %lld frames, %lld calls refused, %lld valid results a host could not use, "
-                "%lld log lines (%lld errors), at most %lld in one frame; accelerator requests %lld, failed %lld\n",
+                "%lld log lines (%lld errors), at most %lld in one frame, %lld lines of the inference service; "
+                "accelerator requests %lld, failed %lld\n",
                 tally.frames, tally.refusedCalls, tally.invalidValid, g_log.total, g_log.errors, g_log.worstFrame,
-                accelerator ? static_cast<long long>(accelerator->Requests()) : 0LL,
+                g_service.total, accelerator ? static_cast<long long>(accelerator->Requests()) : 0LL,
                 accelerator ? static_cast<long long>(accelerator->Failures()) : 0LL);
     return tally.invalidValid == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "kcf/correlation/gaussian_kernel.h"
 #include "kcf/features/vo_tracker_feature.h"
 #include "tracker/tracker_common.h"
+#include "utils/failure_run.h"
 
 namespace Tracking {
 
@@ -97,8 +98,8 @@ private:
     void MultiscaleDetectAiv(TrackerInput input, TrackingResult &result, float &width, float &height);
     float DetectAiv(float &apce, TrackingPoint &offset);
     // Whether a request can be made with this input's context and blocks;
-    // logs why not.
-    bool AivUsable(const TrackerInput &input, const char *operation) const;
+    // logs why not, once per run of the same refusal.
+    bool AivUsable(const TrackerInput &input, const char *operation);
     // Whether the input's context or blocks (address or size) differ from
     // those of the list.
     bool AivBlocksChanged(const TrackerInput &input) const;
@@ -170,6 +171,7 @@ private:
     static constexpr int32_t kAivKernelSmaller = 15;
     static constexpr int32_t kAivFeatures = 17;
     std::vector<AivParam> mAivParams = std::vector<AivParam>(kAivParamCount, AivParam{nullptr, 0, 0, 0, 0});
+    FailureRun mAivRefusals; // refused requests in a row, for the log
     AivRatioSlot mRatio1;
     AivRatioSlot mRatio2;
     AivRatioSlot mRatio3;

@@ -73,15 +73,22 @@ int32_t ClampLength(int64_t bytes)
 
 } // namespace
 
-bool VoTracker::AivUsable(const TrackerInput &input, const char *operation) const
+bool VoTracker::AivUsable(const TrackerInput &input, const char *operation)
 {
+    // A host that hands the same unusable context or blocks on every frame
+    // hears of it once per run; the kind tells the faults and blocks apart.
+    enum Fault { kNoContext = 1, kListSize, kMissing, kTooSmall };
     if (!input.aivContext) {
-        VO_LOGE("%s, aiv context is empty", operation);
+        if (mAivRefusals.Failed(kNoContext)) {
+            VO_LOGE("%s, aiv context is empty", operation);
+        }
         return false;
     }
     if (mAivParams.size() != static_cast<size_t>(kAivParamCount)) {
-        VO_LOGE("%s, aiv param list has %d entries, expected %d", operation, static_cast<int>(mAivParams.size()),
-                kAivParamCount);
+        if (mAivRefusals.Failed(kListSize)) {
+            VO_LOGE("%s, aiv param list has %d entries, expected %d", operation, static_cast<int>(mAivParams.size()),
+                    kAivParamCount);
+        }
         return false;
     }
     // The request goes out with this input's blocks (the list follows them),
@@ -94,14 +101,22 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation) cons
         const TKAivBuffer &block = input.aivBuffers[buffer];
         const int64_t need = role == kFrameRole ? FrameBytes(input) : int64_t{kRoles[role].length};
         if (block.addr == nullptr) {
-            VO_LOGE("%s, aiv buffer %d is missing", operation, buffer);
+            if (mAivRefusals.Failed(kMissing * 100 + buffer)) {
+                VO_LOGE("%s, aiv buffer %d is missing", operation, buffer);
+            }
             return false;
         }
         if (int64_t{block.size} < need) {
-            VO_LOGE("%s, aiv buffer %d holds %d bytes, needs %lld", operation, buffer, block.size,
-                    static_cast<long long>(need));
+            if (mAivRefusals.Failed(kTooSmall * 100 + buffer)) {
+                VO_LOGE("%s, aiv buffer %d holds %d bytes, needs %lld", operation, buffer, block.size,
+                        static_cast<long long>(need));
+            }
             return false;
         }
+    }
+    const int64_t refused = mAivRefusals.Cleared();
+    if (refused > 0) {
+        VO_LOGW("aiv context and blocks usable again after %lld refused requests", static_cast<long long>(refused));
     }
     return true;
 }

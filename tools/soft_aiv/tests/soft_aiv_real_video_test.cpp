@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/ground_truth.h"
+#include "dataset/sequence.h"
 #include "kcf/tracker/vo_tracker.h"
 #include "media/frame_source.h"
 #include "media/nv21.h"
@@ -54,7 +54,9 @@ TEST(SoftAivRealVideoTest, SameTrackAsThePlainTrackerOnEverySequence)
     for (const fs::path &sequence : sequences) {
         SCOPED_TRACE(sequence.filename().string());
         votrack::FrameSource source((sequence / "img").string());
-        const votrack::Box first = votrack::LoadGroundTruth((sequence / "groundtruth_rect.txt").string()).at(0);
+        const votrack::Box first = votrack::ReadSequenceTruth(votrack::Layout::Otb, sequence.string(),
+                                                              (sequence / "groundtruth_rect.txt").string())
+                                       .boxes.at(0);
         cv::Mat frame;
         int number = 0;
         ASSERT_TRUE(source.Next(frame, number));

@@ -1,7 +1,6 @@
 #include "analysis/evaluation.h"
 
 #include "common/error.h"
-#include "dataset/ground_truth.h"
 #include "dataset/sequence.h"
 
 #include <algorithm>
@@ -12,20 +11,25 @@ namespace fs = std::filesystem;
 namespace votrack {
 namespace {
 
-std::vector<Box> ScaledTruth(const ManifestSequence &sequence, double scale)
+SequenceTruth ScaledTruth(const ManifestSequence &sequence, double scale)
 {
-    const std::string path = (fs::path(sequence.dir) / kGroundTruthName).string();
+    const std::string &path = sequence.truthPath;
     std::error_code ec;
+    Layout layout = Layout::Otb;
+    if (!ParseLayout(sequence.layout, layout)) {
+        throw Error(sequence.name + ": unknown layout '" + sequence.layout + "' in the manifest");
+    }
     if (!fs::is_regular_file(path, ec)) {
         throw Error(path + ": the ground truth of " + sequence.name + " is gone (the folder was moved?)");
     }
-    std::vector<Box> truth = LoadGroundTruth(path);
-    if (static_cast<int>(truth.size()) < sequence.frames) {
-        throw Error(path + ": " + std::to_string(truth.size()) + " boxes, but " + std::to_string(sequence.frames) +
+    SequenceTruth truth = ReadSequenceTruth(layout, sequence.dir, path);
+    if (static_cast<int>(truth.Frames()) < sequence.frames) {
+        throw Error(path + ": " + std::to_string(truth.Frames()) + " boxes, but " + std::to_string(sequence.frames) +
                     " frames were evaluated");
     }
-    truth.resize(static_cast<size_t>(sequence.frames));
-    for (Box &box : truth) {
+    truth.boxes.resize(static_cast<size_t>(sequence.frames));
+    truth.absent.resize(static_cast<size_t>(sequence.frames));
+    for (Box &box : truth.boxes) {
         box = Box{box.x * scale, box.y * scale, box.width * scale, box.height * scale};
     }
     return truth;
@@ -73,42 +77,62 @@ RunResult ReadRun(const std::vector<std::string> &dirs, const ManifestTracker &t
                 (dirs.size() > 1 ? " or the other folders" : ""));
 }
 
-Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, int starts,
-               const std::vector<Box> &truth)
+Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, int starts, const SequenceTruth &truth)
 {
     Cell cell;
     cell.starts.resize(static_cast<size_t>(std::max(1, starts)));
     std::vector<std::vector<FrameScore>> startScores(cell.starts.size());
+    std::vector<double> normErrors;
     for (size_t i = 0; i < runs.size(); ++i) {
         const size_t start =
             static_cast<size_t>(std::clamp(startOfRun[i], 0, static_cast<int>(cell.starts.size()) - 1));
         StartFigures &figures = cell.starts[start];
+        std::vector<ResetFrame> resetFrames;
         for (const FrameRecord &r : runs[i].records) {
-            const Box &gt = truth[static_cast<size_t>(r.frame - 1)];
-            cell.scores.push_back(Score(r.hasBox ? &r.box : nullptr, gt));
-            startScores[start].push_back(cell.scores.back());
+            const size_t index = static_cast<size_t>(r.frame - 1);
+            const Box &gt = truth.boxes[index];
+            const bool present = truth.Present(index);
+            const Box *box = r.hasBox ? &r.box : nullptr;
+            ++figures.frames;
             cell.tracked += r.tracking ? 1 : 0;
             if (r.timed) {
                 cell.timedMs.push_back(r.ms);
             }
+            resetFrames.push_back(ResetFrame{r.event, box ? Iou(*box, gt) : 0.0, present});
             if (r.event == FrameEvent::Failure) {
                 ++figures.failures;
-            } else if (r.event == FrameEvent::Tracked && r.hasBox) {
+            }
+            if (!present) {
+                ++cell.absent;
+                cell.absentRight += box ? 0 : 1;
+                continue;
+            }
+            cell.scores.push_back(Score(box, gt));
+            startScores[start].push_back(cell.scores.back());
+            normErrors.push_back(NormalisedCentreError(box, gt));
+            if (r.event != FrameEvent::Start) {
+                cell.overlaps.Add(cell.scores.back().iou);
+            }
+            if (r.event == FrameEvent::Tracked && r.hasBox) {
                 ++figures.trackedAfterStart;
                 figures.overlapSum += Iou(r.box, gt);
             }
         }
+        figures.burnInAccuracy.Add(ResetAccuracy(resetFrames, kAccuracyBurnIn));
+        cell.burnInAccuracy.Add(ResetAccuracy(resetFrames, kAccuracyBurnIn));
+        const std::vector<ResetFragment> fragments = ResetFragments(resetFrames);
+        cell.fragments.insert(cell.fragments.end(), fragments.begin(), fragments.end());
     }
+    cell.normPrecision = NormPrecisionCurve(normErrors);
     for (size_t s = 0; s < cell.starts.size(); ++s) {
         StartFigures &figures = cell.starts[s];
-        figures.frames = static_cast<int>(startScores[s].size());
+        cell.frames += figures.frames;
         figures.success = SuccessCurve(startScores[s]);
         figures.precision = PrecisionCurve(startScores[s]);
         cell.failures += figures.failures;
         cell.trackedAfterStart += figures.trackedAfterStart;
         cell.overlapSum += figures.overlapSum;
     }
-    cell.frames = static_cast<int>(cell.scores.size());
     cell.success = SuccessCurve(cell.scores);
     cell.precision = PrecisionCurve(cell.scores);
     cell.runs = std::move(runs);
@@ -165,7 +189,7 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs, const std::vecto
 Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<size_t> &positions)
 {
     Cell pooled;
-    std::vector<std::vector<double>> success, precision;
+    std::vector<std::vector<double>> success, precision, normPrecision;
     const size_t starts = static_cast<size_t>(std::max(1, evaluation.manifest.starts));
     pooled.starts.resize(starts);
     for (size_t k = 0; k < starts; ++k) {
@@ -179,6 +203,7 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
             figures.failures += cell.failures;
             figures.trackedAfterStart += cell.trackedAfterStart;
             figures.overlapSum += cell.overlapSum;
+            figures.burnInAccuracy.Add(cell.burnInAccuracy);
         }
         figures.success = MeanCurve(startSuccess);
         figures.precision = MeanCurve(startPrecision);
@@ -193,9 +218,16 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
         pooled.failures += cell.failures;
         pooled.trackedAfterStart += cell.trackedAfterStart;
         pooled.overlapSum += cell.overlapSum;
+        normPrecision.push_back(cell.normPrecision);
+        pooled.overlaps.Add(cell.overlaps);
+        pooled.absent += cell.absent;
+        pooled.absentRight += cell.absentRight;
+        pooled.burnInAccuracy.Add(cell.burnInAccuracy);
+        pooled.fragments.insert(pooled.fragments.end(), cell.fragments.begin(), cell.fragments.end());
     }
     pooled.success = MeanCurve(success);
     pooled.precision = MeanCurve(precision);
+    pooled.normPrecision = MeanCurve(normPrecision);
     return pooled;
 }
 

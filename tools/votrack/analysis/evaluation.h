@@ -7,7 +7,10 @@
 
 #include "analysis/manifest.h"
 #include "analysis/metrics.h"
+#include "analysis/reset_figures.h"
 #include "analysis/result_files.h"
+#include "analysis/toolkit_metrics.h"
+#include "dataset/sequence_truth.h"
 
 #include <string>
 #include <vector>
@@ -28,16 +31,18 @@ struct StartFigures {
     int failures = 0;
     int trackedAfterStart = 0;
     double overlapSum = 0.0;
+    AccuracyTally burnInAccuracy;
 };
 
 // One tracker on one sequence, its runs pooled frame by frame (as the OTB
 // toolkit pools the runs of TRE and SRE), and per start for the spread
-// over --starts.
+// over --starts. Frames the target is absent from count in no overlap or
+// distance figure: they are right when the tracker reports nothing.
 struct Cell {
     std::vector<RunResult> runs;
-    std::vector<FrameScore> scores;
-    std::vector<double> success;   // curve over the overlap thresholds
-    std::vector<double> precision; // curve over the centre-error thresholds
+    std::vector<FrameScore> scores; // the frames with the target
+    std::vector<double> success;    // curve over the overlap thresholds
+    std::vector<double> precision;  // curve over the centre-error thresholds
     int frames = 0;
     int tracked = 0;             // frames the tracker itself reported the target
     std::vector<double> timedMs; // frames the call did the tracker's work
@@ -45,12 +50,18 @@ struct Cell {
     int trackedAfterStart = 0;   // reset protocol: frames scored for accuracy
     double overlapSum = 0.0;     // over those frames
     std::vector<StartFigures> starts;
+    OverlapTally overlaps;                // GOT-10k's AO and SR: frames after each start, pooled
+    std::vector<double> normPrecision;    // LaSOT's and TrackingNet's curve
+    int absent = 0;                       // frames without the target
+    int absentRight = 0;                  // of them, those the tracker reported nothing on
+    AccuracyTally burnInAccuracy;         // reset protocol, VOT's burn-in after every start
+    std::vector<ResetFragment> fragments; // reset protocol, for the expected average overlap
 };
 
 struct Evaluation {
     Manifest manifest;
     std::vector<std::string> dirs;
-    std::vector<std::vector<Box>> truths; // per sequence, in the trackers' pixels
+    std::vector<SequenceTruth> truths;    // per sequence, in the trackers' pixels
     std::vector<std::vector<Cell>> cells; // [tracker][sequence]
 };
 

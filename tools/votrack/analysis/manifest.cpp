@@ -25,14 +25,14 @@ std::string ManifestJson(const Manifest &m)
         for (const ManifestRun &r : s.runs) {
             runs.push_back({{"name", r.name}, {"firstFrame", r.firstFrame}, {"start", r.start}});
         }
-        sequences.push_back({{"name", s.name},
-                             {"dir", s.dir},
-                             {"index", s.index},
-                             {"frames", s.frames},
-                             {"width", s.width},
-                             {"height", s.height},
-                             {"attributes", s.attributes},
-                             {"runs", runs}});
+        json sequence = {{"name", s.name},   {"dir", s.dir},       {"index", s.index},           {"frames", s.frames},
+                         {"width", s.width}, {"height", s.height}, {"attributes", s.attributes}, {"runs", runs}};
+        if (s.layout != "OTB") {
+            sequence["layout"] = s.layout;
+            sequence["framesDir"] = s.framesDir;
+            sequence["truth"] = s.truthPath;
+        }
+        sequences.push_back(sequence);
     }
     json root = {{"protocol", ProtocolName(m.protocol)},
                  {"command", m.command},
@@ -78,6 +78,9 @@ Manifest ParseManifest(const std::string &text, const std::string &source)
                 seq.runs.push_back(ManifestRun{r.at("name").get<std::string>(), r.at("firstFrame").get<int>(),
                                                r.at("start").get<int>()});
             }
+            seq.layout = s.value("layout", std::string("OTB"));
+            seq.framesDir = s.value("framesDir", (fs::path(seq.dir) / "img").string());
+            seq.truthPath = s.value("truth", (fs::path(seq.dir) / "groundtruth_rect.txt").string());
             m.sequences.push_back(seq);
         }
         return m;

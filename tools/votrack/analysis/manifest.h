@@ -36,6 +36,11 @@ struct ManifestSequence {
     int height = 0;
     std::vector<std::string> attributes;
     std::vector<ManifestRun> runs;
+    // Where its frames and boxes are, in the layout's way; written for the
+    // layouts other than OTB's (whose folder says all) and read as OTB's when absent.
+    std::string layout = "OTB";
+    std::string framesDir; // OTB: <dir>/img
+    std::string truthPath; // OTB: <dir>/groundtruth_rect.txt
 };
 
 struct Manifest {

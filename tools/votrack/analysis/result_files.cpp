@@ -158,6 +158,13 @@ void ParseFrameCsv(const std::string &text, const std::string &source, std::vect
 
 void WriteRunFiles(const std::string &trackerDir, const std::string &run, const std::vector<FrameRecord> &records)
 {
+    // A run is named by its sequence's path below the set's folder: its files sit as deep.
+    const fs::path parent = (fs::path(trackerDir) / run).parent_path();
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) {
+        throw Error(parent.string() + ": cannot create the folder (" + ec.message() + ")");
+    }
     WriteText(fs::path(trackerDir) / (run + ".txt"), FormatBoxes(records));
     WriteText(fs::path(trackerDir) / (run + ".csv"), FormatFrameCsv(records));
 }

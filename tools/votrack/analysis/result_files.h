@@ -1,8 +1,9 @@
 // The result files of one run of a tracker on a sequence, in the layout the
 // benchmark toolkits share, so results of earlier runs and of other trackers
 // can be compared without running again:
-//   results/<tracker>/<run>.txt  one box "x,y,w,h" per frame, 1-based like the
-//                                ground truth; a lost frame "0,0,0,0"
+//   results/<tracker>/<run>.txt  one box "x,y,w,h" per frame, 1-based as OTB
+//                                writes boxes, whatever the sequence's layout;
+//                                a lost frame "0,0,0,0"
 //   results/<tracker>/<run>.csv  per frame: the time of the tracker call and
 //                                what the tracker reported about itself (for
 //                                the library its mode, confidence and flags)
@@ -52,7 +53,8 @@ std::vector<ResultBox> ParseBoxes(const std::string &text, const std::string &so
 // Fills everything but the boxes into `records`, one row per record.
 void ParseFrameCsv(const std::string &text, const std::string &source, std::vector<FrameRecord> &records);
 
-// Writes <run>.txt and <run>.csv into `trackerDir`; throws Error.
+// Writes <run>.txt and <run>.csv into `trackerDir`, in the sub-folders a
+// run named "set/split/sequence" needs; throws Error.
 void WriteRunFiles(const std::string &trackerDir, const std::string &run, const std::vector<FrameRecord> &records);
 bool RunFilesExist(const std::string &trackerDir, const std::string &run);
 // Reads them back. Without the CSV (results of another toolkit) frames count

@@ -30,9 +30,16 @@ namespace {
 const char *const kEvalHelp =
     "usage: votrack eval [FOLDER...] [options]\n"
     "\n"
-    "Runs benchmark sequences (a folder with img/ frames and groundtruth_rect.txt, one x,y,w,h box per\n"
-    "frame, 1-based, separated by commas, tabs or spaces) through libVoTracking and OpenCV's KCF, CSRT\n"
-    "and MOSSE on the same frames. The library gets a touch on the first box, touchTrackingOn 1 and\n"
+    "Runs benchmark sequences through libVoTracking and OpenCV's KCF, CSRT and MOSSE on the same frames.\n"
+    "A sequence is found by the layout of its benchmark: OTB (img/ and groundtruth_rect.txt, one x,y,w,h\n"
+    "box per frame, 1-based, separated by commas, tabs or spaces), GOT-10k (frames beside groundtruth.txt,\n"
+    "absence.label, cover.label; list.txt), LaSOT (<class>/<class>-N/img, groundtruth.txt,\n"
+    "full_occlusion.txt, out_of_view.txt), UAV123 (data_seq/ and anno/), TrackingNet (TRAIN_n/frames/\n"
+    "and TRAIN_n/anno/) or VOT (sequence, color/, groundtruth.txt of rectangles or polygons, *.tag).\n"
+    "Frames the ground truth marks absent (NaN or zero boxes, the flag files) are right when a tracker\n"
+    "reports nothing there, and count in no overlap figure. A sequence is named by its path below the\n"
+    "FOLDER given (got10k/val/GOT-10k_Val_000001); two that would share a name are refused. The library gets a touch "
+    "on the first box, touchTrackingOn 1 and\n"
     "szRoiConfidence 1.0, so only its own rules end tracking; a frame where it reports no touch\n"
     "tracking counts as lost (no re-touch). An OpenCV tracker that reports the target lost keeps its\n"
     "last box. A FOLDER may also hold sequence folders. Without FOLDER it runs every sequence of the\n"
@@ -42,13 +49,16 @@ const char *const kEvalHelp =
     "box per frame, 1-based; a lost frame 0,0,0,0) and .csv (per frame the time of the call, whether\n"
     "the tracker reported the target, the library's mode, confidence and flags), and eval.json (what\n"
     "was run). Then it scores those files as votrack report does: prints per sequence, overall and\n"
-    "per attribute (a sequence's attributes.txt) the success-plot AUC, precision at 20 pixels, the\n"
-    "share of frames tracked, median and 99th-percentile time per frame, and writes results.txt,\n"
+    "per attribute (a sequence's attributes.txt, VOT's tags) the success-plot AUC, precision at 20\n"
+    "pixels, GOT-10k's AO, SR0.5 and SR0.75, the normalised precision of LaSOT and TrackingNet, the\n"
+    "share of frames tracked (and of absent frames reported as such), median and 99th-percentile time per frame, and "
+    "writes results.txt,\n"
     "scores.csv, the success and precision plots (overall, per sequence, per attribute) and\n"
     "report.html, a page that holds all of it with a strip of frames per sequence.\n"
     "\n"
     "options:\n"
     "  --out DIR            output folder (default ./votrack-eval)\n"
+    "  --list               only list the sequences found: name, layout, frames, absent frames\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
     "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); under the\n"
     "                       detection protocol of ours,hold,kcf,csrt,mosse; also vo-alone,\n"
@@ -90,8 +100,9 @@ const char *const kEvalHelp =
     "\n"
     "Reset protocol (--protocol reset): a tracker that loses the target (overlap with the ground truth\n"
     "0, or the library stops touch tracking) counts one failure and is started again on the ground truth\n"
-    "5 frames later. Prints per tracker the accuracy (mean overlap on tracked frames), failures, failures\n"
-    "per 100 frames and the time columns; its plots are the accuracy-robustness plot (ar.png) and the\n"
+    "5 frames later. Prints per tracker the accuracy (mean overlap on tracked frames, the 10 frames from\n"
+    "each start left out as VOT does; acc all: with them), failures, failures per 100 frames, VOT's\n"
+    "expected average overlap (EAO) and the time columns; its plots are the accuracy-robustness plot (ar.png) and the\n"
     "failures per sequence (failures.png). It scores the trackers themselves, apart from the touch\n"
     "state's stop rules that the touch protocol scores as losses.\n";
 
@@ -152,6 +163,7 @@ int EvalCommand(int argc, char **argv, bool alone)
     std::string givenSequencesDir;
     std::vector<std::string> trackerNames;
     std::vector<std::string> detectionOnly; // options of the detection protocol alone
+    bool list = false;
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
@@ -160,6 +172,8 @@ int EvalCommand(int argc, char **argv, bool alone)
             return 0;
         } else if (args.Option("--out", value)) {
             options.outDir = value;
+        } else if (args.Flag("--list")) {
+            list = true;
         } else if (args.Option("--models", value)) {
             SetAloneModelDir(value);
         } else if (args.Option("--sequences", value)) {
@@ -244,6 +258,10 @@ int EvalCommand(int argc, char **argv, bool alone)
             return 0;
         }
         options.folders.push_back(sequencesDir);
+    }
+    if (list) {
+        ListSequences(options.folders);
+        return 0;
     }
     RunEval(options);
     return 0;

@@ -1,7 +1,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 
-#include "dataset/sequence.h"
+#include "dataset/sequence_input.h"
 #include "host/host_session_log.h"
 #include "live/live.h"
 #include "replay/replay.h"
@@ -42,6 +42,7 @@ const char *const kLiveHelp =
 // False when --help was asked for (and printed).
 bool ParseLive(int argc, char **argv, LiveOptions &options)
 {
+    std::string groundTruthPath;
     Args args(argc, argv, 2);
     while (!args.Done()) {
         std::string value;
@@ -57,7 +58,7 @@ bool ParseLive(int argc, char **argv, LiveOptions &options)
         } else if (args.Option("--scale", value)) {
             ScaleOption(value, options.scale, options.scaleFit);
         } else if (args.Option("--groundtruth", value)) {
-            options.groundTruth = value;
+            groundTruthPath = value;
         } else {
             args.OneInput("live", options.input);
         }
@@ -69,11 +70,10 @@ bool ParseLive(int argc, char **argv, LiveOptions &options)
             options.firstFrame = BuiltInReplay().firstFrame;
         }
     }
-    const SequenceInput sequence = ResolveSequenceInput(options.input);
+    // A sequence folder of any layout brings its frames and ground truth, as for replay.
+    const SequenceInput sequence = ResolveSequenceInput(options.input, groundTruthPath);
     options.input = sequence.frames;
-    if (options.groundTruth.empty()) {
-        options.groundTruth = sequence.groundTruth;
-    }
+    options.groundTruth = sequence.truth;
     // Saliency can be switched on at any time, so the control file has it on
     // from the start; the state runs only while the detector reports.
     options.switches.Set("saliencyTracking", 1);

@@ -2,8 +2,7 @@
 #include "cli/args.h"
 
 #include "common/text_parse.h"
-#include "dataset/ground_truth.h"
-#include "dataset/sequence.h"
+#include "dataset/sequence_input.h"
 #include "host/scenario.h"
 #include "replay/replay_options.h"
 
@@ -193,20 +192,14 @@ void ReplayArgs::Resolve()
         options.scenario = Scenario::FromFile(scenarioPath);
     }
     CheckScale(options.scale, options.scaleFit);
-    // A benchmark sequence: its frames and its ground truth.
-    if (!options.input.empty()) {
-        const SequenceInput sequence = ResolveSequenceInput(options.input);
-        options.input = sequence.frames;
-        if (!sequence.title.empty()) {
-            options.title = sequence.title;
-        }
-        if (groundTruthPath.empty()) {
-            groundTruthPath = sequence.groundTruth;
-        }
+    // A benchmark sequence of any layout: its frames and its ground truth.
+    const SequenceInput sequence = ResolveSequenceInput(options.input, groundTruthPath);
+    options.input = sequence.frames;
+    if (!sequence.title.empty()) {
+        options.title = sequence.title;
     }
-    if (!groundTruthPath.empty()) {
-        options.groundTruth = LoadGroundTruth(groundTruthPath);
-        options.groundTruthPath = groundTruthPath;
+    if (sequence.hasTruth) {
+        options.groundTruth = sequence.truth;
     }
     for (const std::string &touch : touches) {
         const size_t colon = touch.find(':');
@@ -215,7 +208,7 @@ void ReplayArgs::Resolve()
             options.scenario.AddTouchOption(touch);
             continue;
         }
-        if (options.groundTruth.empty()) {
+        if (options.groundTruth.Frames() == 0) {
             throw UsageError("--touch " + touch +
                              " takes the box from the ground truth: give --groundtruth FILE or a "
                              "sequence folder");
@@ -248,7 +241,7 @@ void ReplayArgs::Resolve()
             options.lastFrame = demo.lastFrame;
         }
         if (scenarioPath.empty() && touches.empty() && !options.detector.Enabled() && options.saliencyEvery == 0 &&
-            options.groundTruth.empty()) {
+            options.groundTruth.Frames() == 0) {
             options.scenario.AddTouch(demo.touchFrame, demo.touch, "built-in replay");
         }
     }

@@ -2,9 +2,8 @@
 
 #include "common/error.h"
 #include "media/frame_scale.h"
+#include "media/image_completeness.h"
 #include "media/nv21.h"
-
-#include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
 
@@ -13,16 +12,13 @@ namespace votrack {
 cv::Mat EvalFrame(const SequenceInfo &info, int frameNumber, double scale)
 {
     if (frameNumber < 1 || frameNumber > static_cast<int>(info.frames.size())) {
-        throw Error(info.dir + ": no frame " + std::to_string(frameNumber));
+        throw Error(info.framesDir + ": no frame " + std::to_string(frameNumber));
     }
     const std::string &path = info.frames[static_cast<size_t>(frameNumber - 1)];
-    cv::Mat frame = cv::imread(path, cv::IMREAD_COLOR);
-    if (frame.empty()) {
-        throw Error(path + ": cannot read the frame");
-    }
+    cv::Mat frame = ReadImageFile(path);
     cv::Mat even = EvenCrop(ScaleFrame(frame, scale));
     if (even.empty()) {
-        throw Error(info.dir + ": frames are too small");
+        throw Error(info.framesDir + ": frames are too small");
     }
     return even;
 }

@@ -1,6 +1,6 @@
-// Ground truth of a benchmark sequence: groundtruth_rect.txt, one box
-// "x,y,w,h" per frame with a 1-based top-left corner. Fields may be
-// separated by commas, tabs or spaces.
+// The text of box files (ground truth, results): one box per line, its fields
+// separated by commas, tabs or spaces. dataset/sequence_truth.h reads a
+// ground truth of any layout with them.
 #ifndef VOTRACK_GROUND_TRUTH_H
 #define VOTRACK_GROUND_TRUTH_H
 
@@ -11,18 +11,15 @@
 
 namespace votrack {
 
-// Boxes converted to 0-based coordinates. Blank lines at the end are allowed;
-// any other line that is not four finite numbers with a positive width and
-// height throws Error naming sourceName and the line number.
-// Four numbers of one box line, split at commas (blanks around them allowed)
-// or else at runs of tabs and blanks; false when it is not four numbers.
+// The fields of one box line, split at commas (blanks around them allowed)
+// or else at runs of tabs and blanks.
+std::vector<std::string> SplitBoxFields(const std::string &line);
+
+// Four numbers of one box line; false when it is not four numbers.
 bool ParseBoxFields(const std::string &line, double (&values)[4]);
 
 // The whole file; throws Error "<path>: cannot open the <what>".
 std::string ReadTextFile(const std::string &path, const std::string &what);
-
-std::vector<Box> ParseGroundTruth(const std::string &text, const std::string &sourceName);
-std::vector<Box> LoadGroundTruth(const std::string &path);
 
 } // namespace votrack
 

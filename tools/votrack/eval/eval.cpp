@@ -2,6 +2,7 @@
 
 #include "analysis/evaluation.h"
 #include "analysis/manifest.h"
+#include "analysis/run_names.h"
 #include "common/error.h"
 #include "common/progress.h"
 #include "common/staged_folder.h"
@@ -9,9 +10,11 @@
 #include "dataset/frame_player.h"
 #include "dataset/ground_truth.h"
 #include "dataset/sequence.h"
+#include "dataset/truth_check.h"
 #include "eval/eval_jobs.h"
 #include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
+#include "media/image_completeness.h"
 
 #include <opencv2/core.hpp>
 
@@ -23,6 +26,23 @@ namespace fs = std::filesystem;
 
 namespace votrack {
 namespace {
+
+// Every sequence of the folders, refused when two would share a name (and so
+// a result file).
+std::vector<SequenceInfo> FindAll(const std::vector<std::string> &folders)
+{
+    std::vector<SequenceInfo> found;
+    for (const std::string &folder : folders) {
+        std::vector<SequenceInfo> more = FindSequences(folder);
+        found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    std::vector<NamedRun> names;
+    for (const SequenceInfo &seq : found) {
+        names.push_back(NamedRun{seq.name, seq.dir});
+    }
+    RefuseSharedRunNames(names);
+    return found;
+}
 
 // Under the detection protocol, what the rows mean; the scale when not 1.
 std::string ProtocolLegend(const EvalOptions &options)
@@ -75,7 +95,7 @@ std::string LibraryLabel(const std::string &name, const Switches &switches)
 
 struct Planned {
     std::vector<SequenceInfo> sequences;
-    std::vector<std::vector<Box>> truths; // scaled
+    std::vector<SequenceTruth> truths; // scaled
     std::vector<int> frameCounts;
     Manifest manifest;
     std::vector<EvalJob> jobs;
@@ -84,11 +104,7 @@ struct Planned {
 // Every check of the input, before the long work starts.
 Planned Plan(const EvalOptions &options)
 {
-    std::vector<SequenceInfo> found;
-    for (const std::string &folder : options.folders) {
-        std::vector<SequenceInfo> more = FindSequences(folder);
-        found.insert(found.end(), more.begin(), more.end());
-    }
+    const std::vector<SequenceInfo> found = FindAll(options.folders);
     const std::vector<size_t> positions = ShardPositions(options.shard, found.size());
     if (positions.empty()) {
         throw Error("--shard " + options.shard.Describe() + ": no sequence falls to this shard (" +
@@ -112,16 +128,17 @@ Planned Plan(const EvalOptions &options)
     }
     for (size_t position : positions) {
         const SequenceInfo &info = found[position];
-        std::vector<Box> truth = LoadGroundTruth(info.groundTruthPath);
-        if (truth.size() != info.frames.size()) {
-            throw Error(info.groundTruthPath + ": " + std::to_string(truth.size()) + " boxes for " +
-                        std::to_string(info.frames.size()) + " frames in " + info.dir + "/img");
+        CheckTruth(info.truth, static_cast<int>(info.frames.size()), ReadImageFile(info.frames.front()).size(),
+                   info.framesDir, TruthCoverage::EveryFrame);
+        if (!info.truth.Present(0)) {
+            throw Error(info.truth.source + ":1: the target is absent from the first frame, where the trackers start");
         }
         int count = static_cast<int>(info.frames.size());
         if (options.maxFrames > 0) {
             count = std::min(count, options.maxFrames);
         }
-        for (Box &box : truth) {
+        SequenceTruth truth = info.truth;
+        for (Box &box : truth.boxes) {
             box = Box{box.x * options.scale, box.y * options.scale, box.width * options.scale,
                       box.height * options.scale};
         }
@@ -133,8 +150,11 @@ Planned Plan(const EvalOptions &options)
         seq.frames = count;
         seq.width = size.width;
         seq.height = size.height;
-        seq.attributes = LoadAttributes(info.dir);
-        for (const RunStart &run : SequenceRuns(options.protocol, info.name, truth, count, size, shifts)) {
+        seq.attributes = info.attributes;
+        seq.layout = LayoutName(info.layout);
+        seq.framesDir = info.framesDir;
+        seq.truthPath = info.truthPath;
+        for (const RunStart &run : SequenceRuns(options.protocol, info.name, truth.boxes, count, size, shifts)) {
             seq.runs.push_back(ManifestRun{run.name, run.firstFrame, run.start});
             plan.jobs.push_back(EvalJob{plan.sequences.size(), run});
         }
@@ -143,6 +163,11 @@ Planned Plan(const EvalOptions &options)
         plan.truths.push_back(truth);
         plan.frameCounts.push_back(count);
     }
+    std::vector<NamedRun> runs;
+    for (const EvalJob &job : plan.jobs) {
+        runs.push_back(NamedRun{job.run.name, plan.sequences[job.sequence].dir});
+    }
+    RefuseSharedRunNames(runs);
     return plan;
 }
 
@@ -156,6 +181,11 @@ void WriteText(const std::string &path, const std::string &text)
 }
 
 } // namespace
+
+void ListSequences(const std::vector<std::string> &folders)
+{
+    std::fputs(FormatSequenceList(FindAll(folders)).c_str(), stdout);
+}
 
 void RunEval(const EvalOptions &options)
 {

@@ -1,5 +1,5 @@
-// votrack eval: benchmark sequences (img/ frames and groundtruth_rect.txt)
-// through the library and OpenCV's trackers on the same frames. Every run
+// votrack eval: benchmark sequences in the layout of any of the common
+// toolkits (dataset/sequence.h) through the library and OpenCV's trackers on the same frames. Every run
 // writes its result files (results/<tracker>/<run>.txt and .csv) and
 // eval.json, then scores those files as votrack report does: success-plot
 // AUC, precision at 20 pixels, time per frame, or accuracy and failures
@@ -13,6 +13,9 @@ namespace votrack {
 
 // Throws Error on bad input or a failed write.
 void RunEval(const EvalOptions &options);
+
+// votrack eval --list: a line per sequence of the folders; throws Error.
+void ListSequences(const std::vector<std::string> &folders);
 
 } // namespace votrack
 

@@ -37,12 +37,12 @@ void TakeResult(const EvalTracker &tracker, FrameRecord &record)
 
 // Reset protocol: the tracker sits out after a failure and starts again on
 // the ground truth; a frame it sits out has no box.
-FrameRecord ResetFrame(EvalTracker &tracker, ResetRun &run, int frameNumber, const Box &truth, StartShift shift,
-                       const cv::Mat &bgr, std::vector<uint8_t> &nv21)
+FrameRecord ResetFrame(EvalTracker &tracker, ResetRun &run, int frameNumber, const Box &truth, bool present,
+                       StartShift shift, const cv::Mat &bgr, std::vector<uint8_t> &nv21)
 {
     FrameRecord record;
     record.frame = frameNumber;
-    switch (run.Next(frameNumber, Usable(truth))) {
+    switch (run.Next(frameNumber, present && Usable(truth))) {
         case ResetRun::Action::Start:
             // Every start shifted alike, or the runs would agree again
             // after the first failure.
@@ -55,7 +55,7 @@ FrameRecord ResetFrame(EvalTracker &tracker, ResetRun &run, int frameNumber, con
             TakeResult(tracker, record);
             record.timed = tracker.Working();
             const int failures = run.Failures();
-            run.Scored(tracker.HasBox() ? Iou(tracker.CurrentBox(), truth) : 0.0, tracker.Tracking());
+            run.Scored(tracker.HasBox() ? Iou(tracker.CurrentBox(), truth) : 0.0, tracker.Tracking(), present);
             record.event = run.Failures() > failures ? FrameEvent::Failure : FrameEvent::Tracked;
             break;
         }
@@ -79,14 +79,15 @@ std::vector<std::unique_ptr<EvalTracker>> MakeEvalTrackers(const EvalOptions &op
     return trackers;
 }
 
-void RunEvalJob(const EvalJob &job, const SequenceInfo &info, const std::vector<Box> &truth, int frameCount,
+void RunEvalJob(const EvalJob &job, const SequenceInfo &info, const SequenceTruth &truth, int frameCount,
                 const EvalOptions &options, const std::string &resultsDir)
 {
     std::vector<std::unique_ptr<EvalTracker>> trackers = MakeEvalTrackers(options);
     const bool detection = options.protocol == Protocol::Detection;
     const bool reset = options.protocol == Protocol::Reset;
-    std::vector<DetectorFrame> schedule =
-        detection ? DetectionSchedule(options.detection, info.name, truth, frameCount) : std::vector<DetectorFrame>{};
+    std::vector<DetectorFrame> schedule = detection
+                                              ? DetectionSchedule(options.detection, info.name, truth.boxes, frameCount)
+                                              : std::vector<DetectorFrame>{};
     // Under the detection protocol the detector's boxes are the starts: every
     // one is shifted, or the shift would be forgotten at the first re-start.
     for (DetectorFrame &frame : schedule) {
@@ -98,31 +99,33 @@ void RunEvalJob(const EvalJob &job, const SequenceInfo &info, const std::vector<
     std::vector<ResetRun> resetRuns(trackers.size());
     std::vector<std::vector<FrameRecord>> records(trackers.size());
     const int first = job.run.firstFrame;
-    PlayFrames(
-        info, first, frameCount, options.scale, [&](int frameNumber, const cv::Mat &bgr, std::vector<uint8_t> &nv21) {
-            const Box &gt = truth[static_cast<size_t>(frameNumber - 1)];
-            for (size_t t = 0; t < trackers.size(); ++t) {
-                EvalTracker &tracker = *trackers[t];
-                if (reset) {
-                    records[t].push_back(ResetFrame(tracker, resetRuns[t], frameNumber, gt, job.run.shift, bgr, nv21));
-                    continue;
-                }
-                if (detection) {
-                    tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
-                }
-                FrameRecord record;
-                record.frame = frameNumber;
-                if (frameNumber == first) {
-                    tracker.Start(bgr, nv21, StartRect(job.run.box, job.run.shift));
-                    record.event = FrameEvent::Start;
-                } else {
-                    tracker.Step(bgr, nv21);
-                    record.timed = tracker.Working();
-                }
-                TakeResult(tracker, record);
-                records[t].push_back(record);
-            }
-        });
+    PlayFrames(info, first, frameCount, options.scale,
+               [&](int frameNumber, const cv::Mat &bgr, std::vector<uint8_t> &nv21) {
+                   const size_t index = static_cast<size_t>(frameNumber - 1);
+                   const Box &gt = truth.boxes[index];
+                   for (size_t t = 0; t < trackers.size(); ++t) {
+                       EvalTracker &tracker = *trackers[t];
+                       if (reset) {
+                           records[t].push_back(ResetFrame(tracker, resetRuns[t], frameNumber, gt, truth.Present(index),
+                                                           job.run.shift, bgr, nv21));
+                           continue;
+                       }
+                       if (detection) {
+                           tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
+                       }
+                       FrameRecord record;
+                       record.frame = frameNumber;
+                       if (frameNumber == first) {
+                           tracker.Start(bgr, nv21, StartRect(job.run.box, job.run.shift));
+                           record.event = FrameEvent::Start;
+                       } else {
+                           tracker.Step(bgr, nv21);
+                           record.timed = tracker.Working();
+                       }
+                       TakeResult(tracker, record);
+                       records[t].push_back(record);
+                   }
+               });
     for (size_t t = 0; t < trackers.size(); ++t) {
         trackers[t]->Stop();
         const fs::path dir = fs::path(resultsDir) / options.trackers[t];

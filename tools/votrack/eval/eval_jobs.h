@@ -26,7 +26,7 @@ std::vector<std::unique_ptr<EvalTracker>> MakeEvalTrackers(const EvalOptions &op
 
 // Runs the job and writes results/<key>/<run>.txt and .csv under resultsDir
 // for every tracker; throws Error.
-void RunEvalJob(const EvalJob &job, const SequenceInfo &info, const std::vector<Box> &truth, int frameCount,
+void RunEvalJob(const EvalJob &job, const SequenceInfo &info, const SequenceTruth &truth, int frameCount,
                 const EvalOptions &options, const std::string &resultsDir);
 
 } // namespace votrack

@@ -15,7 +15,7 @@
 namespace votrack {
 
 struct EvalOptions {
-    std::vector<std::string> folders; // sequences, or folders of sequences
+    std::vector<std::string> folders; // sequences, or folders of sequences of any layout (dataset/sequence.h)
     std::string outDir = "votrack-eval";
     std::string command = "eval"; // or "alone"
     std::vector<std::string> trackers{"ours", "kcf", "csrt", "mosse"};

@@ -1,7 +1,7 @@
 #include "live/live.h"
 
 #include "common/error.h"
-#include "dataset/ground_truth.h"
+#include "dataset/truth_check.h"
 #include "host/detector.h"
 #include "host/host_session.h"
 #include "host/saliency_detector.h"
@@ -86,9 +86,9 @@ LivePlan PlanLive(const LiveOptions &options, const cv::Size &sourceSize)
 // inputs, and the library's call on the frame shown.
 class LiveRun {
 public:
-    LiveRun(const LiveOptions &options, const LivePlan &plan, FrameSource &source, std::vector<Box> truth,
+    LiveRun(const LiveOptions &options, const LivePlan &plan, FrameSource &source, const SequenceTruth &truth,
             const std::string &deviceDir)
-        : mOptions(options), mPlan(plan), mSource(source), mTruth(std::move(truth)),
+        : mOptions(options), mPlan(plan), mSource(source), mTruth(truth),
           mSession(deviceDir, options.switches, static_cast<int>(source.Fps() + 0.5), true), mSaliency(kSaliencyEvery)
     {
         mDetectorOptions.kind = "hog";
@@ -113,7 +113,7 @@ private:
     const LiveOptions &mOptions;
     const LivePlan &mPlan;
     FrameSource &mSource;
-    const std::vector<Box> mTruth;
+    const SequenceTruth &mTruth;
     HostSession mSession;
     DetectorOptions mDetectorOptions;
     std::unique_ptr<DetectorRun> mDetector;
@@ -167,8 +167,8 @@ void LiveRun::Process(bool touched)
     }
     const int index = mState.frameNumber - 1;
     mState.truth.reset();
-    if (index >= 0 && static_cast<size_t>(index) < mTruth.size()) {
-        const Box &b = mTruth[index];
+    if (index >= 0 && mTruth.Present(static_cast<size_t>(index))) {
+        const Box &b = mTruth.boxes[static_cast<size_t>(index)];
         const double scale = mPlan.scale;
         mState.truth = cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
     }
@@ -263,7 +263,9 @@ bool LiveRun::Key(int key)
 int RunLive(const LiveOptions &options, const std::string &deviceDir)
 {
     FrameSource source(options.input);
-    std::vector<Box> truth = options.groundTruth.empty() ? std::vector<Box>{} : LoadGroundTruth(options.groundTruth);
+    // Checked as every command checks a ground truth, before the window opens.
+    CheckTruth(options.groundTruth, source.ExactCount() ? source.CountHint() : 0, source.Size(), options.input,
+               TruthCoverage::AtMost);
     const LivePlan plan = PlanLive(options, source.Size());
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         throw Error("live needs a display (DISPLAY is not set); votrack replay writes the same into files");
@@ -274,7 +276,7 @@ int RunLive(const LiveOptions &options, const std::string &deviceDir)
     Mouse mouse;
     cv::setMouseCallback(kWindow, OnMouse, &mouse);
 
-    LiveRun run(options, plan, source, std::move(truth), deviceDir);
+    LiveRun run(options, plan, source, options.groundTruth, deviceDir);
     const int delay = std::max(1, static_cast<int>(1000.0 / std::max(1.0, source.Fps())));
     if (!run.Advance()) {
         throw Error(options.input + ": no frames from frame " + std::to_string(options.firstFrame));

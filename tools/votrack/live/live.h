@@ -3,6 +3,7 @@
 #ifndef VOTRACK_LIVE_H
 #define VOTRACK_LIVE_H
 
+#include "dataset/sequence_truth.h"
 #include "host/switches.h"
 
 #include <string>
@@ -16,7 +17,7 @@ struct LiveOptions {
     double scale = 1.0;
     bool scaleFit = false;
     Switches switches;
-    std::string groundTruth; // empty: none
+    SequenceTruth groundTruth; // no boxes: none
 };
 
 // Runs the window until q or Esc; throws Error on bad input.

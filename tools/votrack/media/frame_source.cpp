@@ -1,6 +1,7 @@
 #include "media/frame_source.h"
 
 #include "common/error.h"
+#include "media/image_completeness.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -154,10 +155,7 @@ bool FrameSource::ReadRaw(cv::Mat &frame, std::string &name)
             return false;
         }
         name = mFiles[mNextFile++];
-        frame = cv::imread(name, cv::IMREAD_COLOR);
-        if (frame.empty()) {
-            throw Error(name + ": cannot read the image");
-        }
+        frame = ReadImageFile(name);
     }
     if (frame.type() != CV_8UC3) {
         cv::Mat converted;

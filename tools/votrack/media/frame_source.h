@@ -31,6 +31,7 @@ public:
 
     // Frame count if known (folders exactly, videos as the container says), else 0.
     int CountHint() const { return mCountHint; }
+    bool ExactCount() const { return !mIsVideo; }
     cv::Size Size() const { return mSize; }
     double Fps() const { return mFps; }
     const std::string &Path() const { return mPath; }

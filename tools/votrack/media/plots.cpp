@@ -216,19 +216,24 @@ cv::Mat DrawLinePlot(const PlotLayout &layout)
         cv::putText(plot, marker.label, cv::Point(x + 3, 12), kFont, 0.4, marker.colour, 1, cv::LINE_AA);
     }
     for (const PlotSeries &series : layout.series) {
-        std::vector<cv::Point> points;
+        // A value that is not a number breaks the line: no value is made up across the gap.
+        std::vector<std::vector<cv::Point>> runs(1);
         for (size_t i = 0; i < series.x.size() && i < series.y.size(); ++i) {
             if (std::isfinite(series.y[i])) {
-                points.push_back(cv::Point(px(series.x[i]), py(series.y[i])) - offset);
+                runs.back().push_back(cv::Point(px(series.x[i]), py(series.y[i])) - offset);
+            } else if (!runs.back().empty()) {
+                runs.emplace_back();
             }
         }
-        if (points.size() == 1) {
-            cv::circle(plot, points[0], std::max(layout.pointRadius, series.thickness + 1), series.colour, cv::FILLED,
-                       cv::LINE_AA);
-        } else if (!points.empty()) {
-            cv::polylines(plot, points, false, series.colour, series.thickness, cv::LINE_AA);
-            for (const cv::Point &point : layout.pointRadius > 0 ? points : std::vector<cv::Point>{}) {
-                cv::circle(plot, point, layout.pointRadius, series.colour, cv::FILLED, cv::LINE_AA);
+        for (const std::vector<cv::Point> &points : runs) {
+            if (points.size() == 1) {
+                cv::circle(plot, points[0], std::max(layout.pointRadius, series.thickness + 1), series.colour,
+                           cv::FILLED, cv::LINE_AA);
+            } else if (!points.empty()) {
+                cv::polylines(plot, points, false, series.colour, series.thickness, cv::LINE_AA);
+                for (const cv::Point &point : layout.pointRadius > 0 ? points : std::vector<cv::Point>{}) {
+                    cv::circle(plot, point, layout.pointRadius, series.colour, cv::FILLED, cv::LINE_AA);
+                }
             }
         }
     }

@@ -17,7 +17,8 @@ void RunReplay(const ReplayOptions &options)
 {
     // Everything that can be checked before writing is checked first.
     FrameSource source(options.input);
-    const ReplayPlan plan = PlanReplay(options, source.Size(), source.CountHint());
+    const ReplayPlan plan =
+        PlanReplay(options, source.Size(), source.CountHint(), source.ExactCount() ? source.CountHint() : 0);
     ReplaySinks sinks(options, plan, source.Fps());
     Progress progress("replay", plan.total, options.progress && Progress::StderrIsTerminal());
 

@@ -3,6 +3,7 @@
 #define VOTRACK_REPLAY_OPTIONS_H
 
 #include "analysis/metrics.h"
+#include "dataset/sequence_truth.h"
 #include "host/detector.h"
 #include "host/scenario.h"
 #include "host/switches.h"
@@ -34,9 +35,9 @@ struct ReplayOptions {
     bool accelerator = false;
     // Frames larger than the neural and saliency trackers take are scaled to fit.
     bool scaleFit = false;
-    // The true box of every frame (0-based, in the input's pixels), drawn and scored.
-    std::vector<Box> groundTruth;
-    std::string groundTruthPath;
+    // The true box of every frame (0-based, in the input's pixels), drawn and
+    // scored; frames it marks absent are neither.
+    SequenceTruth groundTruth;
     std::vector<int> truthTouches; // frames touched on their ground-truth box
     std::string title;             // the sequence's name, for the summary
 };

@@ -1,6 +1,7 @@
 #include "replay/replay_plan.h"
 
 #include "common/error.h"
+#include "dataset/truth_check.h"
 #include "media/frame_scale.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@
 
 namespace votrack {
 namespace {
-
-std::string BoxText(const Box &b)
-{
-    char text[96];
-    std::snprintf(text, sizeof(text), "%g,%g,%g,%g", b.x + 1, b.y + 1, b.width, b.height); // as the file has it
-    return text;
-}
 
 // Which tracker of the run takes frames of at most 768 x 768; empty for none.
 std::string NeuralTrackerInUse(const ReplayOptions &options)
@@ -59,7 +53,7 @@ std::string SizeText(const cv::Size &size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-ReplayPlan PlanReplay(const ReplayOptions &options, const cv::Size &sourceSize, int countHint)
+ReplayPlan PlanReplay(const ReplayOptions &options, const cv::Size &sourceSize, int countHint, int exactFrames)
 {
     double scale = options.scale;
     // Notes go into the closing report, so that stderr holds nothing but a
@@ -104,17 +98,15 @@ ReplayPlan PlanReplay(const ReplayOptions &options, const cv::Size &sourceSize, 
                          "--last)");
     }
 
-    // Ground truth, in the library's pixels.
-    std::vector<cv::Rect2d> truth;
-    for (size_t i = 0; i < options.groundTruth.size(); ++i) {
-        const Box &b = options.groundTruth[i];
-        cv::Rect2d box(b.x * scale, b.y * scale, b.width * scale, b.height * scale);
-        if ((box & cv::Rect2d(0, 0, evenSize.width, evenSize.height)).area() <= 0.0) {
-            throw Error(options.groundTruthPath + ":" + std::to_string(i + 1) + ": the box " + BoxText(b) +
-                        " lies wholly outside the " + SizeText(sourceSize) +
-                        " frame (is it the ground truth of this input?)");
-        }
-        truth.push_back(box);
+    // Ground truth, in the library's pixels; checked as every command checks it.
+    CheckTruth(options.groundTruth, exactFrames, sourceSize, options.input, TruthCoverage::AtMost);
+    std::vector<std::optional<cv::Rect2d>> truth;
+    for (size_t i = 0; i < options.groundTruth.Frames(); ++i) {
+        const Box &b = options.groundTruth.boxes[i];
+        truth.push_back(
+            options.groundTruth.Present(i)
+                ? std::optional<cv::Rect2d>(cv::Rect2d(b.x * scale, b.y * scale, b.width * scale, b.height * scale))
+                : std::nullopt);
     }
     Scenario scenario = options.scenario;
     // The frame the host's boxes are given in: the input's under --scale fit.
@@ -125,8 +117,14 @@ ReplayPlan PlanReplay(const ReplayOptions &options, const cv::Size &sourceSize, 
             throw UsageError("--touch " + std::to_string(frame) + ":gt: the ground truth has no box for frame " +
                              std::to_string(frame) + " (it holds " + std::to_string(truth.size()) + ")");
         }
+        if (!options.groundTruth.Present(static_cast<size_t>(frame - 1))) {
+            throw UsageError("--touch " + std::to_string(frame) +
+                             ":gt: the ground truth marks the target absent from "
+                             "frame " +
+                             std::to_string(frame));
+        }
         // Rounded to whole pixels and cut to the frame, as a host hands a touch over.
-        const Box &b = options.groundTruth[frame - 1];
+        const Box &b = options.groundTruth.boxes[static_cast<size_t>(frame - 1)];
         cv::Rect box = cv::Rect(cv::Point(static_cast<int>(std::lround(b.x * hostScale)),
                                           static_cast<int>(std::lround(b.y * hostScale))),
                                 cv::Size(static_cast<int>(std::lround(b.width * hostScale)),

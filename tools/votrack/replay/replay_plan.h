@@ -11,6 +11,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,19 @@ struct ReplayPlan {
     double scale = 1.0; // what the frames are resized by, --scale fit included
     cv::Size sourceSize;
     cv::Size scaledSize;
-    cv::Size evenSize;             // what the library gets
-    int lastFrame = 0;             // 0: to the end
-    int known = 0;                 // the input's frame count when it tells one, else 0
-    int total = 0;                 // frames the progress bar counts; 0 unknown
-    std::vector<cv::Rect2d> truth; // in the library's pixels
-    Scenario scenario;             // with the touches on the ground truth
+    cv::Size evenSize;                            // what the library gets
+    int lastFrame = 0;                            // 0: to the end
+    int known = 0;                                // the input's frame count when it tells one, else 0
+    int total = 0;                                // frames the progress bar counts; 0 unknown
+    std::vector<std::optional<cv::Rect2d>> truth; // in the library's pixels; none where the target is absent
+    Scenario scenario;                            // with the touches on the ground truth
     std::vector<std::string> notes;
 };
 
 // Throws UsageError or Error on misuse. `countHint` is the input's frame
-// count when it tells one, else 0.
-ReplayPlan PlanReplay(const ReplayOptions &options, const cv::Size &sourceSize, int countHint);
+// count when it tells one, else 0; `exactFrames` the count when it is exact
+// (a folder of images), against which the ground truth is checked.
+ReplayPlan PlanReplay(const ReplayOptions &options, const cv::Size &sourceSize, int countHint, int exactFrames = 0);
 
 // The files a replay writes into its output folder, and those of votrack
 // eval and alone: a replay does not mix its outputs with theirs.

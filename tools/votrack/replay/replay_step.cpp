@@ -105,7 +105,7 @@ void ReplayStep::Frame(int frameNumber, const cv::Mat &frame)
     mSinks.Log().Add(frameNumber, lines);
     CsvExtras extras;
     extras.stopReason = record.stopReason;
-    if (static_cast<size_t>(frameNumber) <= mPlan.truth.size()) {
+    if (static_cast<size_t>(frameNumber) <= mPlan.truth.size() && mPlan.truth[frameNumber - 1]) {
         record.truth = mPlan.truth[frameNumber - 1];
         FrameScore score = ScoreOutput(out, *record.truth);
         mScores.push_back(score);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 
 namespace votrack {
@@ -281,19 +282,20 @@ PlotLayout ConfidencePlot(const SummaryText &text, const std::vector<ReplayFrame
     overlap.colour = kTruthColour;
     overlap.thickness = 1;
     bool saliency = false;
+    bool scored = false;
     for (const ReplayFrame &r : records) {
         confidence.x.push_back(r.frameNumber);
         confidence.y.push_back(r.out.confidence);
         maxConfidence = std::max(maxConfidence, static_cast<double>(r.out.confidence));
-        if (r.iou) {
-            overlap.x.push_back(r.frameNumber);
-            overlap.y.push_back(*r.iou);
-        }
+        // A frame without a score (the target absent) breaks the overlap line.
+        overlap.x.push_back(r.frameNumber);
+        overlap.y.push_back(r.iou ? *r.iou : std::numeric_limits<double>::quiet_NaN());
+        scored = scored || r.iou.has_value();
         saliency = saliency || r.out.trackingType == TK_TRACKING_SALIENCY;
     }
     plot.yMax = maxConfidence > 1.0 ? maxConfidence * 1.05 : 1.0;
     plot.series.push_back(confidence);
-    if (!overlap.x.empty()) {
+    if (scored) {
         plot.series.push_back(overlap);
         plot.yLabel = "confidence, overlap";
     }

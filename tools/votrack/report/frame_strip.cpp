@@ -26,7 +26,8 @@ SequenceInfo FramesOf(const ManifestSequence &seq)
     SequenceInfo info;
     info.name = seq.name;
     info.dir = seq.dir;
-    info.frames = ListImages((fs::path(seq.dir) / kFramesFolderName).string());
+    info.framesDir = seq.framesDir;
+    info.frames = ListImages(seq.framesDir);
     return info;
 }
 
@@ -67,11 +68,15 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceI
     const Manifest &m = evaluation.manifest;
     cv::Mat image = EvalFrame(info, frame, m.scale).clone();
     const int thickness = std::max(1, image.cols / 320);
-    cv::rectangle(image, ToRect(evaluation.truths[sequence][static_cast<size_t>(frame - 1)]), GroundTruthColour(),
-                  thickness, cv::LINE_AA);
+    const SequenceTruth &truth = evaluation.truths[sequence];
+    const size_t index = static_cast<size_t>(frame - 1);
+    if (truth.Present(index)) {
+        cv::rectangle(image, ToRect(truth.boxes[index]), GroundTruthColour(), thickness, cv::LINE_AA);
+    }
     const double textScale = std::max(0.4, image.cols / 1000.0);
     const int lineHeight = static_cast<int>(std::lround(22 * textScale / 0.5));
-    std::vector<std::pair<std::string, cv::Scalar>> lines{{"ground truth", GroundTruthColour()}};
+    std::vector<std::pair<std::string, cv::Scalar>> lines{
+        {truth.Present(index) ? "ground truth" : "ground truth: target absent", GroundTruthColour()}};
     for (size_t t = 0; t < records.size(); ++t) {
         const cv::Scalar colour = TrackerColour(m.trackers[t].key);
         const FrameRecord *record = nullptr;

@@ -1,9 +1,16 @@
 #include "report/report_plots.h"
 
+#include "analysis/cell_figures.h"
 #include "media/plots.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <set>
+
+namespace fs = std::filesystem;
 
 namespace votrack {
 namespace {
@@ -64,19 +71,21 @@ cv::Mat AccuracyRobustnessPlot(const std::string &title, const Manifest &manifes
     layout.title = title;
     layout.size = cv::Size(900, 480);
     layout.xLabel = "failures per 100 frames (fewer: more robust)";
-    layout.yLabel = "accuracy (mean overlap)";
+    layout.yLabel = "accuracy (mean overlap past the burn-in)";
     layout.legend = PlotLayout::Legend::Outside;
     layout.pointRadius = 7;
     double most = 0.0;
     for (size_t t = 0; t < cells.size(); ++t) {
+        // The accuracy of the tables, VOT's: a tracker with no frame past a burn-in has no point.
+        const std::optional<double> accuracy = BurnInAccuracy(cells[t]);
         char name[256];
-        std::snprintf(name, sizeof(name), "%s [%.3f, %.2f]", manifest.trackers[t].label.c_str(), Accuracy(cells[t]),
-                      FailuresPer100(cells[t]));
+        std::snprintf(name, sizeof(name), "%s [%s, %.2f]", manifest.trackers[t].label.c_str(),
+                      FigureText(accuracy, 3, "n/a").c_str(), FailuresPer100(cells[t]));
         PlotSeries series;
         series.name = name;
         series.colour = TrackerColour(manifest.trackers[t].key);
         series.x = {FailuresPer100(cells[t])};
-        series.y = {Accuracy(cells[t])};
+        series.y = {accuracy.value_or(std::numeric_limits<double>::quiet_NaN())};
         most = std::max(most, series.x[0]);
         layout.series.push_back(series);
     }
@@ -93,8 +102,14 @@ cv::Mat FailuresChart(const Evaluation &evaluation)
     chart.title = "Failures per sequence (reset protocol)";
     chart.yLabel = "failures";
     chart.size = cv::Size(std::max(800, 260 + 90 * static_cast<int>(m.sequences.size())), 420);
+    // Sequences named by their path are labelled by its last part where that tells them apart.
+    std::set<std::string> lastParts;
     for (const ManifestSequence &seq : m.sequences) {
-        chart.categories.push_back(seq.name);
+        lastParts.insert(fs::path(seq.name).filename().string());
+    }
+    const bool shortNames = lastParts.size() == m.sequences.size();
+    for (const ManifestSequence &seq : m.sequences) {
+        chart.categories.push_back(shortNames ? fs::path(seq.name).filename().string() : seq.name);
     }
     for (size_t t = 0; t < m.trackers.size(); ++t) {
         PlotSeries series;

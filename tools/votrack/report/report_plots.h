@@ -18,8 +18,8 @@ namespace votrack {
 cv::Mat SuccessPlot(const std::string &title, const Manifest &manifest, const std::vector<Cell> &cells);
 cv::Mat PrecisionPlot(const std::string &title, const Manifest &manifest, const std::vector<Cell> &cells);
 
-// One point per tracker: accuracy (mean overlap while tracking) against
-// failures per 100 frames.
+// One point per tracker: accuracy (mean overlap while tracking, VOT's burn-in
+// left out) against failures per 100 frames.
 cv::Mat AccuracyRobustnessPlot(const std::string &title, const Manifest &manifest, const std::vector<Cell> &cells);
 // Failures per sequence: a group of bars per sequence, a bar per tracker.
 cv::Mat FailuresChart(const Evaluation &evaluation);

@@ -1,5 +1,6 @@
 #include "report/report_writer.h"
 
+#include "analysis/cell_figures.h"
 #include "analysis/evaluation.h"
 #include "analysis/score_tables.h"
 #include "common/error.h"
@@ -22,6 +23,9 @@ namespace {
 
 void WriteBytes(const fs::path &path, const std::string &bytes)
 {
+    // A sequence's files are named by its path below the set ("got10k/val/X-success.png").
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
@@ -73,22 +77,34 @@ std::string MainScore(const Manifest &manifest, const Cell &cell)
 std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std::vector<Cell> &cells)
 {
     const bool reset = m.protocol == Protocol::Reset;
+    const bool absent = AnyAbsent(cells);
     std::vector<std::vector<std::string>> rows;
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
         const std::string timing[] = {Fixed(Percentile(c.timedMs, 50), 2), Fixed(Percentile(c.timedMs, 99), 2)};
         if (reset) {
-            rows.push_back({m.trackers[t].label, Fixed(Accuracy(c), 3), std::to_string(c.failures),
-                            Fixed(FailuresPer100(c), 2), timing[0], timing[1]});
+            rows.push_back({m.trackers[t].label, FigureText(BurnInAccuracy(c), 3, "n/a"), std::to_string(c.failures),
+                            Fixed(FailuresPer100(c), 2), timing[0], timing[1], Fixed(Accuracy(c), 3),
+                            FigureText(Eao(m, c), 3, "n/a")});
         } else {
             rows.push_back({m.trackers[t].label, Fixed(Auc(c.success), 3),
                             Fixed(c.precision[static_cast<size_t>(kPrecisionThreshold)], 3),
-                            Fixed(100.0 * c.tracked / std::max(1, c.frames), 1) + "%", timing[0], timing[1]});
+                            Fixed(100.0 * c.tracked / std::max(1, c.frames), 1) + "%", timing[0], timing[1],
+                            Fixed(c.overlaps.AverageOverlap(), 3), Fixed(c.overlaps.SuccessRate50(), 3),
+                            Fixed(c.overlaps.SuccessRate75(), 3), Fixed(NormPrecision(c), 3)});
+        }
+        if (absent) {
+            rows.back().push_back(Fixed(100.0 * AbsentRight(c), 1) + "%");
         }
     }
-    const std::vector<std::string> header =
-        reset ? std::vector<std::string>{"tracker", "accuracy", "failures", "fail/100 fr", "median ms", "p99 ms"}
-              : std::vector<std::string>{"tracker", "AUC", "P@20", "tracked", "median ms", "p99 ms"};
+    std::vector<std::string> header = reset
+                                          ? std::vector<std::string>{"tracker",   "accuracy", "failures", "fail/100 fr",
+                                                                     "median ms", "p99 ms",   "acc all",  "EAO"}
+                                          : std::vector<std::string>{"tracker", "AUC", "P@20",  "tracked", "median ms",
+                                                                     "p99 ms",  "AO",  "SR.50", "SR.75",   "NPrec"};
+    if (absent) {
+        header.push_back("absent ok");
+    }
     return HtmlTable(id, header, rows);
 }
 
@@ -255,7 +271,7 @@ private:
             }
             if (mOptions.video) {
                 std::error_code ec;
-                fs::create_directories(fs::path(mDir) / "videos", ec);
+                fs::create_directories((fs::path(mDir) / "videos" / seq.name).parent_path(), ec);
                 WriteComparisonVideo(mEval, s, (fs::path(mDir) / "videos" / (seq.name + ".avi")).string());
                 sections += "<p><a href=\"videos/" + HtmlEscape(seq.name) + ".avi\">comparison video</a></p>\n";
             }

@@ -41,10 +41,11 @@ std::vector<DetectorFrame> DetectionSchedule(const DetectionProtocol &protocol, 
         // shift the jitter of later frames.
         const double miss = uniform(random);
         const double dx = normal(random), dy = normal(random), dw = normal(random), dh = normal(random);
-        if (i > 0 && miss < protocol.missRate) {
+        const Box &t = truth[static_cast<size_t>(i)];
+        // No detector sees a target that is absent (its box is empty).
+        if ((i > 0 && miss < protocol.missRate) || t.width <= 0 || t.height <= 0) {
             continue;
         }
-        const Box &t = truth[static_cast<size_t>(i)];
         Box box;
         box.width = t.width * std::exp(protocol.jitter * dw);
         box.height = t.height * std::exp(protocol.jitter * dh);

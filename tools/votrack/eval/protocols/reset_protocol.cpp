@@ -15,9 +15,9 @@ ResetRun::Action ResetRun::Next(int frameNumber, bool truthUsable)
     return Action::Skip;
 }
 
-void ResetRun::Scored(double overlap, bool tracking)
+void ResetRun::Scored(double overlap, bool tracking, bool present)
 {
-    if (!mRunning) {
+    if (!mRunning || !present) {
         return;
     }
     if (!(overlap > 0.0) || !tracking) {

@@ -23,8 +23,10 @@ public:
     // What the tracker does on frame `frameNumber` (1-based, called once per
     // frame in order); a start waits for a usable ground-truth box.
     Action Next(int frameNumber, bool truthUsable);
-    // The result of the Step of the current frame.
-    void Scored(double overlap, bool tracking);
+    // The result of the Step of the current frame. On a frame the target is
+    // absent from, there is nothing to lose: it counts neither as a failure
+    // nor for the accuracy.
+    void Scored(double overlap, bool tracking, bool present = true);
 
     int Failures() const { return mFailures; }
     int TrackedFrames() const { return mTrackedFrames; }

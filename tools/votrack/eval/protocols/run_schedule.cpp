@@ -59,7 +59,14 @@ std::vector<RunStart> SequenceRuns(Protocol protocol, const std::string &sequenc
     std::vector<RunStart> base;
     if (protocol == Protocol::Tre) {
         for (int start : TreStartFrames(frames)) {
-            base.push_back(RunStart{start, truth[static_cast<size_t>(start - 1)], "", 0, {}});
+            // A start on a frame the target is absent from (its box empty)
+            // waits for the next frame it is back on.
+            while (start <= frames && truth[static_cast<size_t>(start - 1)].width <= 0) {
+                ++start;
+            }
+            if (start <= frames && (base.empty() || base.back().firstFrame != start)) {
+                base.push_back(RunStart{start, truth[static_cast<size_t>(start - 1)], "", 0, {}});
+            }
         }
     } else if (protocol == Protocol::Sre) {
         for (const Box &box : SreBoxes(truth.front(), frameSize)) {

@@ -44,7 +44,9 @@ std::vector<int> TreStartFrames(int frames);
 std::vector<Box> SreBoxes(const Box &first, const cv::Size &frame);
 
 // The runs of one sequence, every run of the protocol once per start shift;
-// `truth` holds its boxes, frames 1..frames. A single run is named after the
+// `truth` holds its boxes, frames 1..frames, an empty one where the target
+// is absent (a TRE start there moves to the next frame with the target; the
+// first frame must have it). A single run is named after the
 // sequence, several "<sequence>_01", "<sequence>_02", ... (the starts of a
 // protocol run one after the other).
 std::vector<RunStart> SequenceRuns(Protocol protocol, const std::string &sequence, const std::vector<Box> &truth,

@@ -520,9 +520,13 @@ TEST_F(VotrackCliTest, EvalResetProtocolCountsTheFailureAndRestarts)
         });
         ASSERT_NE(row, lines.end()) << name << "\n" << r.out;
         std::istringstream fields(row->substr(row->find(name) + std::string(name).size()));
-        double accuracy = 0, failures = 0, rate = 0;
-        fields >> accuracy >> failures >> rate;
-        EXPECT_GT(accuracy, 0.5) << *row;
+        std::string accuracy;
+        double failures = 0, rate = 0, median = 0, p99 = 0, all = 0;
+        fields >> accuracy >> failures >> rate >> median >> p99 >> all;
+        // Failing at frame 9 and started again at 14, no frame is 10 past a
+        // start: no accuracy past VOT's burn-in; with it, the older figure.
+        EXPECT_EQ(accuracy, "n/a") << *row;
+        EXPECT_GT(all, 0.5) << *row;
         EXPECT_EQ(failures, 1) << *row;
         EXPECT_DOUBLE_EQ(rate, 5.0) << *row;
     }

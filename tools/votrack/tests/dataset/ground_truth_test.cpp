@@ -1,5 +1,6 @@
 #include "common/error.h"
 #include "dataset/ground_truth.h"
+#include "dataset/sequence_truth.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(GroundTruthTest, SeparatorsAndOneBasedCorners)
         "  11, 21 ,30,  40\r\n", "11  \t 21 30\t40", "11,21,30,40\n\n\n",
     };
     for (const char *text : texts) {
-        std::vector<Box> boxes = ParseGroundTruth(text, "gt.txt");
+        const std::vector<Box> boxes = ParseSequenceTruth(text, "gt.txt", TruthFormat{}).boxes;
         ASSERT_EQ(boxes.size(), 1u) << text;
         EXPECT_DOUBLE_EQ(boxes[0].x, 10.0) << text;
         EXPECT_DOUBLE_EQ(boxes[0].y, 20.0) << text;
@@ -27,7 +28,8 @@ TEST(GroundTruthTest, SeparatorsAndOneBasedCorners)
 
 TEST(GroundTruthTest, FractionalBoxesAndManyLines)
 {
-    std::vector<Box> boxes = ParseGroundTruth("292.23,128.36,145.96,132.47\n1,1,2,2\n", "gt.txt");
+    const std::vector<Box> boxes =
+        ParseSequenceTruth("292.23,128.36,145.96,132.47\n1,1,2,2\n", "gt.txt", TruthFormat{}).boxes;
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NEAR(boxes[0].x, 291.23, 1e-9);
     EXPECT_NEAR(boxes[0].height, 132.47, 1e-9);
@@ -56,7 +58,7 @@ TEST(GroundTruthTest, MalformedInputNamesFileAndLine)
     };
     for (const BadCase &c : cases) {
         try {
-            ParseGroundTruth(c.text, "gt.txt");
+            ParseSequenceTruth(c.text, "gt.txt", TruthFormat{});
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const Error &e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
@@ -67,7 +69,7 @@ TEST(GroundTruthTest, MalformedInputNamesFileAndLine)
 TEST(GroundTruthTest, MissingFileIsNamed)
 {
     try {
-        LoadGroundTruth("/nonexistent/groundtruth_rect.txt");
+        ReadTextFile("/nonexistent/groundtruth_rect.txt", "ground truth");
         ADD_FAILURE();
     } catch (const Error &e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/groundtruth_rect.txt"), std::string::npos);

@@ -67,6 +67,27 @@ TEST(DetectionProtocolTest, ScheduleFollowsPeriodMissesAndJitter)
     }
 }
 
+TEST(DetectionProtocolTest, NoDetectionWhereTheTargetIsAbsentAndTheRestUnchanged)
+{
+    DetectionProtocol protocol;
+    protocol.every = 2;
+    const std::vector<Box> truth = Truth(40);
+    std::vector<Box> gone = truth;
+    gone[10] = Box{};
+    gone[11] = Box{};
+    const std::vector<DetectorFrame> whole = DetectionSchedule(protocol, "seq", truth, 40);
+    const std::vector<DetectorFrame> partly = DetectionSchedule(protocol, "seq", gone, 40);
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(partly[i].ran, whole[i].ran) << i;
+        if (i == 10) {
+            EXPECT_FALSE(partly[i].box.has_value());
+        } else if (whole[i].box) {
+            ASSERT_TRUE(partly[i].box.has_value()) << i;
+            EXPECT_DOUBLE_EQ(partly[i].box->x, whole[i].box->x) << i; // the same draws
+        }
+    }
+}
+
 TEST(DetectionProtocolTest, SameInputsSameScheduleOtherSeedOrSequenceAnother)
 {
     const std::vector<Box> truth = Truth(200);

@@ -14,6 +14,7 @@ struct FrameInput {
     bool truthUsable;
     double overlap;
     bool tracking;
+    bool present = true; // the target is in the frame
 };
 
 struct ResetCase {
@@ -32,7 +33,7 @@ std::string Play(ResetRun &run, const std::vector<FrameInput> &frames)
         const ResetRun::Action action = run.Next(static_cast<int>(i) + 1, frames[i].truthUsable);
         actions += action == ResetRun::Action::Start ? 'S' : action == ResetRun::Action::Step ? 'T' : '-';
         if (action == ResetRun::Action::Step) {
-            run.Scored(frames[i].overlap, frames[i].tracking);
+            run.Scored(frames[i].overlap, frames[i].tracking, frames[i].present);
         }
     }
     return actions;
@@ -44,6 +45,7 @@ TEST(ResetProtocol, FailuresRestartFiveFramesLater)
     const FrameInput lost{true, 0.0, true};
     const FrameInput stopped{true, 0.8, false};
     const FrameInput noTruth{false, 0.5, true};
+    const FrameInput absent{false, 0.0, false, false};
     const ResetCase cases[] = {
         {"never lost", {good, good, good, good}, "STTT", 0, 3, 1.5},
         {"overlap 0 on frame 3: frames 4 to 7 skipped, start on 8",
@@ -67,6 +69,12 @@ TEST(ResetProtocol, FailuresRestartFiveFramesLater)
          0.5},
         {"no usable truth on frame 1", {noTruth, good, good}, "-ST", 0, 1, 0.5},
         {"lost within five frames of the end: no restart", {good, good, good, lost, good, good}, "STTT--", 1, 2, 1.0},
+        {"the target absent: nothing to lose, nothing to score",
+         {good, good, absent, absent, good},
+         "STTTT",
+         0,
+         2,
+         1.0},
         {"lost on the first step after every start",
          {good, lost, good, good, good, good, good, lost, good, good, good, good},
          "ST----ST----",

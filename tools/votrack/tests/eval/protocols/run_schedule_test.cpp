@@ -21,6 +21,22 @@ TEST(RunSchedule, TreStartsAtTwentyEvenlySpacedFrames)
     }
 }
 
+TEST(RunSchedule, TreStartsOnAnAbsentFrameWaitForTheTarget)
+{
+    // 40 frames: starts 1, 3, 5, ..., 39; the target absent (an empty box) on 5..8 and from 37.
+    std::vector<Box> truth(40, Box{10, 10, 20, 20});
+    for (int frame : {5, 6, 7, 8, 37, 38, 39, 40}) {
+        truth[static_cast<size_t>(frame - 1)] = Box{};
+    }
+    std::vector<int> starts;
+    for (const RunStart &run : SequenceRuns(Protocol::Tre, "s", truth, 40, cv::Size(100, 100), {})) {
+        starts.push_back(run.firstFrame);
+        EXPECT_GT(run.box.width, 0.0) << run.firstFrame;
+    }
+    // 5 and 7 both wait for 9, which starts once; 37 and 39 find no target before the end.
+    EXPECT_EQ(starts, (std::vector<int>{1, 3, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35}));
+}
+
 TEST(RunSchedule, SreShiftsByATenthAndScalesAboutTheCentre)
 {
     const Box first{100, 50, 40, 20};
