@@ -8,26 +8,50 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <future>
+#include <csignal>
+#include <cstring>
 #include <string>
 
 #include "vo_tracking.h"
 
-// The result of CreateVoTrackingAlgo; returned says whether it came back
-// within ten seconds. If it did not, a writer that opens and closes the FIFO
-// at fifoPath (may be empty) lets the waiting reader see the end.
-inline int CreateWithWatchdog(const std::string &fifoPath, bool &returned)
+namespace CreateWatchdog {
+inline char g_fifo[4096];
+inline volatile sig_atomic_t g_fired = 0;
+
+// Opening and closing a writer lets a reader blocked in open() on the FIFO go
+// on; without SA_RESTART the interrupted call then fails with EINTR.
+inline void OnAlarm(int)
 {
-    auto created = std::async(std::launch::async, [] { return CreateVoTrackingAlgo(); });
-    returned = created.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    if (!returned && !fifoPath.empty()) {
-        const int writer = open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK);
+    g_fired = 1;
+    if (g_fifo[0] != '\0') {
+        const int writer = open(g_fifo, O_WRONLY | O_NONBLOCK);
         if (writer >= 0) {
             close(writer);
         }
     }
-    return created.get();
+}
+} // namespace CreateWatchdog
+
+// The result of CreateVoTrackingAlgo; returned says whether it came back
+// within ten seconds. If it did not, a writer that opens and closes the FIFO
+// at fifoPath (may be empty) lets the waiting reader see the end.
+// An alarm, not a second thread: under qemu-user (the aarch64 suite) a
+// thread's start or a timed wait on a future never comes back.
+inline int CreateWithWatchdog(const std::string &fifoPath, bool &returned)
+{
+    std::strncpy(CreateWatchdog::g_fifo, fifoPath.c_str(), sizeof CreateWatchdog::g_fifo - 1);
+    CreateWatchdog::g_fired = 0;
+    struct sigaction action {};
+    action.sa_handler = CreateWatchdog::OnAlarm;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    sigaction(SIGALRM, &action, &previous);
+    alarm(10);
+    const int result = CreateVoTrackingAlgo();
+    alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
+    returned = CreateWatchdog::g_fired == 0;
+    return result;
 }
 
 #endif // TESTS_SUPPORT_CREATE_WATCHDOG_H
