@@ -6,7 +6,6 @@
 #include <string>
 
 #include "device_dir.h"
-#include "inference/ai_model_manager_proxy.h"
 #include "manager/state_table.h"
 #include "support/control_file.h"
 #include "support/host_records.h"
@@ -63,15 +62,11 @@ TEST_F(TrackingManagerTest, CreateFillsEveryRowAndDestroyEmptiesThem)
 {
     TrackingManager manager;
     ASSERT_EQ(manager.Create(), 0);
-    // Without an inference service the saliency state cannot take its tracker and is left out.
-    const bool service = AiModelManagerProxy::GetInstance() != nullptr;
+    // The control file leaves saliency off, so its state takes no tracker and
+    // is there with or without an inference service.
     for (size_t i = 0; i < kTrackingStateNum; ++i) {
         const TrackingStateInfo &row = TrackingStateTable()[i];
-        if (service || std::string(row.name) != "SaliencyTrackingState") {
-            EXPECT_NE(row.state, nullptr) << row.name;
-        } else {
-            EXPECT_EQ(row.state, nullptr) << row.name;
-        }
+        EXPECT_NE(row.state, nullptr) << row.name;
     }
     manager.Destroy();
     for (size_t i = 0; i < kTrackingStateNum; ++i) {
