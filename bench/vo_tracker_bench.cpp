@@ -232,16 +232,20 @@ void VoTrackerUpdate(benchmark::State &state, const std::string &scene)
 }
 
 // The host's view: touch on the first frame, then one ProcessVoTrackingAlgo
-// call per frame; a restart is a new touch.
-void ProcessTouchFrame(benchmark::State &state, const std::string &scene)
+// call per frame; a restart is a new touch. With keep, the touch state runs
+// its keep configuration ("keepTracking" 1).
+void ProcessTouchFrame(benchmark::State &state, const std::string &scene, bool keep)
 {
     const Sequence &sequence = Scene(scene);
     if (sequence.nv21.empty()) {
         state.SkipWithError("development set not present");
         return;
     }
-    const BenchDeviceDir deviceDir("votracking-bench-etc", {{"algoEnable", "1"}, {"touchTracking", "1"}},
-                                   VOTRACKING_MODELS_DIR);
+    ControlItems items = {{"algoEnable", "1"}, {"touchTracking", "1"}};
+    if (keep) {
+        items.emplace_back("keepTracking", "1");
+    }
+    const BenchDeviceDir deviceDir("votracking-bench-etc", items, VOTRACKING_MODELS_DIR);
     if (CreateVoTrackingAlgo() != 0) {
         state.SkipWithError("CreateVoTrackingAlgo failed");
         return;
@@ -339,15 +343,18 @@ void OpenCvUpdate(benchmark::State &state, const std::string &scene, TrackerFact
 }
 
 BENCHMARK_CAPTURE(VoTrackerUpdate, small, std::string("small"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ProcessTouchFrame, small, std::string("small"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, small, std::string("small"), false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, keep_small, std::string("small"), true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvUpdate, kcf_small, std::string("small"), MakeKcf)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvUpdate, mosse_small, std::string("small"), MakeMosse)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdate, large, std::string("large"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ProcessTouchFrame, large, std::string("large"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, large, std::string("large"), false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, keep_large, std::string("large"), true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvUpdate, kcf_large, std::string("large"), MakeKcf)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvUpdate, mosse_large, std::string("large"), MakeMosse)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VoTrackerUpdate, real, std::string("real"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ProcessTouchFrame, real, std::string("real"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, real, std::string("real"), false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ProcessTouchFrame, keep_real, std::string("real"), true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvUpdate, kcf_real, std::string("real"), MakeKcf)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OpenCvUpdate, mosse_real, std::string("real"), MakeMosse)->Unit(benchmark::kMicrosecond);
 
@@ -372,6 +379,14 @@ void PrintRatios(const MedianReporter::Medians &times)
                 std::printf("%-6s %-18s %10.1f %9.1f %9.3f %10.1f %9.2f\n", scene, ours, time, kcf, time / kcf, mosse,
                             time / mosse);
             }
+        }
+    }
+    // The keep configuration against the default, frame for frame of the same run.
+    for (const char *scene : {"small", "large", "real"}) {
+        const double plain = median(std::string("ProcessTouchFrame/") + scene);
+        const double keep = median(std::string("ProcessTouchFrame/keep_") + scene);
+        if (plain > 0.0 && keep > 0.0) {
+            std::printf("%-6s keep / default %10.1f / %.1f us = %.3f\n", scene, keep, plain, keep / plain);
         }
     }
 }

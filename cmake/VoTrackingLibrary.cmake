@@ -26,8 +26,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/kcf/fft/fft_form_avx.cpp
     TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -mavx)
 endif()
-# The one source that calls a library which may throw catches it there.
+# The sources that call code which may throw (the XML parser, the host's
+# accelerator) catch it there.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/config/vo_tracking_config.cpp
+  ${PROJECT_SOURCE_DIR}/src/kcf/tracker/aiv_request.cpp
   TARGET_DIRECTORY votracking_objects PROPERTIES COMPILE_OPTIONS -fexceptions)
 
 # votracking_add_shared(<target> <output dir> <device dir>)

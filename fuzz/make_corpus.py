@@ -185,7 +185,7 @@ def aiod(mode):
 
 
 NO_CONTEXT, STUB, SOFT_AIV = 0, 1, 3
-NO_TAMPER, NULL_ADDRESSES, ZERO_CAPACITIES, SHORT_LIST = range(4)
+NO_TAMPER, NULL_ADDRESSES, ZERO_CAPACITIES, SHORT_LIST, LONG_LIST, THROWS, CALLS_BACK = range(7)
 KEEP, DECLARE, DECLARE_LARGEST, REPLACE, REPLACE_LARGER, ALTER_ONE, EACH = 0, 1, 3, 4, 5, 6, 7
 
 
@@ -452,6 +452,20 @@ def accelerator_list_tampered_session():
     return s.bytes()
 
 
+def accelerator_broken_context_session():
+    # Contexts that break the request itself: they answer -1, throw, leave the list 5 entries longer, or
+    # call back into the library from inside AivProcess; each for a few frames, the working accelerator
+    # between them.
+    s = od_session(ACCELERATOR_SWITCHES, [aiv(SOFT_AIV, DECLARE)], AIV)
+    s.repeat(2)
+    for tamper, fails in ((NO_TAMPER, True), (THROWS, False), (LONG_LIST, False), (CALLS_BACK, False)):
+        s.frame(AIV, [aiv(STUB, KEEP, tamper=tamper, fails=fails)])
+        s.repeat(3)
+        s.frame(AIV, [aiv(SOFT_AIV, KEEP)])
+        s.repeat(2)
+    return s.bytes()
+
+
 def accelerator_blocks_replaced_session():
     # The host replaces its blocks mid-run: new addresses at the same sizes, larger ones, the declared ones
     # again, and a frame block one byte short.
@@ -598,6 +612,7 @@ FRAME_SEQUENCES = {
     "accelerator": accelerator_session,
     "accelerator-blocks-replaced": accelerator_blocks_replaced_session,
     "accelerator-list-tampered": accelerator_list_tampered_session,
+    "accelerator-broken-context": accelerator_broken_context_session,
     "neural-after-refused-init": neural_after_refused_init_session,
     "neural-wide-frame": neural_wide_frame_session,
     "homographies": homographies_session,

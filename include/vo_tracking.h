@@ -108,6 +108,16 @@ struct AivParam {
     int32_t refresh; // 1 when the accelerator must take the content anew
 };
 
+// The accelerator is called from inside ProcessVoTrackingAlgo, once or twice
+// per frame. Its AivProcess must not call any of the six functions: such a
+// call does nothing, returns -1 where the function returns a value, and is
+// logged. A request fails when AivProcess returns non-zero, throws (the
+// exception stops in the library) or leaves the list at another length than
+// the one it was handed; the library then does the frame's work on the
+// processor, with the result useAiv 0 gives, and asks the accelerator again
+// on the next frame. A frame with useAiv set but no context, or a block
+// missing or too small, is tracked on the processor too. Each run of the same
+// failure is logged once.
 #ifdef __cplusplus
 // The host's accelerator. The library calls AivProcess only; it is the sixth
 // entry of the object's virtual table (the destructor takes the first two).
@@ -264,6 +274,9 @@ struct TKParamOut {
 // StopVoTrackingAlgo; DestroyVoTrackingAlgo last. Without an instance,
 // Start and Process are refused and Destroy does nothing, each with a log
 // line (a run of refused frames logs one); ClearUp and Stop do nothing.
+// None of the six may be called from inside ProcessVoTrackingAlgo (from the
+// accelerator's AivProcess): such a call does nothing and returns -1 where
+// the function returns a value (see AivParam above).
 //
 // CreateVoTrackingAlgo: 0 when the instance was created; -1 when one exists
 //   already (that one is kept) or creation failed (the instance then refuses
@@ -280,7 +293,8 @@ struct TKParamOut {
 //       the control file could not be read at creation; out is untouched. The
 //       creation log line "load xml fail, ALGO DISABLED!" names the file.
 //   -1: refused, out untouched: no instance, creation failed, in or out null,
-//       imageData null, or width or height below 1 (the log line names it).
+//       imageData null, or width or height below 1 (the log line names it),
+//       or a call from inside the accelerator's AivProcess.
 // ClearUpVoTrackingAlgo: every mode forgets its target and its counters; the
 //   next frame starts from idle. A touch already seen does not restart: only
 //   a new touchId does.

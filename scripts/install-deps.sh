@@ -23,6 +23,7 @@ PACKAGES=(
   abigail-tools
   xvfb xdotool x11-apps netpbm
   chromium chromium-sandbox
+  munge slurmctld slurmd slurm-client
 )
 
 arch=""

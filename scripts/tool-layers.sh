@@ -16,7 +16,8 @@ declare -A MAY=(
   [replay]="common media dataset host analysis"
   [live]="common media dataset host analysis"
   [eval]="common media dataset host analysis report"
-  [cli]="common media dataset host analysis report replay live eval"
+  [tune]="common media dataset host analysis report eval"
+  [cli]="common media dataset host analysis report replay live eval tune"
   [.]="cli common"
 )
 

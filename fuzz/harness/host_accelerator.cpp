@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "harness/fuzz_values.h"
 #include "soft_aiv_context.h"
@@ -19,11 +20,16 @@ const int32_t kOddBlockSizes[] = {52224, 50688, 4608, 4607, 2304, 256, 48, 47, 0
 
 // What a context does to the request list after answering: a host may
 // change the list it was handed, and the tracker reads it again afterwards.
+// It may also throw in place of answering, or call back into the library.
 enum class Tamper : uint8_t {
     kNone,
     kNullAddresses,
     kZeroCapacities,
     kShortList,
+    kLongList,
+    kThrow,
+    kCallBack,
+    kCount,
 };
 
 // A context that takes any request, touches every block the request names
@@ -62,6 +68,20 @@ private:
     void TamperWith(std::vector<AivParam> &params) const
     {
         switch (mTamper) {
+            case Tamper::kLongList:
+                params.resize(params.size() + 5, AivParam{nullptr, 0, 0, 0, 0});
+                break;
+            case Tamper::kThrow:
+                throw std::runtime_error("the accelerator is gone");
+            case Tamper::kCallBack:
+                // Each of these must be refused from inside a frame.
+                DestroyVoTrackingAlgo();
+                ClearUpVoTrackingAlgo();
+                if (CreateVoTrackingAlgo() == 0) {
+                    DestroyVoTrackingAlgo();
+                }
+                break;
+            case Tamper::kCount:
             case Tamper::kNone:
                 break;
             case Tamper::kNullAddresses:
@@ -201,7 +221,7 @@ void HostAccelerator::Draw(FuzzReader &r, TKParamIn &in)
         case 1:
         case 2: {
             const uint8_t fill = r.U8();
-            const Tamper tamper = static_cast<Tamper>(r.Below(4));
+            const Tamper tamper = static_cast<Tamper>(r.Below(static_cast<uint32_t>(Tamper::kCount)));
             in.aivContext = std::make_shared<StubAivContext>(r.Below(2) == 0 ? -1 : 0, fill, tamper);
             break;
         }

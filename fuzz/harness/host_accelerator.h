@@ -3,8 +3,9 @@
 // of tools/soft_aiv (the real request check and the real window arithmetic),
 // or a stand-in that fills its outputs with a byte of the input's choosing
 // (so the tracker reads NaN, infinities or garbage spectra), may then null the
-// list's addresses, zero its capacities or cut it short, and answers success
-// or failure. Every block is a heap buffer of exactly the
+// list's addresses, zero its capacities, cut it short or make it longer, and
+// answers success or failure, or throws, or calls back into the library from
+// inside the request (which the library must refuse). Every block is a heap buffer of exactly the
 // size the host declares, so a write one byte past it is caught; a host may
 // replace its blocks between frames, at new addresses, freeing the old ones.
 #ifndef FUZZ_HARNESS_HOST_ACCELERATOR_H

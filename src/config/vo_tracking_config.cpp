@@ -141,6 +141,12 @@ int VoTrackingConfig::ReadControlFile()
     VO_LOGI("algoEnable:%d, multiScale:%d, moonTracking:%d, touchTracking:%d, saliencyTracking:%d, "
             "motionTracking:%d, aiTracking:%d",
             algoEnable, multiScale, moonTracking, touchTracking, saliencyTracking, motionTracking, aiTracking);
+    if (keepTracking != 0) {
+        VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
+                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d",
+                keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
+                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli);
+    }
     return 0;
 }
 
@@ -158,6 +164,16 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"saliencyTracking", &saliencyTracking},
         {"motionTracking", &motionTracking},
         {"aiTracking", &aiTracking},
+        {"keepTracking", &keepTracking},
+        {"keepPaddingPercent", &keep.paddingPercent},
+        {"keepWindowPercent", &keep.windowPercent},
+        {"keepSquareArea", &keep.squareArea},
+        {"keepLowPercent", &keep.lowPercent},
+        {"keepLowFloorMilli", &keep.lowFloorMilli},
+        {"keepLowRun", &keep.lowRun},
+        {"keepHideLow", &keep.hideLow},
+        {"keepFreezeLow", &keep.freezeLow},
+        {"keepColourMilli", &keep.colourMilli},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

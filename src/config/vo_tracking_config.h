@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "config/keep_tracking_settings.h"
+
 namespace Tracking {
 
 using OdTrackingMode = int32_t;
@@ -26,6 +28,8 @@ public:
     bool IsAiTracking() const { return aiTracking == 1; }
     int GetMultiScale() const { return multiScale; }
     int GetMoonTracking() const { return moonTracking; }
+    bool IsKeepTracking() const { return keepTracking == 1; }
+    const KeepTrackingSettings &GetKeepTracking() const { return keep; }
     // False when the last LoadXmlConfig found no control file it could use.
     bool ControlFileRead() const { return mControlFileRead; }
 
@@ -46,6 +50,8 @@ private:
     int32_t saliencyTracking = 0;
     int32_t motionTracking = 0;
     int32_t aiTracking = 0;
+    int32_t keepTracking = 0;
+    KeepTrackingSettings keep;
     uint8_t mOdEnableTable[kOdModeNum][kOdLabelNum] = {};
     bool mControlFileRead = false;
     const char *mLoadFault = "was not read"; // what was wrong with the file, for the log

@@ -4,11 +4,55 @@
 
 #include "config/vo_tracking_config.h"
 #include "manager/vo_tracking_algo.h"
+#include "utils/failure_run.h"
 #include "vo_log.h"
 #include "vo_tracking.h"
 
 namespace {
 Tracking::VoTrackingAlgo *g_VoTrackingAlgo = nullptr;
+
+// True while a frame runs. The host's accelerator is called from inside the
+// frame; a call back into the library from there (a Destroy above all) would
+// change or free the instance under the frame, so it is refused.
+bool g_frameRunning = false;
+// Refused calls, whichever function: a host that calls back on every request
+// is told once for the run of frames that do.
+Tracking::FailureRun g_callsBack;
+bool g_calledBackThisFrame = false;
+
+bool RefusedInsideFrame(const char *function)
+{
+    if (!g_frameRunning) {
+        return false;
+    }
+    g_calledBackThisFrame = true;
+    if (g_callsBack.Failed(0)) {
+        VO_LOGE("%s called from inside ProcessVoTrackingAlgo (the accelerator's AivProcess), refused", function);
+    }
+    return true;
+}
+
+class FrameRunning {
+public:
+    FrameRunning()
+    {
+        g_frameRunning = true;
+        g_calledBackThisFrame = false;
+    }
+    ~FrameRunning()
+    {
+        g_frameRunning = false;
+        if (!g_calledBackThisFrame) {
+            const int64_t refused = g_callsBack.Cleared();
+            if (refused > 1) {
+                VO_LOGW("%lld calls into the library from inside AivProcess were refused",
+                        static_cast<long long>(refused));
+            }
+        }
+    }
+    FrameRunning(const FrameRunning &) = delete;
+    FrameRunning &operator=(const FrameRunning &) = delete;
+};
 
 // A host that calls Process in a loop on a wrong instance hears of it once:
 // the line is told again only after an instance has worked in between.
@@ -47,6 +91,9 @@ extern "C" {
 
 int CreateVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("CreateVoTrackingAlgo")) {
+        return -1;
+    }
     if (g_VoTrackingAlgo != nullptr) {
         VO_LOGW("CreateVoTrackingAlgo: an instance exists already, refused");
         return -1;
@@ -65,6 +112,9 @@ int CreateVoTrackingAlgo(void)
 
 int StartVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("StartVoTrackingAlgo")) {
+        return -1;
+    }
     if (g_VoTrackingAlgo == nullptr) {
         VO_LOGW("StartVoTrackingAlgo: no instance, CreateVoTrackingAlgo comes first");
         return -1;
@@ -75,6 +125,9 @@ int StartVoTrackingAlgo(void)
 
 int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
 {
+    if (RefusedInsideFrame("ProcessVoTrackingAlgo")) {
+        return -1;
+    }
     if (g_VoTrackingAlgo == nullptr) {
         if (!g_processWithoutInstanceTold) {
             VO_LOGW("ProcessVoTrackingAlgo: no instance, CreateVoTrackingAlgo comes first; frames refused");
@@ -100,12 +153,16 @@ int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
     if (manager->Config() != nullptr && !manager->Config()->ControlFileRead()) {
         return TK_ALGO_DISABLED;
     }
+    FrameRunning running;
     manager->Process(*in, *out);
     return 0;
 }
 
 void ClearUpVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("ClearUpVoTrackingAlgo")) {
+        return;
+    }
     if (g_VoTrackingAlgo == nullptr) {
         return;
     }
@@ -117,6 +174,9 @@ void ClearUpVoTrackingAlgo(void)
 
 void StopVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("StopVoTrackingAlgo")) {
+        return;
+    }
     if (g_VoTrackingAlgo != nullptr) {
         VO_LOGI("Enter::OnDeInit");
     }
@@ -124,6 +184,9 @@ void StopVoTrackingAlgo(void)
 
 void DestroyVoTrackingAlgo(void)
 {
+    if (RefusedInsideFrame("DestroyVoTrackingAlgo")) {
+        return;
+    }
     if (g_VoTrackingAlgo != nullptr) {
         VO_LOGI("Enter::OnDestory");
         g_VoTrackingAlgo->DestroyManager();

@@ -129,6 +129,8 @@ void OdTrackingState::DecideModel()
                 "confidence sum=%f (limit %f)",
                 mAiTrackingFrameCnt, kAiMaxFrames, mAiConfidenceCnt, kAiMaxConfidenceSum);
         mModelRunState = kModelKcf;
+        // The filter's window is where the filter lost the target; it takes up the neural tracker's box.
+        mKcfTracker->Recentre(mTrackRect);
     }
 }
 
@@ -142,8 +144,10 @@ void OdTrackingState::ConfigModelStatus()
         if (mTrackCnt % 2 != 0 || mGlobalState != 1) {
             CallTracker(mKcfTracker, &TrackerBase::Update);
         } else {
-            // Every other steady frame the smoother's one-step prediction stands in for the filter.
+            // Every other steady frame the smoother's one-step prediction
+            // stands in for the filter, and the filter goes on from there.
             mTrackRect = mPredictRects[0];
+            mKcfTracker->Recentre(mTrackRect);
         }
     } else {
         VO_LOGE("%s() error: wrong model status %d", "ConfigModelStatus", mModelRunState);

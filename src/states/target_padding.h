@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "config/keep_tracking_settings.h"
 #include "vo_tracking.h"
 
 namespace Tracking {
@@ -21,6 +22,22 @@ inline float TargetPadding(const TKRect &target, int32_t frameWidth, int32_t fra
         return 2.0F;
     }
     return 2.5F;
+}
+
+// The keep configuration's padding: a wider window than the rule above, for
+// fast motion and short occlusions, bounded against the frame, where a window
+// much larger than the frame's side holds mostly edge, never below the rule.
+inline float KeepPadding(float rulePadding, const TKRect &square, int32_t frameWidth, int32_t frameHeight,
+                         const KeepTrackingSettings &keep)
+{
+    float padding = rulePadding * static_cast<float>(keep.paddingPercent) / 100.0F;
+    if (keep.windowPercent > 0 && square.width > 0) {
+        const float frameSide = static_cast<float>(std::max(frameWidth, frameHeight));
+        const float bound =
+            static_cast<float>(keep.windowPercent) / 100.0F * frameSide / static_cast<float>(square.width);
+        padding = std::min(padding, std::max(bound, rulePadding));
+    }
+    return padding;
 }
 
 } // namespace Tracking

@@ -8,6 +8,7 @@
 #include "states/detector_labels.h"
 #include "states/state_output.h"
 #include "states/target_padding.h"
+#include "states/tod_keep_shape.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -93,13 +94,8 @@ bool TodTrackingState::NeedRun(const TKParamIn &in)
     return mTrackerState != kIdle;
 }
 
-void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
+bool TodTrackingState::Confident() const
 {
-    if (IsNewTouch(in)) {
-        mTouchRect = in.touchRect;
-        mTrackerState = kInitialise;
-        return;
-    }
     // The confidence is the previous frame's: this frame's tracker call comes later, in Run.
     bool confident =
         mConfidence > kKeepConfidence || (mConfidence > kMinConfidence && mTrackCnt < kLowConfidenceGraceFrames);
@@ -114,6 +110,34 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
             VO_LOGI("Tod Tracking ends by the late-confidence rule: conf=%f <= %f, trackCnt=%d >= %d", mConfidence,
                     kKeepConfidence, mTrackCnt, kLowConfidenceGraceFrames);
         }
+        return false;
+    }
+    return true;
+}
+
+void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
+{
+    if (IsNewTouch(in)) {
+        mTouchRect = in.touchRect;
+        mTrackerState = kInitialise;
+        return;
+    }
+    if (KeepTracking()) {
+        if (mKeepRule.Ended()) {
+            const int32_t colourMilli = mConfig->GetKeepTracking().colourMilli;
+            if (colourMilli > 0) {
+                VO_LOGI("Tod Tracking ends by the keep rule: conf=%f (limit %f), colour=%f (limit %f), low for %d "
+                        "frames, trackCnt=%d",
+                        mConfidence, mKeepRule.Limit(), mKeepColourSimilarity,
+                        static_cast<float>(colourMilli) / 1000.0F, mKeepRule.LowRun(), mTrackCnt);
+            } else {
+                VO_LOGI("Tod Tracking ends by the keep rule: conf=%f < %f for %d frames, trackCnt=%d", mConfidence,
+                        mKeepRule.Limit(), mKeepRule.LowRun(), mTrackCnt);
+            }
+            mTrackerState = kIdle;
+            return;
+        }
+    } else if (!Confident()) {
         mTrackerState = kIdle;
         return;
     }
@@ -147,12 +171,18 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     mTrackerInput.height = in.height;
     mTrackerInput.imageData = in.imageData;
     mTrackerInput.keepCnt = mKeepCnt;
+    if (KeepTracking() && mConfig->GetKeepTracking().freezeLow != 0) {
+        mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
+    }
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;
     }
     mTrackRect = mTouchRect;
     mTrackerInput.padding = TargetPadding(mTrackRect, in.width, in.height);
+    if (KeepTracking()) {
+        KeepPrepareTarget(in);
+    }
 }
 
 void TodTrackingState::Run(TKParamOut &out)
@@ -176,31 +206,77 @@ void TodTrackingState::Run(TKParamOut &out)
             WriteNoTarget(out);
             return;
         }
+        if (KeepTracking()) {
+            mKeepRule.Start(mConfig->GetKeepTracking());
+            if (mConfig->GetKeepTracking().colourMilli > 0) {
+                mKeepColour.Learn(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, mTouchRect);
+            }
+        }
     } else if (mTrackerState == kTracking) {
         ++mTrackCnt;
         mConfidence = mTracker->Update(mTrackerInput, mTrackRect);
     }
     VO_LOGI("Tod Tracking: trackCnt=%d, conf=%f, roi[%d, %d, %d, %d]", mTrackCnt, mConfidence, mTrackRect.x,
             mTrackRect.y, mTrackRect.width, mTrackRect.height);
+    bool reported = true;
+    TKRect rect = mTrackRect;
+    if (KeepTracking()) {
+        rect = KeepRestoreShape(mTrackRect, mKeepShape);
+        reported = mTrackerState != kTracking || KeepReports(rect);
+    }
 
     int32_t width = mTrackerInput.width;
     int32_t height = mTrackerInput.height;
     int32_t marginX = width / 10;
     int32_t marginY = height / 10;
-    TKPoint centre = TkUtils::RectCenter(mTrackRect);
+    TKPoint centre = TkUtils::RectCenter(rect);
     bool nearBorder =
         centre.x < marginX || centre.y < marginY || centre.x > width - marginX || centre.y > height - marginY;
 
-    out.rect = mTrackRect;
+    out.rect = reported ? rect : TKRect{0, 0, 0, 0};
     out.trackingType = TK_TRACKING_TOUCH;
     out.label = kNoLabel;
     out.confidence = mConfidence;
-    out.trackingValid = 1;
+    out.trackingValid = reported ? 1 : 0;
     out.imageWidth = width;
     out.imageHeight = height;
     out.trackCnt = mTrackCnt;
     out.nearBorder = nearBorder ? 1 : 0;
     out.lowConfidence = mConfidence < kMinConfidence ? 1 : 0;
+}
+
+bool TodTrackingState::KeepTracking() const
+{
+    return mConfig != nullptr && mConfig->IsKeepTracking();
+}
+
+void TodTrackingState::KeepPrepareTarget(const TKParamIn &in)
+{
+    const KeepTrackingSettings &keep = mConfig->GetKeepTracking();
+    mKeepShape = 1.0F;
+    if (keep.squareArea != 0) {
+        mKeepShape = KeepShapeFactor(mTouchRect);
+        mTrackRect = KeepSquare(mTouchRect);
+    }
+    mTrackerInput.padding = KeepPadding(mTrackerInput.padding, mTrackRect, in.width, in.height, keep);
+}
+
+bool TodTrackingState::KeepReports(const TKRect &rect)
+{
+    const int32_t colourMilli = mConfig->GetKeepTracking().colourMilli;
+    bool offLook = false;
+    if (colourMilli > 0) {
+        mKeepColourSimilarity =
+            mKeepColour.Similarity(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, rect);
+        offLook = !(mKeepColourSimilarity * 1000.0F >= static_cast<float>(colourMilli));
+    }
+    const TodKeepRule::Verdict verdict = mKeepRule.Observe(mConfidence, offLook);
+    if (verdict == TodKeepRule::Verdict::kHide) {
+        VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), low for %d frames", mConfidence,
+                mKeepRule.Limit(), colourMilli > 0 ? mKeepColourSimilarity : 1.0F,
+                static_cast<float>(colourMilli) / 1000.0F, mKeepRule.LowRun());
+    }
+    return verdict == TodKeepRule::Verdict::kReport;
 }
 
 void TodTrackingState::ClearUp()

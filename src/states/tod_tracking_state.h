@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "manager/tracking_state_base.h"
+#include "states/tod_keep_colour.h"
+#include "states/tod_keep_rule.h"
 #include "tracker/tracker_common.h"
 
 namespace Tracking {
@@ -33,7 +35,14 @@ private:
     enum : int32_t { kIdle = 0, kInitialise = 1, kTracking = 2 };
 
     void TrackerUpdateProcess(const TKParamIn &in);
+    // The default confidence rules on the previous frame's result; logs the rule that ends tracking.
+    bool Confident() const;
     bool IsNewTouch(const TKParamIn &in) const;
+    // The keep configuration's parts of the frame; see TodKeepRule.
+    bool KeepTracking() const;
+    void KeepPrepareTarget(const TKParamIn &in);
+    // Judges this frame's peak; whether its box is reported.
+    bool KeepReports(const TKRect &rect);
 
     TKRect mTouchRect = {0, 0, 0, 0};
     TrackerInput mTrackerInput;
@@ -46,6 +55,12 @@ private:
     int32_t mLastTouchId = 0;
     float mLastZoomRatio = 1.0F;
     int32_t mTrackCnt = 0;
+
+    // Keep configuration only.
+    TodKeepRule mKeepRule;
+    TodKeepColour mKeepColour;
+    float mKeepColourSimilarity = 1.0F;
+    float mKeepShape = 1.0F;
 };
 
 } // namespace Tracking

@@ -105,6 +105,10 @@ public:
     virtual float InitDce(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
     virtual float InitThenUpdateDce(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
     virtual float UpdateDce(TrackerInput input, TKRect &box) { return Unsupported(input, box); }
+    // Hands the tracker the box another tracker or the smoother left: its
+    // next Update searches around it. A tracker that searches from the box
+    // each Update is given has nothing to do.
+    virtual void Recentre(const TKRect &box) { static_cast<void>(box); }
 
 private:
     // A variant a tracker does not offer leaves the box alone and reports 0.

@@ -94,6 +94,53 @@ TEST_F(ConfigFileTest, EverySwitchIsReadAndLogged)
               1u);
 }
 
+TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
+{
+    const ControlItems elements = {
+        {"keepPaddingPercent", "120"}, {"keepWindowPercent", "40"},  {"keepSquareArea", "0"},
+        {"keepLowPercent", "30"},      {"keepLowFloorMilli", "100"}, {"keepLowRun", "12"},
+        {"keepHideLow", "0"},          {"keepFreezeLow", "0"},       {"keepColourMilli", "700"}};
+    for (const char *keep : {"", "0", "1"}) {
+        SCOPED_TRACE(keep);
+        ControlItems items = elements;
+        items.insert(items.begin(), {"algoEnable", "1"});
+        if (*keep != '\0') {
+            items.emplace_back("keepTracking", keep);
+        }
+        LogCapture log;
+        VoTrackingConfig config = Load(ControlFileText(items));
+        const KeepTrackingSettings &k = config.GetKeepTracking();
+        EXPECT_EQ(config.IsKeepTracking(), std::string(keep) == "1");
+        EXPECT_EQ(k.paddingPercent, 120);
+        EXPECT_EQ(k.windowPercent, 40);
+        EXPECT_EQ(k.squareArea, 0);
+        EXPECT_EQ(k.lowPercent, 30);
+        EXPECT_EQ(k.lowFloorMilli, 100);
+        EXPECT_EQ(k.lowRun, 12);
+        EXPECT_EQ(k.hideLow, 0);
+        EXPECT_EQ(k.freezeLow, 0);
+        EXPECT_EQ(k.colourMilli, 700);
+        const std::string line =
+            std::string("keepTracking:") + keep +
+            ", keepPaddingPercent:120, keepWindowPercent:40, keepSquareArea:0, keepLowPercent:30, "
+            "keepLowFloorMilli:100, keepLowRun:12, keepHideLow:0, keepFreezeLow:0, keepColourMilli:700";
+        EXPECT_EQ(log.Count(Platform::LogLevel::Info, line), std::string(keep) == "1" ? 1u : 0u);
+        EXPECT_EQ(log.ContainsSubstring("keepTracking:"), std::string(keep) == "1")
+            << "a file without the switch logs what it logged before";
+    }
+}
+
+TEST_F(ConfigFileTest, KeepTrackingAloneHasTheChosenValues)
+{
+    VoTrackingConfig config = Load(ControlFileText({{"algoEnable", "1"}, {"keepTracking", "1"}}));
+    ASSERT_TRUE(config.IsKeepTracking());
+    const KeepTrackingSettings chosen;
+    const KeepTrackingSettings &k = config.GetKeepTracking();
+    EXPECT_EQ(k.paddingPercent, chosen.paddingPercent);
+    EXPECT_EQ(k.lowRun, chosen.lowRun);
+    EXPECT_EQ(k.lowFloorMilli, chosen.lowFloorMilli);
+}
+
 TEST_F(ConfigFileTest, AiTrackingNeedsExactlyOne)
 {
     EXPECT_FALSE(Load(ControlFileText({{"aiTracking", "-1"}})).IsAiTracking());

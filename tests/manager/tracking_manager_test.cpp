@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device_dir.h"
+#include "inference/ai_model_manager_proxy.h"
 #include "manager/state_table.h"
 #include "support/control_file.h"
 #include "support/host_records.h"
@@ -62,8 +63,8 @@ TEST_F(TrackingManagerTest, CreateFillsEveryRowAndDestroyEmptiesThem)
 {
     TrackingManager manager;
     ASSERT_EQ(manager.Create(), 0);
-    // The control file leaves saliency off, so its state takes no tracker and
-    // is there with or without an inference service.
+    // The saliency switch is off, so its state is created without its tracker: every row is
+    // filled whether or not this build has an inference service.
     for (size_t i = 0; i < kTrackingStateNum; ++i) {
         const TrackingStateInfo &row = TrackingStateTable()[i];
         EXPECT_NE(row.state, nullptr) << row.name;

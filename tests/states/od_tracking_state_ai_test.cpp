@@ -2,6 +2,8 @@
 // the target, the model state machine hands the frames between them, and the
 // box smoother predicts three boxes.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "states/od_tracking_state_test_support.h"
@@ -166,6 +168,9 @@ TEST_F(OdAiModeTest, NeuralTrackerHandsBack)
         EXPECT_EQ(kcf.Count("Update"), 1) << "the filter carries on from the neural tracker's box, without Init";
         EXPECT_EQ(kcf.Count("Init"), 0);
         EXPECT_TRUE(SameRect(kcf.lastBox, ai.nextBox));
+        ASSERT_EQ(kcf.recentredOn.size(), 1U) << "the filter is moved to that box before its update";
+        EXPECT_TRUE(SameRect(kcf.recentredOn[0], ai.nextBox));
+        EXPECT_EQ(kcf.calls.front(), "Recentre");
         EXPECT_EQ(out.lowConfidence, 0);
     }
 }
@@ -193,7 +198,11 @@ TEST_F(OdAiModeTest, EvenSteadyFramesReportThePrediction)
             EXPECT_EQ(kcf.Count("Update"), 0);
             EXPECT_TRUE(SameRect(out.rect, before.predictRects[0]));
             EXPECT_FLOAT_EQ(out.confidence, before.confidence);
+            // The filter goes on from the prediction on the next frame.
+            ASSERT_EQ(kcf.recentredOn.size(), 1U);
+            EXPECT_TRUE(SameRect(kcf.recentredOn[0], before.predictRects[0]));
         } else {
+            EXPECT_EQ(kcf.Count("Recentre"), 0);
             EXPECT_EQ(kcf.Count("Update"), 1);
             EXPECT_TRUE(SameRect(out.rect, kcf.nextBox));
             EXPECT_FLOAT_EQ(out.confidence, kcf.updateConfidence);
@@ -281,6 +290,53 @@ TEST_F(OdAiModeTest, TransformThatCannotSayMeansNoCameraMotion)
         ASSERT_TRUE(Frame(frame, out));
         EXPECT_TRUE(log.Contains(LogLevel::Warn, "homography usable again after 7 frames"));
     }
+}
+
+// The real correlation filter loses an object that jumps out of its window;
+// the neural tracker follows it there and hands back.
+TEST_F(OdAiModeTest, HandedBackFilterTracksFromTheNeuralTrackersBox)
+{
+    OdTrackingStateTestAccess::UseKcf(state, realKcf);
+    const TKRect before = kCentred;
+    const TKRect jumped = {470, 190, 100, 100};
+    HostFrame frame(640, 480);
+    SetHomography(frame, 0.0F, 0.0F);
+    auto draw = [&frame](const TKRect &object) {
+        for (int y = 0; y < frame.in.height; ++y) {
+            for (int x = 0; x < frame.in.width; ++x) {
+                const bool inside =
+                    x >= object.x && x < object.x + object.width && y >= object.y && y < object.y + object.height;
+                const double v = 128.0 + 60.0 * std::sin((x - object.x) * 0.31) * std::cos((y - object.y) * 0.23) +
+                                 30.0 * std::sin(((x - object.x) + 2 * (y - object.y)) * 0.07);
+                frame.pixels[static_cast<size_t>(y) * frame.in.width + x] = static_cast<uint8_t>(inside ? v : 128);
+            }
+        }
+    };
+    draw(before);
+    frame.in.smartZoomState = 1;
+    frame.in.smartZoomRect = before;
+    SetDetections(frame, {{before, 1}});
+    ASSERT_TRUE(Frame(frame));
+    frame.in.smartZoomState = 0;
+    ClearDetections(frame);
+    TKParamOut out = MarkedOutput();
+    ASSERT_TRUE(Frame(frame, out));
+    ASSERT_EQ(out.modelRunState, 1);
+    ASSERT_LE(std::abs(out.rect.x - before.x), 2);
+
+    draw(jumped);
+    ai.updateConfidence = 1.0F;
+    ai.nextBox = jumped;
+    int frames = 0;
+    do {
+        ASSERT_TRUE(Frame(frame, out)) << "frame " << frames;
+        ++frames;
+    } while ((out.modelRunState == 2 || ai.Count("Update") == 0) && frames < 60);
+    ASSERT_GT(ai.Count("Update"), 0) << "the neural tracker took over";
+    ASSERT_EQ(out.modelRunState, 1) << "and handed back";
+    EXPECT_LE(std::abs(out.rect.x - jumped.x), 4) << "the filter's box is at x = " << out.rect.x;
+    EXPECT_LE(std::abs(out.rect.y - jumped.y), 4) << "the filter's box is at y = " << out.rect.y;
+    EXPECT_GT(out.confidence, 0.4F);
 }
 
 TEST_F(OdAiModeTest, RefusedNeuralInitNeverTakesOver)

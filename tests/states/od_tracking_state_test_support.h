@@ -33,6 +33,11 @@ public:
         return Follow("InitThenUpdateAiv", input, box);
     }
     float UpdateAiv(TrackerInput input, TKRect &box) override { return Follow("UpdateAiv", input, box); }
+    void Recentre(const TKRect &box) override
+    {
+        calls.emplace_back("Recentre");
+        recentredOn.push_back(box);
+    }
 
     int Count(const std::string &name) const
     {
@@ -42,7 +47,11 @@ public:
         }
         return n;
     }
-    void Forget() { calls.clear(); }
+    void Forget()
+    {
+        calls.clear();
+        recentredOn.clear();
+    }
 
     float initConfidence = 1.0F;
     float updateConfidence = 0.9F;
@@ -53,6 +62,7 @@ public:
     TrackerInput lastInput;
     TKAivContext *lastContext = nullptr;
     TKRect lastBox = {0, 0, 0, 0}; // box as the state passed it
+    std::vector<TKRect> recentredOn;
 
 private:
     float Learn(const char *name, const TrackerInput &input, TKRect &box)

@@ -15,10 +15,11 @@ class ScriptedTracker : public TrackerBase {
 public:
     int Create() override { return 0; }
     void Destroy() override {}
-    float Init(TrackerInput input, TKRect &) override
+    float Init(TrackerInput input, TKRect &box) override
     {
         ++initCalls;
         lastInput = input;
+        initBox = box;
         return 1.0F;
     }
     float InitThenUpdate(TrackerInput, TKRect &) override { return 0.0F; }
@@ -32,6 +33,7 @@ public:
 
     float confidence = 0.9F;
     TKRect nextBox = {300, 200, 40, 40};
+    TKRect initBox = {0, 0, 0, 0};
     int initCalls = 0;
     int updateCalls = 0;
     TrackerInput lastInput;
@@ -283,6 +285,179 @@ TEST_F(TodTrackingStateTest, TrackingLineIsLogged)
     Touch(frame, 1, {100, 50, 80, 40});
     ASSERT_TRUE(Frame(frame, out));
     EXPECT_EQ(log.Count(Platform::LogLevel::Info, "Tod Tracking: trackCnt=1, conf=1.000000, roi[100, 50, 80, 40]"), 1u);
+}
+
+// Keep-configuration elements other than the switch itself change nothing.
+TEST_F(TodTrackingStateTest, KeepElementsWithoutTheSwitchKeepTheDefaultRules)
+{
+    for (const char *keepValue : {"0", "2"}) {
+        SCOPED_TRACE(keepValue);
+        config.SetXmlCtrlConfig("keepTracking", keepValue);
+        config.SetXmlCtrlConfig("keepLowRun", "0");
+        config.SetXmlCtrlConfig("keepSquareArea", "1");
+        config.SetXmlCtrlConfig("keepPaddingPercent", "300");
+        const float confidences[] = {0.3F, 0.2F, 0.1F};
+        const int framesTracked[] = {200, 30, 2};
+        for (int i = 0; i < 3; ++i) {
+            state.ClearUp();
+            HostFrame frame(640, 480);
+            tracker.confidence = confidences[i];
+            Touch(frame, 10 + i, {100, 100, 20, 80});
+            EXPECT_EQ(FramesUntilDecline(frame, 200), framesTracked[i]);
+            EXPECT_EQ(tracker.initBox.width, 20) << "the touch itself, not a square";
+            EXPECT_FLOAT_EQ(tracker.lastInput.padding, 2.5F);
+        }
+    }
+}
+
+class TodKeepTrackingTest : public TodTrackingStateTest {
+protected:
+    void SetUp() override
+    {
+        TodTrackingStateTest::SetUp();
+        config.SetXmlCtrlConfig("keepTracking", "1");
+        config.SetXmlCtrlConfig("keepLowPercent", "50");
+        config.SetXmlCtrlConfig("keepLowFloorMilli", "150");
+        config.SetXmlCtrlConfig("keepLowRun", "3");
+        config.SetXmlCtrlConfig("keepHideLow", "1");
+        config.SetXmlCtrlConfig("keepSquareArea", "0");
+        config.SetXmlCtrlConfig("keepPaddingPercent", "100");
+        config.SetXmlCtrlConfig("keepWindowPercent", "0");
+        config.SetXmlCtrlConfig("keepColourMilli", "0");
+    }
+
+    // Touches, then feeds the peaks one update each; the outputs of the updates.
+    std::vector<TKParamOut> Track(const std::vector<float> &peaks)
+    {
+        HostFrame frame(640, 480);
+        TKParamOut out = MarkedOutput();
+        Touch(frame, 1, {300, 200, 40, 40});
+        EXPECT_TRUE(Frame(frame, out));
+        std::vector<TKParamOut> outs;
+        for (float peak : peaks) {
+            tracker.confidence = peak;
+            if (!Frame(frame, out)) {
+                break;
+            }
+            outs.push_back(out);
+        }
+        return outs;
+    }
+};
+
+TEST_F(TodKeepTrackingTest, OneLowFrameIsHeldBackWithoutEndingTracking)
+{
+    const std::vector<TKParamOut> outs = Track({0.6F, 0.1F, 0.6F, 0.6F});
+    ASSERT_EQ(outs.size(), 4u);
+    EXPECT_EQ(outs[1].trackingType, 4) << "touch tracking still owns the frame";
+    EXPECT_EQ(outs[1].trackingValid, 0);
+    EXPECT_EQ(outs[1].rect.width, 0);
+    EXPECT_FLOAT_EQ(outs[1].confidence, 0.1F);
+    EXPECT_EQ(outs[2].trackingValid, 1);
+    EXPECT_EQ(outs[2].rect.x, 300);
+}
+
+TEST_F(TodKeepTrackingTest, RunOfLowFramesEndsTracking)
+{
+    LogCapture log;
+    // The third low frame ends the run; the next frame is no longer touch tracking.
+    const std::vector<TKParamOut> outs = Track({0.6F, 0.1F, 0.1F, 0.1F, 0.6F});
+    ASSERT_EQ(outs.size(), 4u);
+    EXPECT_EQ(outs[3].trackingValid, 0);
+    EXPECT_EQ(log.Count(Platform::LogLevel::Info,
+                        "Tod Tracking ends by the keep rule: conf=0.100000 < 0.300000 for 3 frames, trackCnt=5"),
+              1u);
+}
+
+// 0.28 passes every default limit; against the 0.6 this target gave it is a
+// box on something else that looks a little like it.
+TEST_F(TodKeepTrackingTest, BoxOnADistractorIsNotReportedAndEndsTracking)
+{
+    const std::vector<TKParamOut> outs = Track({0.6F, 0.6F, 0.6F, 0.28F, 0.28F, 0.28F, 0.6F});
+    ASSERT_EQ(outs.size(), 6u);
+    for (size_t i = 3; i < outs.size(); ++i) {
+        EXPECT_EQ(outs[i].trackingValid, 0) << i;
+    }
+}
+
+// The peak stays where it was, but the box has left the red target for the
+// grey ground: its colours give it away.
+TEST_F(TodKeepTrackingTest, BoxOnGroundOfAnotherColourIsNotReported)
+{
+    config.SetXmlCtrlConfig("keepColourMilli", "300");
+    HostFrame frame(640, 480);
+    for (int y = 200; y < 240; ++y) {
+        for (int x = 300; x < 340; ++x) {
+            frame.pixels[static_cast<size_t>(y) * 640 + x] = 80;
+            frame.pixels[640 * 480 + static_cast<size_t>(y / 2) * 640 + (x / 2) * 2] = 220;
+        }
+    }
+    TKParamOut out = MarkedOutput();
+    Touch(frame, 1, {300, 200, 40, 40});
+    ASSERT_TRUE(Frame(frame, out));
+    tracker.confidence = 0.6F;
+    tracker.nextBox = {302, 201, 40, 40};
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(out.trackingValid, 1) << "on the target";
+    tracker.nextBox = {100, 100, 40, 40};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_EQ(out.trackingValid, 0) << "on the ground";
+    }
+    tracker.nextBox = {300, 200, 40, 40};
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(out.trackingValid, 1) << "back on the target";
+}
+
+TEST_F(TodKeepTrackingTest, TallTouchIsTrackedAsTheSquareOfItsArea)
+{
+    config.SetXmlCtrlConfig("keepSquareArea", "1");
+    HostFrame frame(640, 480);
+    TKParamOut out = MarkedOutput();
+    Touch(frame, 1, {100, 100, 20, 80});
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(tracker.initBox.x, 90);
+    EXPECT_EQ(tracker.initBox.y, 120);
+    EXPECT_EQ(tracker.initBox.width, 40);
+    EXPECT_EQ(tracker.initBox.height, 40);
+    EXPECT_EQ(out.rect.x, 100);
+    EXPECT_EQ(out.rect.y, 100);
+    EXPECT_EQ(out.rect.width, 20);
+    EXPECT_EQ(out.rect.height, 80);
+    tracker.nextBox = {300, 200, 60, 60}; // the square moved and grew
+    ASSERT_TRUE(Frame(frame, out));
+    EXPECT_EQ(out.rect.x, 315);
+    EXPECT_EQ(out.rect.y, 170);
+    EXPECT_EQ(out.rect.width, 30);
+    EXPECT_EQ(out.rect.height, 120);
+}
+
+TEST_F(TodKeepTrackingTest, WiderWindowBoundedByTheFrame)
+{
+    struct Case {
+        int paddingPercent;
+        int windowPercent;
+        int side;
+        float padding;
+    };
+    // 1000 x 600 frame; sides up to 300 have the rule's 2.5.
+    const Case cases[] = {{150, 0, 100, 3.75F},   // wider
+                          {150, 30, 100, 3.0F},   // bounded: 300 pixels of 1000
+                          {150, 30, 200, 2.5F},   // the bound is below the rule: the rule's
+                          {100, 30, 100, 2.5F},   // no wider than the rule
+                          {200, 80, 400, 2.0F},   // rule 2.0; bound 2.0
+                          {200, 100, 400, 2.5F}}; // bound 2.5 below 4.0
+    int id = 1;
+    for (const Case &c : cases) {
+        config.SetXmlCtrlConfig("keepPaddingPercent", std::to_string(c.paddingPercent).c_str());
+        config.SetXmlCtrlConfig("keepWindowPercent", std::to_string(c.windowPercent).c_str());
+        state.ClearUp();
+        HostFrame frame(1000, 600);
+        TKParamOut out = MarkedOutput();
+        Touch(frame, id++, {10, 10, c.side, c.side});
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_FLOAT_EQ(tracker.lastInput.padding, c.padding) << c.paddingPercent << " " << c.windowPercent;
+    }
 }
 
 } // namespace

@@ -2,55 +2,48 @@
 // library reads a file: creation that waits on the FIFO is reported instead
 // of hanging the test. Header-only and dependent on the public header alone,
 // so host tests can use it too.
+//
+// The watchdog is an alarm on the calling thread, not a second thread or a
+// forked child: under the qemu-user that runs the aarch64 suite, neither a
+// thread nor a child of the test gets to run. The alarm's handler is
+// installed without SA_RESTART, so an open that blocks on the FIFO returns
+// EINTR and the creation comes back.
 #ifndef TESTS_SUPPORT_CREATE_WATCHDOG_H
 #define TESTS_SUPPORT_CREATE_WATCHDOG_H
 
-#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstring>
 #include <string>
 
 #include "vo_tracking.h"
 
-namespace CreateWatchdog {
-inline char g_fifo[4096];
+namespace create_watchdog {
 inline volatile sig_atomic_t g_fired = 0;
-
-// Opening and closing a writer lets a reader blocked in open() on the FIFO go
-// on; without SA_RESTART the interrupted call then fails with EINTR.
 inline void OnAlarm(int)
 {
     g_fired = 1;
-    if (g_fifo[0] != '\0') {
-        const int writer = open(g_fifo, O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) {
-            close(writer);
-        }
-    }
 }
-} // namespace CreateWatchdog
+} // namespace create_watchdog
 
 // The result of CreateVoTrackingAlgo; returned says whether it came back
-// within ten seconds. If it did not, a writer that opens and closes the FIFO
-// at fifoPath (may be empty) lets the waiting reader see the end.
-// An alarm, not a second thread: under qemu-user (the aarch64 suite) a
-// thread's start or a timed wait on a future never comes back.
+// within ten seconds without the alarm's help. fifoPath names the FIFO the
+// creation may wait on; the alarm needs no writer to end that wait.
 inline int CreateWithWatchdog(const std::string &fifoPath, bool &returned)
 {
-    std::strncpy(CreateWatchdog::g_fifo, fifoPath.c_str(), sizeof CreateWatchdog::g_fifo - 1);
-    CreateWatchdog::g_fired = 0;
-    struct sigaction action {};
-    action.sa_handler = CreateWatchdog::OnAlarm;
-    sigemptyset(&action.sa_mask);
+    (void)fifoPath;
+    struct sigaction alarmAction {};
+    alarmAction.sa_handler = create_watchdog::OnAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    alarmAction.sa_flags = 0;
     struct sigaction previous {};
-    sigaction(SIGALRM, &action, &previous);
+    sigaction(SIGALRM, &alarmAction, &previous);
+    create_watchdog::g_fired = 0;
     alarm(10);
     const int result = CreateVoTrackingAlgo();
     alarm(0);
     sigaction(SIGALRM, &previous, nullptr);
-    returned = CreateWatchdog::g_fired == 0;
+    returned = create_watchdog::g_fired == 0;
     return result;
 }
 

@@ -4,8 +4,10 @@
 // poisoned transforms, counts out of range, unknown states, angles and
 // labels, detector buffers of the wrong size), over a textured object moving
 // on a textured background, with the software accelerator offered on some
-// frames. Touch, saliency, object detection with and without the neural
-// tracker, smart zoom and motion all get their share.
+// frames; for runs of frames that accelerator breaks its requests (answers
+// -1, throws, cuts the list to 9 entries or grows it by 5, or calls back into
+// the library from inside AivProcess). Touch, saliency, object detection with
+// and without the neural tracker, smart zoom and motion all get their share.
 //
 // Every result the library marks valid is checked as a host would use it: a
 // finite confidence, a positive size, a box within int32 that covers part of
@@ -34,6 +36,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -288,6 +291,53 @@ private:
     std::mt19937 mRandom;
 };
 
+// The software accelerator, breaking its requests in one of these ways while
+// a fault is set.
+enum AccelFault { kServes, kRefuses, kThrows, kCutsList, kGrowsList, kCallsBack, kAccelFaultCount };
+const char *const kAccelFaultNames[kAccelFaultCount] = {"served",   "refused",   "threw",
+                                                        "cut to 9", "grew by 5", "called back"};
+
+class HostileAccelerator : public TKAivContext {
+public:
+    explicit HostileAccelerator(std::shared_ptr<SoftAiv::SoftAivContext> soft) : mSoft(std::move(soft)) {}
+
+    int AivProcess(int requestCode, std::vector<AivParam> *params) override
+    {
+        ++requests[fault];
+        switch (fault) {
+            case kRefuses:
+                return -1;
+            case kThrows:
+                throw std::runtime_error("accelerator lost");
+            case kCutsList:
+                params->resize(9);
+                return 0;
+            case kGrowsList:
+                params->resize(params->size() + 5, AivParam{nullptr, 0, 0, 0, 0});
+                return 0;
+            case kCallsBack:
+                // Each refused from inside a frame; a library that took the
+                // Destroy would free the tracker this request came from.
+                DestroyVoTrackingAlgo();
+                ClearUpVoTrackingAlgo();
+                if (CreateVoTrackingAlgo() == 0) {
+                    ++acceptedCallBacks;
+                }
+                break;
+            default:
+                break;
+        }
+        return mSoft->AivProcess(requestCode, params);
+    }
+
+    int fault = kServes;
+    long long requests[kAccelFaultCount] = {};
+    long long acceptedCallBacks = 0;
+
+private:
+    std::shared_ptr<SoftAiv::SoftAivContext> mSoft;
+};
+
 // What a host would find wrong with a valid result, the first thing; 0 for nothing.
 enum Fault { kUsable, kConfidence, kNoSize, kBeyondInt32, kOffFrame, kFaultCount };
 const char *const kFaultNames[kFaultCount] = {"usable", "confidence not finite", "no size", "beyond int32",
@@ -386,6 +436,10 @@ int main(int argc, char **argv)
     }
     std::vector<uint8_t> otherBuffer(320 * 240 * 3 / 2, 90);
     std::shared_ptr<SoftAiv::SoftAivContext> accelerator = SoftAiv::SoftAivContext::Create(800, 600);
+    std::shared_ptr<HostileAccelerator> hostileAccelerator =
+        accelerator ? std::make_shared<HostileAccelerator>(accelerator) : nullptr;
+    long long escapedExceptions = 0;
+    long long destroyedInside = 0;
 
     Hostile hostile(options.seed);
     Tally tally;
@@ -512,8 +566,12 @@ int main(int argc, char **argv)
                 break;
         }
         in.useAiv = static_cast<uint8_t>(hostile.Chance(0.3) ? 1 : 0);
-        if (in.useAiv != 0 && accelerator && hostile.Chance(0.9)) {
-            in.aivContext = accelerator;
+        if (hostileAccelerator && frame % 20 == 0) {
+            // Runs of 20 frames: mostly a working accelerator, now and then a broken one.
+            hostileAccelerator->fault = hostile.Chance(0.6) ? kServes : hostile.Int(kRefuses, kCallsBack);
+        }
+        if (in.useAiv != 0 && hostileAccelerator && hostile.Chance(0.9)) {
+            in.aivContext = hostileAccelerator;
             accelerator->CopyBuffersTo(in.aivBuffers);
         } else {
             in.aivContext.reset();
@@ -522,10 +580,20 @@ int main(int argc, char **argv)
 
         TKParamOut out{};
         StartFrameLog();
-        if (ProcessVoTrackingAlgo(&in, &out) != 0) {
-            ++tally.refusedCalls;
+        try {
+            if (ProcessVoTrackingAlgo(&in, &out) != 0) {
+                ++tally.refusedCalls;
+            }
+        } catch (...) {
+            // The library let the accelerator's exception through.
+            ++escapedExceptions;
         }
         EndFrameLog(frame);
+        if (StartVoTrackingAlgo() != 0) {
+            // The instance went away inside the frame: a call back from the accelerator was taken.
+            ++destroyedInside;
+            CreateVoTrackingAlgo();
+        }
         ++tally.frames;
         ++tally.byType[out.trackingType >= 0 && out.trackingType <= 5 ? out.trackingType : 6];
         const int fault = out.trackingValid == 1 ? FindFault(out, in.width, in.height) : kUsable;
@@ -556,6 +624,17 @@ int main(int argc, char **argv)
         }
     }
     in.aivContext.reset();
+    if (hostileAccelerator) {
+        std::printf("accelerator requests by what the accelerator did:");
+        for (int f = 0; f < kAccelFaultCount; ++f) {
+            std::printf(" %s %lld%s", kAccelFaultNames[f], hostileAccelerator->requests[f],
+                        f + 1 < kAccelFaultCount ? "," : "\n");
+        }
+        std::printf("exceptions out of ProcessVoTrackingAlgo %lld, calls back into the library it took %lld (instance "
+                    "destroyed inside a frame %lld), shares of the accelerator still held %ld\n",
+                    escapedExceptions, hostileAccelerator->acceptedCallBacks, destroyedInside,
+                    hostileAccelerator.use_count() - 1);
+    }
     Platform::SetLogSink(nullptr, nullptr);
     if (VoInferenceStandinSetLogSink != nullptr) {
         VoInferenceStandinSetLogSink(nullptr, nullptr);
@@ -568,5 +647,8 @@ int main(int argc, char **argv)
                 tally.frames, tally.refusedCalls, tally.invalidValid, g_log.total, g_log.errors, g_log.worstFrame,
                 g_service.total, accelerator ? static_cast<long long>(accelerator->Requests()) : 0LL,
                 accelerator ? static_cast<long long>(accelerator->Failures()) : 0LL);
-    return tally.invalidValid == 0 ? 0 : 1;
+    const bool accelerated =
+        !hostileAccelerator ||
+        (escapedExceptions == 0 && hostileAccelerator->acceptedCallBacks == 0 && destroyedInside == 0);
+    return tally.invalidValid == 0 && accelerated ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // cli/; this only dispatches and reports errors.
 #include "cli/commands.h"
 #include "common/error.h"
+#include "common/interrupt.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -54,18 +55,24 @@ int main(int argc, char **argv)
         if (command == "report") {
             return ReportCommand(argc, argv);
         }
+        if (command == "tune") {
+            return TuneCommand(argc, argv);
+        }
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
-        std::fprintf(
-            stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-            (command == "replay" || command == "eval" || command == "alone" || command == "live" || command == "report")
-                ? (command + " ").c_str()
-                : "");
+        std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
+                     (command == "replay" || command == "eval" || command == "alone" || command == "live" ||
+                      command == "report" || command == "tune")
+                         ? (command + " ").c_str()
+                         : "");
         return 2;
+    } catch (const Interrupted &e) {
+        std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
+        return 128 + e.Signal();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());
         return 1;

@@ -90,6 +90,9 @@ void VoTracker::Destroy()
     FreeMemory();
     // The host may hand other blocks to the next tracker life.
     mAivListContext = nullptr;
+    mAivListStale = false;
+    mAivFailures.Cleared();
+    mAivRefusals.Cleared();
 }
 
 void VoTracker::FreeMemory()

@@ -41,6 +41,9 @@ public:
     float InitAiv(TrackerInput input, TKRect &box) override;
     float InitThenUpdateAiv(TrackerInput input, TKRect &box) override;
     float UpdateAiv(TrackerInput input, TKRect &box) override;
+    // Moves the window's centre to the box's, keeping the model, the
+    // window's size and the scale; a box without size is ignored.
+    void Recentre(const TKRect &box) override;
 
     void FreeMemory();
 
@@ -109,7 +112,10 @@ private:
     void WriteAivCrop(const TrackerInput &input, int32_t trial);
     void CopyModelToAiv();
     void CopyFrameToAiv(const TrackerInput &input);
-    int CallAiv(const TrackerInput &input, int32_t updateFlag);
+    // One request; false, logged once per run of the same fault, when the
+    // accelerator did not serve it and the caller is to do the work on the
+    // processor. trials and spaced choose the geometry the failure quotes.
+    bool RequestAiv(const TrackerInput &input, int32_t updateFlag, int32_t trials, bool spaced);
     void LogAivCrops(int32_t trials, bool spaced) const;
     AivParam *AivEntry(int32_t role);
     void WriteAivBlock(int32_t role, const void *data, int32_t bytes);
@@ -171,7 +177,7 @@ private:
     static constexpr int32_t kAivKernelSmaller = 15;
     static constexpr int32_t kAivFeatures = 17;
     std::vector<AivParam> mAivParams = std::vector<AivParam>(kAivParamCount, AivParam{nullptr, 0, 0, 0, 0});
-    FailureRun mAivRefusals; // refused requests in a row, for the log
+    FailureRun mAivRefusals; // calls the context or blocks could not serve, in a row, for the log
     AivRatioSlot mRatio1;
     AivRatioSlot mRatio2;
     AivRatioSlot mRatio3;
@@ -180,6 +186,10 @@ private:
     // The context the list was built for, null until one is built in this
     // tracker life; compared, never called through.
     const TKAivContext *mAivListContext = nullptr;
+    // A request the host's context broke (threw, changed the list's length)
+    // may have left any entry changed: the next one builds the list anew.
+    bool mAivListStale = false;
+    FailureRun mAivFailures; // failed requests in a row, for the log
     // The crop descriptors of the last request: staged here, copied into the
     // host blocks and quoted by the failure messages.
     int32_t mAivCrops[3][kAivCropValues] = {};

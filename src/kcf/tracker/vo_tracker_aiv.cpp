@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "kcf/tracker/aiv_request.h"
 #include "kcf/tracker/vo_tracker.h"
 #include "safe_c.h"
 #include "vo_log.h"
@@ -28,6 +29,19 @@ constexpr int32_t kModelRole = 0;
 constexpr int32_t kFirstConstantRole = 1;
 constexpr int32_t kLastConstantRole = 4;
 constexpr int32_t kCropRoles[3] = {8, 10, 12};
+
+// What keeps the accelerator from serving an operation. A run of the same
+// fault is told once; a missing or short block is told per block.
+enum AivFault : int {
+    kNoContext = 1,
+    kNoList,
+    kListLength,
+    kRequestRefused,
+    kRequestThrew,
+    kRequestResizedList,
+    kMissingBlock = 100,
+    kShortBlock = 200,
+};
 
 struct AivRole {
     int32_t buffer; // index into TrackerInput::aivBuffers, or kNoBuffer for a value of the tracker
@@ -77,15 +91,16 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation)
 {
     // A host that hands the same unusable context or blocks on every frame
     // hears of it once per run; the kind tells the faults and blocks apart.
-    enum Fault { kNoContext = 1, kListSize, kMissing, kTooSmall };
     if (!input.aivContext) {
         if (mAivRefusals.Failed(kNoContext)) {
             VO_LOGE("%s, aiv context is empty", operation);
         }
         return false;
     }
-    if (mAivParams.size() != static_cast<size_t>(kAivParamCount)) {
-        if (mAivRefusals.Failed(kListSize)) {
+    // A list the host left at another length in an earlier request was
+    // given its length back then; only a list that could not be is refused.
+    if (!RestoreAivListLength(mAivParams, static_cast<size_t>(kAivParamCount))) {
+        if (mAivRefusals.Failed(kListLength)) {
             VO_LOGE("%s, aiv param list has %d entries, expected %d", operation, static_cast<int>(mAivParams.size()),
                     kAivParamCount);
         }
@@ -101,13 +116,13 @@ bool VoTracker::AivUsable(const TrackerInput &input, const char *operation)
         const TKAivBuffer &block = input.aivBuffers[buffer];
         const int64_t need = role == kFrameRole ? FrameBytes(input) : int64_t{kRoles[role].length};
         if (block.addr == nullptr) {
-            if (mAivRefusals.Failed(kMissing * 100 + buffer)) {
+            if (mAivRefusals.Failed(kMissingBlock + buffer)) {
                 VO_LOGE("%s, aiv buffer %d is missing", operation, buffer);
             }
             return false;
         }
         if (int64_t{block.size} < need) {
-            if (mAivRefusals.Failed(kTooSmall * 100 + buffer)) {
+            if (mAivRefusals.Failed(kShortBlock + buffer)) {
                 VO_LOGE("%s, aiv buffer %d holds %d bytes, needs %lld", operation, buffer, block.size,
                         static_cast<long long>(need));
             }
@@ -170,12 +185,13 @@ void VoTracker::PrepareAivParam(TrackerInput &input)
     // or camera): the list is built again from the blocks of this frame, and
     // the new blocks' constant content is sent with its first request. A
     // tracker life without a list yet has no context, so it builds one too.
-    if (AivBlocksChanged(input)) {
-        if (mAivListContext != nullptr) {
+    if (mAivListStale || AivBlocksChanged(input)) {
+        if (mAivListContext != nullptr && !mAivListStale) {
             VO_LOGI("aiv blocks or context changed, request list built again");
         }
         InitAivParam(input);
         mAivListContext = input.aivContext.get();
+        mAivListStale = false;
     }
 }
 
@@ -230,22 +246,47 @@ void VoTracker::CopyFrameToAiv(const TrackerInput &input)
     WriteAivBlock(kFrameRole, input.imageData, bytes);
 }
 
-int VoTracker::CallAiv(const TrackerInput &input, int32_t updateFlag)
+bool VoTracker::RequestAiv(const TrackerInput &input, int32_t updateFlag, int32_t trials, bool spaced)
 {
     mUpdateFlag = updateFlag;
     mIsGray = input.streamType == kLumaOnlyStream ? 1 : 0;
-    const int result = input.aivContext->AivProcess(kAivRequest, &mAivParams);
-    // The accelerator has taken the constant blocks; until they change they
-    // are not sent again. After a failed request they go with the next one.
-    if (result == 0) {
+    const AivRequestOutcome outcome = SendAivRequest(*input.aivContext, kAivRequest, mAivParams);
+    if (outcome.fault == AivRequestFault::kNone) {
+        // The accelerator has taken the constant blocks; until they change
+        // they are not sent again. After a failed request they go with the next one.
         for (int32_t role = kFirstConstantRole; role <= kLastConstantRole; ++role) {
             AivParam *entry = AivEntry(role);
             if (entry != nullptr) {
                 entry->refresh = 0;
             }
         }
+        const int64_t failed = mAivFailures.Cleared();
+        if (failed > 0) {
+            VO_LOGW("aiv requests served again after %lld calls tracked on the processor",
+                    static_cast<long long>(failed));
+        }
+        return true;
     }
-    return result;
+    // The blocks hold nothing this frame asked for: the caller does the work
+    // on the processor. A context that threw or changed the list's length may
+    // have left any entry changed: the list is built anew for the next request.
+    if (outcome.fault != AivRequestFault::kRefused) {
+        mAivListStale = true;
+    }
+    if (outcome.fault == AivRequestFault::kRefused) {
+        if (mAivFailures.Failed(kRequestRefused)) {
+            VO_LOGE("aiv process update_flag = %d failed", updateFlag);
+            LogAivCrops(trials, spaced);
+        }
+    } else if (outcome.fault == AivRequestFault::kThrew) {
+        if (mAivFailures.Failed(kRequestThrew)) {
+            VO_LOGE("aiv process update_flag = %d threw an exception, taken as a failed request", updateFlag);
+        }
+    } else if (mAivFailures.Failed(kRequestResizedList)) {
+        VO_LOGE("aiv process update_flag = %d left the request list with %d entries, expected %d", updateFlag,
+                static_cast<int>(outcome.entriesAfter), kAivParamCount);
+    }
+    return false;
 }
 
 void VoTracker::LogAivCrops(int32_t trials, bool spaced) const
@@ -304,10 +345,11 @@ float VoTracker::ReadAivFeatures(float *set)
 
 float VoTracker::InitAiv(TrackerInput input, TKRect &box)
 {
-    if (!Ready() || !AivUsable(input, "InitAiv")) {
+    if (!Ready()) {
         return 0.0F;
     }
-    return InitWith(input, box, true);
+    // What the accelerator cannot do, the processor does: the model is the same either way.
+    return InitWith(input, box, AivUsable(input, "InitAiv"));
 }
 
 void VoTracker::InitTrainAiv(TrackerInput input)
@@ -317,9 +359,9 @@ void VoTracker::InitTrainAiv(TrackerInput input)
     SetPaddedRoi(input.padding);
     WriteAivCrop(input, 0);
     CopyFrameToAiv(input);
-    if (CallAiv(input, 0) != 0) {
-        VO_LOGE("aiv process update_flag = 0 failed");
-        LogAivCrops(1, false);
+    if (!RequestAiv(input, 0, 1, false)) {
+        InitTrain(input);
+        return;
     }
     ReadAivKernel(kAivKernel);
     mModelNorm = ReadAivFeatures(mModelFeatures);
@@ -330,8 +372,11 @@ void VoTracker::InitTrainAiv(TrackerInput input)
 
 float VoTracker::UpdateAiv(TrackerInput input, TKRect &box)
 {
-    if (!Ready() || !AivUsable(input, "UpdateAiv")) {
+    if (!Ready()) {
         return 0.0F;
+    }
+    if (!AivUsable(input, "UpdateAiv")) {
+        return Update(input, box);
     }
     const bool timed = Platform::LogEnabled(Platform::LogLevel::Info);
     std::chrono::steady_clock::time_point startTime;
@@ -352,9 +397,10 @@ float VoTracker::UpdateAiv(TrackerInput input, TKRect &box)
     }
     CopyModelToAiv();
     CopyFrameToAiv(input);
-    if (CallAiv(input, 1) != 0) {
-        VO_LOGE("aiv process update_flag = 1 failed");
-        LogAivCrops(3, false);
+    if (!RequestAiv(input, 1, 3, false)) {
+        // Nothing of the model has changed yet: the frame is tracked as a whole on the processor.
+        mFrameCnt -= 1;
+        return Update(input, box);
     }
 
     ReadAivKernel(kAivKernel);
@@ -394,9 +440,9 @@ void VoTracker::UpdateTrainAiv(TrackerInput input)
     SetPaddedRoi(input.padding);
     WriteAivCrop(input, 0);
     // The frame copy of this frame's first request is still in place.
-    if (CallAiv(input, 0) != 0) {
-        VO_LOGE("aiv process update_flag = 0 failed");
-        LogAivCrops(1, false);
+    if (!RequestAiv(input, 0, 1, false)) {
+        UpdateTrain(input);
+        return;
     }
     ReadAivKernel(kAivKernel);
     ReadAivFeatures(mPatchFeatures);
@@ -410,11 +456,13 @@ float VoTracker::InitThenUpdateAiv(TrackerInput input, TKRect &box)
     }
     // The list comes from an earlier InitAiv or UpdateAiv.
     if (mAivListContext == nullptr) {
-        VO_LOGE("InitThenUpdateAiv, aiv param list is not built");
-        return 0.0F;
+        if (mAivRefusals.Failed(kNoList)) {
+            VO_LOGE("InitThenUpdateAiv, aiv param list is not built");
+        }
+        return InitThenUpdate(input, box);
     }
     if (!AivUsable(input, "InitThenUpdateAiv")) {
-        return 0.0F;
+        return InitThenUpdate(input, box);
     }
     PrepareAivParam(input);
     CopyModelToAiv();
@@ -432,9 +480,8 @@ float VoTracker::InitThenUpdateAiv(TrackerInput input, TKRect &box)
     }
     mRatio2 = mRatio1;
     mRatio3 = mRatio1;
-    if (CallAiv(input, 1) != 0) {
-        VO_LOGE("aiv process update_flag = 1 failed");
-        LogAivCrops(3, true);
+    if (!RequestAiv(input, 1, 3, true)) {
+        return InitThenUpdate(input, box);
     }
 
     ReadAivKernel(kAivKernel);

@@ -258,6 +258,20 @@ void VoTracker::PlaceAndLearn(const TrackerInput &input, const TrackingRoi &star
     RestoreAspect(box);
 }
 
+void VoTracker::Recentre(const TKRect &box)
+{
+    const int64_t centreX = int64_t{box.x} + box.width / 2;
+    const int64_t centreY = int64_t{box.y} + box.height / 2;
+    if (box.width < 1 || box.height < 1 || centreX < -kMaxTrackedExtent || centreX > kMaxTrackedExtent ||
+        centreY < -kMaxTrackedExtent || centreY > kMaxTrackedExtent) {
+        VO_LOGW("VoTracker::Recentre, box[%d, %d, %d, %d] ignored", box.x, box.y, box.width, box.height);
+        return;
+    }
+    mRoi.x = static_cast<float>(centreX) - 0.5F * mRoi.width;
+    mRoi.y = static_cast<float>(centreY) - 0.5F * mRoi.height;
+    VO_LOGD("VoTracker::Recentre, window now at [%f, %f, %f, %f]", mRoi.x, mRoi.y, mRoi.width, mRoi.height);
+}
+
 float VoTracker::Update(TrackerInput input, TKRect &box)
 {
     if (!Ready()) {

@@ -1,13 +1,15 @@
 // VoTracker's accelerator path against a recording stand-in of the host's
 // accelerator: the request list and its refresh rules, the flags and crop
-// descriptors of each request, a failing request, and inputs that must be
-// refused before any request is made.
+// descriptors of each request, a context that fails, throws or changes the
+// list's length, and inputs that keep the request from being made: in each
+// of those the frame is tracked on the processor.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,15 +66,16 @@ public:
             request.ratios[t] = ReadValue<float>(list[ratioEntries[t]].addr);
         }
         requests.push_back(request);
-        if (during) {
-            during(*params);
+        if (answer) {
+            return answer(*params);
         }
         return result;
     }
 
     int result = 0;
     std::vector<Request> requests;
-    std::function<void(std::vector<AivParam> &)> during;
+    // In place of result: what the context does with the list, and its answer.
+    std::function<int(std::vector<AivParam> &)> answer;
 };
 
 // The host's 13 blocks at the sizes the tracker needs.
@@ -225,22 +228,98 @@ TEST_F(VoTrackerAivTest, InitThenUpdateRepeatsTheOneWindowInAllThreeDescriptors)
     }
 }
 
-TEST_F(VoTrackerAivTest, FailedRequestIsLoggedAndTheFrameTrackedFromTheBlocksAsTheyAre)
+// What a broken context does in AivProcess.
+struct FaultCase {
+    const char *name;
+    std::function<int(std::vector<AivParam> &)> fault; // the request's answer
+    const char *message;                               // logged once for the run
+    bool listBuiltAnew;                                // the context may have changed any entry
+};
+
+std::vector<FaultCase> ContextFaults()
 {
-    // A kernel of ones (576 at DC only) left in the first kernel block by an
-    // earlier request, and a filter that is 0.3 at DC: a flat response of 0.3.
-    Access::Roi(tracker) = TrackingRoi{100.0F, 100.0F, 40.0F, 40.0F};
-    Access::Scale(tracker) = 1.0F;
-    Access::PlantFlatResponse(tracker, 0.3F);
-    const float dc = 576.0F;
-    std::memcpy(blocks.bytes[9].data(), &dc, sizeof(dc));
+    return {
+        {"answers -1", [](std::vector<AivParam> &) { return -1; }, "aiv process update_flag = 0 failed", false},
+        {"throws", [](std::vector<AivParam> &) -> int { throw std::runtime_error("accelerator lost"); },
+         "aiv process update_flag = 0 threw an exception, taken as a failed request", true},
+        {"cuts the list to 9 entries",
+         [](std::vector<AivParam> &list) {
+             list.resize(9);
+             return 0;
+         },
+         "aiv process update_flag = 0 left the request list with 9 entries, expected 19", true},
+        {"grows the list by 5 entries",
+         [](std::vector<AivParam> &list) {
+             list.resize(list.size() + 5, AivParam{nullptr, 0, 0, 0, 0});
+             return 0;
+         },
+         "aiv process update_flag = 0 left the request list with 24 entries, expected 19", true},
+        {"swaps in a list of its own",
+         [](std::vector<AivParam> &list) {
+             std::vector<AivParam>(2).swap(list);
+             return 0;
+         },
+         "aiv process update_flag = 0 left the request list with 2 entries, expected 19", true},
+    };
+}
+
+// A textured object moving over a textured background, 640 x 480.
+Nv21Frame MovingScene(int i)
+{
+    const TrackerTestFrames::Background background{7U, 8, 110, 50};
+    const TrackerTestFrames::Object object{TKRect{100 + 3 * i, 100 + 2 * i, 40, 40}, 11U};
+    return TrackerTestFrames::Scene(kWidth, kHeight, background, object);
+}
+
+TEST_F(VoTrackerAivTest, FailedRequestsAreTrackedOnTheProcessorAsThePlainOperationsWould)
+{
+    for (const FaultCase &c : ContextFaults()) {
+        SCOPED_TRACE(c.name);
+        VoTracker accelerated;
+        VoTracker plain;
+        ASSERT_EQ(accelerated.Create(), 0);
+        ASSERT_EQ(plain.Create(), 0);
+        auto broken = std::make_shared<RecordingContext>();
+        broken->answer = c.fault;
+        LogCapture log;
+        TKRect boxA = target;
+        TKRect boxP = target;
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            Nv21Frame scene = MovingScene(i);
+            TrackerInput input = TrackerTestFrames::Input(scene, 2.5F);
+            input.aivContext = broken;
+            blocks.HandTo(input);
+            float a = 0.0F;
+            float p = 0.0F;
+            if (i == 0) {
+                a = accelerated.InitAiv(input, boxA);
+                p = plain.Init(input, boxP);
+            } else if (i == 1) {
+                a = accelerated.InitThenUpdateAiv(input, boxA);
+                p = plain.InitThenUpdate(input, boxP);
+            } else {
+                a = accelerated.UpdateAiv(input, boxA);
+                p = plain.Update(input, boxP);
+            }
+            EXPECT_EQ(a, p);
+            EXPECT_TRUE(boxA.x == boxP.x && boxA.y == boxP.y && boxA.width == boxP.width && boxA.height == boxP.height);
+            ASSERT_FALSE(broken->requests.empty());
+            EXPECT_EQ(broken->requests.back().list.size(), 19U) << "every request is handed the whole list";
+        }
+        EXPECT_GT(boxA.x, target.x + 5) << "the object moved and the box went with it";
+        EXPECT_EQ(log.Count(LogLevel::Error, c.message), 1U) << "one line for the run of failures";
+    }
+}
+
+TEST_F(VoTrackerAivTest, FailedRequestLogsTheGeometryOfItsWindows)
+{
+    TKRect box = target;
+    ASSERT_EQ(tracker.InitAiv(MakeInput(), box), 1.0F);
     context->result = -1;
-
     LogCapture log;
-    TKRect box = {0, 0, 0, 0};
-    const float confidence = tracker.UpdateAiv(MakeInput(), box);
+    tracker.UpdateAiv(MakeInput(), box);
 
-    EXPECT_NEAR(confidence, 0.3F, 1e-6F);
     std::vector<std::string> errors;
     for (const TestSupport::CapturedLine &line : log.Lines()) {
         if (line.level == LogLevel::Error) {
@@ -252,6 +331,7 @@ TEST_F(VoTrackerAivTest, FailedRequestIsLoggedAndTheFrameTrackedFromTheBlocksAsT
     EXPECT_EQ(errors[1], "src[480, 640], srcRoi1[70, 70, 170, 170], distRoi1[0, 0, 100, 100], srcRoi2[72, 72, 165, "
                          "165], distRoi2[0,0,92,92], srcRoi3[66,66,174,174], distRoi3[0,0,108,108], ratio1[0.961538], "
                          "ratio2[0.884615], ratio3[1.038462]");
+    EXPECT_TRUE(log.ContainsSubstring("fin Update, result[")) << "the frame was tracked on the processor";
 }
 
 TEST_F(VoTrackerAivTest, FailedLearningRequestLogsItsOneWindow)
@@ -264,7 +344,56 @@ TEST_F(VoTrackerAivTest, FailedLearningRequestLogsItsOneWindow)
     EXPECT_TRUE(log.Contains(LogLevel::Error, "src[480, 640], srcRoi1[70, 70, 170, 170], distRoi1[0, 0, 100, 100], "
                                               "ratio1[0.961538]"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "enter init_train_aiv"));
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "fin InitTrainAiv"));
+}
+
+TEST_F(VoTrackerAivTest, AContextThatMisbehavedOnceIsAskedAgainWithTheListBuiltAnew)
+{
+    for (const FaultCase &c : ContextFaults()) {
+        SCOPED_TRACE(c.name);
+        VoTracker fresh;
+        ASSERT_EQ(fresh.Create(), 0);
+        context->requests.clear();
+        TKRect box = target;
+        ASSERT_EQ(fresh.InitAiv(MakeInput(), box), 1.0F);
+        context->answer = c.fault;
+        fresh.UpdateAiv(MakeInput(), box);
+        context->answer = nullptr;
+        const size_t before = context->requests.size();
+        LogCapture log;
+        fresh.UpdateAiv(MakeInput(), box);
+        fresh.UpdateAiv(MakeInput(), box);
+        ASSERT_GT(context->requests.size(), before);
+        const Request &next = context->requests[before];
+        ASSERT_EQ(next.list.size(), 19U);
+        EXPECT_EQ(next.updateFlag, 1);
+        for (int entry = 0; entry < 19; ++entry) {
+            const int32_t buffer = kBufferOfEntry[entry];
+            if (buffer != kNoBuffer) {
+                EXPECT_EQ(next.list[entry].addr, blocks.bytes[buffer].data()) << "entry " << entry;
+            }
+        }
+        // After a broken request the constants go again: the context may not have taken them.
+        EXPECT_EQ(next.list[1].refresh, c.listBuiltAnew ? 1 : 0);
+        EXPECT_EQ(context->requests.back().list[1].refresh, 0);
+        EXPECT_EQ(log.Count(LogLevel::Warn, "aiv requests served again after 1 calls tracked on the processor"), 1U);
+    }
+}
+
+TEST_F(VoTrackerAivTest, EachRunOfFailuresIsLoggedOnce)
+{
+    TKRect box = target;
+    ASSERT_EQ(tracker.InitAiv(MakeInput(), box), 1.0F);
+    LogCapture log;
+    context->result = -1;
+    for (int i = 0; i < 5; ++i) {
+        tracker.UpdateAiv(MakeInput(), box);
+    }
+    context->result = 0;
+    tracker.UpdateAiv(MakeInput(), box);
+    context->result = -1;
+    tracker.UpdateAiv(MakeInput(), box);
+    EXPECT_EQ(log.Count(LogLevel::Error, "aiv process update_flag = 1 failed"), 2U);
+    EXPECT_EQ(log.Count(LogLevel::Warn, "aiv requests served again after 5 calls tracked on the processor"), 1U);
 }
 
 TEST_F(VoTrackerAivTest, DestroyMakesTheNextLifeBuildTheListFromItsOwnBlocks)
@@ -382,91 +511,82 @@ struct RefusalCase {
     const char *name;
     bool buildFirst; // a successful InitAiv builds the list before the refused call
     std::function<void(TrackerInput &)> spoil;
-    std::function<float(VoTracker &, TrackerInput, TKRect &)> call;
+    int operation; // 0 Init, 1 InitThenUpdate, 2 Update
     const char *message;
 };
 
-float CallInitAiv(VoTracker &t, TrackerInput input, TKRect &box)
+float Call(VoTracker &t, int operation, bool accelerated, TrackerInput input, TKRect &box)
 {
-    return t.InitAiv(input, box);
-}
-float CallUpdateAiv(VoTracker &t, TrackerInput input, TKRect &box)
-{
-    return t.UpdateAiv(input, box);
-}
-float CallInitThenUpdateAiv(VoTracker &t, TrackerInput input, TKRect &box)
-{
-    return t.InitThenUpdateAiv(input, box);
+    switch (operation) {
+        case 0:
+            return accelerated ? t.InitAiv(input, box) : t.Init(input, box);
+        case 1:
+            return accelerated ? t.InitThenUpdateAiv(input, box) : t.InitThenUpdate(input, box);
+        default:
+            return accelerated ? t.UpdateAiv(input, box) : t.Update(input, box);
+    }
 }
 
-TEST_F(VoTrackerAivTest, MalformedContextsAndBlocksAreRefusedBeforeAnyRequest)
+TEST_F(VoTrackerAivTest, MalformedContextsAndBlocksAreTrackedOnTheProcessorWithoutARequest)
 {
     std::vector<uint8_t> small(1000);
+    Nv21Frame large = Nv21Frame::Uniform(1280, 720, 90, 128, 128);
     const RefusalCase cases[] = {
-        {"empty context, init", false, [](TrackerInput &in) { in.aivContext.reset(); }, CallInitAiv,
+        {"empty context, init", false, [](TrackerInput &in) { in.aivContext.reset(); }, 0,
          "InitAiv, aiv context is empty"},
-        {"empty context, update", true, [](TrackerInput &in) { in.aivContext.reset(); }, CallUpdateAiv,
+        {"empty context, update", true, [](TrackerInput &in) { in.aivContext.reset(); }, 2,
          "UpdateAiv, aiv context is empty"},
-        {"empty context, init then update", true, [](TrackerInput &in) { in.aivContext.reset(); },
-         CallInitThenUpdateAiv, "InitThenUpdateAiv, aiv context is empty"},
-        {"missing features block", false, [](TrackerInput &in) { in.aivBuffers[12].addr = nullptr; }, CallUpdateAiv,
+        {"empty context, init then update", true, [](TrackerInput &in) { in.aivContext.reset(); }, 1,
+         "InitThenUpdateAiv, aiv context is empty"},
+        {"missing features block", false, [](TrackerInput &in) { in.aivBuffers[12].addr = nullptr; }, 2,
          "UpdateAiv, aiv buffer 12 is missing"},
-        {"kernel block too small", false, [](TrackerInput &in) { in.aivBuffers[9].size = 4000; }, CallInitAiv,
+        {"kernel block too small", false, [](TrackerInput &in) { in.aivBuffers[9].size = 4000; }, 0,
          "InitAiv, aiv buffer 9 holds 4000 bytes, needs 4608"},
         {"frame block smaller than the frame", false,
          [&small](TrackerInput &in) {
              in.aivBuffers[4] = TKAivBuffer{small.data(), 1000, {}};
          },
-         CallUpdateAiv, "UpdateAiv, aiv buffer 4 holds 1000 bytes, needs 460800"},
+         2, "UpdateAiv, aiv buffer 4 holds 1000 bytes, needs 460800"},
         {"a larger frame than the listed block", true,
-         [](TrackerInput &in) {
+         [&large](TrackerInput &in) {
              in.width = 1280;
              in.height = 720;
+             in.imageData = large.Data();
          },
-         CallUpdateAiv, "UpdateAiv, aiv buffer 4 holds 460800 bytes, needs 1382400"},
-        {"init then update before the list is built", false, [](TrackerInput &) {}, CallInitThenUpdateAiv,
+         2, "UpdateAiv, aiv buffer 4 holds 460800 bytes, needs 1382400"},
+        {"init then update before the list is built", false, [](TrackerInput &) {}, 1,
          "InitThenUpdateAiv, aiv param list is not built"},
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.name);
         VoTracker fresh;
+        VoTracker plain;
         ASSERT_EQ(fresh.Create(), 0);
+        ASSERT_EQ(plain.Create(), 0);
         context->requests.clear();
         if (c.buildFirst) {
+            // A failing request builds the list and leaves the model the processor learns.
+            context->result = -1;
             TKRect box = target;
             ASSERT_EQ(fresh.InitAiv(MakeInput(), box), 1.0F);
+            context->result = 0;
+            box = target;
+            ASSERT_EQ(plain.Init(MakeInput(), box), 1.0F);
         }
         const size_t requestsBefore = context->requests.size();
-        const uint32_t frameCnt = Access::FrameCnt(fresh);
         TrackerInput input = MakeInput();
         c.spoil(input);
 
         LogCapture log;
-        TKRect box = {1, 2, 3, 4};
-        EXPECT_EQ(c.call(fresh, input, box), 0.0F);
+        TKRect box = target;
+        TKRect plainBox = target;
+        EXPECT_EQ(Call(fresh, c.operation, true, input, box), Call(plain, c.operation, false, input, plainBox));
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.message));
         EXPECT_EQ(context->requests.size(), requestsBefore);
-        EXPECT_EQ(Access::FrameCnt(fresh), frameCnt);
-        EXPECT_EQ(box.x, 1);
-        EXPECT_EQ(box.height, 4);
+        EXPECT_EQ(Access::FrameCnt(fresh), Access::FrameCnt(plain));
+        EXPECT_TRUE(box.x == plainBox.x && box.y == plainBox.y && box.width == plainBox.width &&
+                    box.height == plainBox.height);
     }
-}
-
-TEST_F(VoTrackerAivTest, HostThatShrinksTheListDuringARequestIsSurvivedAndThenRefused)
-{
-    TKRect box = target;
-    ASSERT_EQ(tracker.InitAiv(MakeInput(), box), 1.0F);
-    context->during = [](std::vector<AivParam> &list) { list.resize(3); };
-
-    LogCapture log;
-    tracker.UpdateAiv(MakeInput(), box);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "memcpy failed"));
-
-    log.Clear();
-    const size_t requests = context->requests.size();
-    EXPECT_EQ(tracker.UpdateAiv(MakeInput(), box), 0.0F);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "UpdateAiv, aiv param list has 3 entries, expected 19"));
-    EXPECT_EQ(context->requests.size(), requests);
 }
 
 } // namespace

@@ -317,6 +317,37 @@ TEST(VoTrackerBoxTest, AspectIsRestoredAroundTheSquaresCentre)
     }
 }
 
+struct RecentreCase {
+    const char *name;
+    TKRect box;
+    TrackingRoi expected; // from a window of side 40 at (100, 100)
+};
+
+TEST(VoTrackerBoxTest, RecentreMovesTheWindowsCentreOnlyForABoxWithSize)
+{
+    const RecentreCase cases[] = {
+        {"a square box", {300, 200, 40, 40}, {300.0F, 200.0F, 40.0F, 40.0F}},
+        {"a wide box of another size: the centre only", {300, 200, 81, 20}, {320.0F, 190.0F, 40.0F, 40.0F}},
+        {"partly off the frame", {-30, -10, 40, 40}, {-30.0F, -10.0F, 40.0F, 40.0F}},
+        {"no width", {300, 200, 0, 40}, {100.0F, 100.0F, 40.0F, 40.0F}},
+        {"a negative height", {300, 200, 40, -40}, {100.0F, 100.0F, 40.0F, 40.0F}},
+        {"beyond the tracked extent", {INT32_MAX - 10, 0, 8, 8}, {100.0F, 100.0F, 40.0F, 40.0F}},
+    };
+    for (const RecentreCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        VoTracker tracker;
+        Access::Roi(tracker) = TrackingRoi{100.0F, 100.0F, 40.0F, 40.0F};
+        Access::Scale(tracker) = 1.25F;
+        tracker.Recentre(c.box);
+        const TrackingRoi roi = Access::Roi(tracker);
+        EXPECT_EQ(roi.x, c.expected.x);
+        EXPECT_EQ(roi.y, c.expected.y);
+        EXPECT_EQ(roi.width, c.expected.width);
+        EXPECT_EQ(roi.height, c.expected.height);
+        EXPECT_EQ(Access::Scale(tracker), 1.25F);
+    }
+}
+
 struct LearnCase {
     const char *name;
     float confidence;

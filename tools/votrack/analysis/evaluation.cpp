@@ -87,6 +87,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
         const size_t start =
             static_cast<size_t>(std::clamp(startOfRun[i], 0, static_cast<int>(cell.starts.size()) - 1));
         StartFigures &figures = cell.starts[start];
+        figures.twoSided.Add(MeasureTwoSided(TwoSidedFramesOf(runs[i].records, truth)));
         std::vector<ResetFrame> resetFrames;
         for (const FrameRecord &r : runs[i].records) {
             const size_t index = static_cast<size_t>(r.frame - 1);
@@ -95,8 +96,12 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
             const Box *box = r.hasBox ? &r.box : nullptr;
             ++figures.frames;
             cell.tracked += r.tracking ? 1 : 0;
+            cell.trackedKnown = cell.trackedKnown && r.selfReport;
             if (r.timed) {
                 cell.timedMs.push_back(r.ms);
+                if (r.cpuMs >= 0.0) {
+                    cell.timedCpuMs.push_back(r.cpuMs);
+                }
             }
             resetFrames.push_back(ResetFrame{r.event, box ? Iou(*box, gt) : 0.0, present});
             if (r.event == FrameEvent::Failure) {
@@ -132,6 +137,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
         cell.failures += figures.failures;
         cell.trackedAfterStart += figures.trackedAfterStart;
         cell.overlapSum += figures.overlapSum;
+        cell.twoSided.Add(figures.twoSided);
     }
     cell.success = SuccessCurve(cell.scores);
     cell.precision = PrecisionCurve(cell.scores);
@@ -186,6 +192,23 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs, const std::vecto
     return evaluation;
 }
 
+std::vector<TwoSidedFrame> TwoSidedFramesOf(const std::vector<FrameRecord> &records, const SequenceTruth &truth)
+{
+    std::vector<TwoSidedFrame> frames;
+    for (const FrameRecord &r : records) {
+        const size_t index = static_cast<size_t>(r.frame - 1);
+        TwoSidedFrame f;
+        f.frame = r.frame;
+        f.truth = truth.boxes[index];
+        f.hasTarget = truth.Present(index) && f.truth.width > 0 && f.truth.height > 0;
+        f.reported = r.tracking && r.hasBox;
+        f.box = r.box;
+        f.stopReason = r.stopReason;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
 Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<size_t> &positions)
 {
     Cell pooled;
@@ -203,6 +226,7 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
             figures.failures += cell.failures;
             figures.trackedAfterStart += cell.trackedAfterStart;
             figures.overlapSum += cell.overlapSum;
+            figures.twoSided.Add(cell.twoSided);
             figures.burnInAccuracy.Add(cell.burnInAccuracy);
         }
         figures.success = MeanCurve(startSuccess);
@@ -214,10 +238,13 @@ Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<s
         precision.push_back(cell.precision);
         pooled.frames += cell.frames;
         pooled.tracked += cell.tracked;
+        pooled.trackedKnown = pooled.trackedKnown && cell.trackedKnown;
         pooled.timedMs.insert(pooled.timedMs.end(), cell.timedMs.begin(), cell.timedMs.end());
+        pooled.timedCpuMs.insert(pooled.timedCpuMs.end(), cell.timedCpuMs.begin(), cell.timedCpuMs.end());
         pooled.failures += cell.failures;
         pooled.trackedAfterStart += cell.trackedAfterStart;
         pooled.overlapSum += cell.overlapSum;
+        pooled.twoSided.Add(cell.twoSided);
         normPrecision.push_back(cell.normPrecision);
         pooled.overlaps.Add(cell.overlaps);
         pooled.absent += cell.absent;

@@ -10,6 +10,7 @@
 #include "analysis/reset_figures.h"
 #include "analysis/result_files.h"
 #include "analysis/toolkit_metrics.h"
+#include "analysis/two_sided.h"
 #include "dataset/sequence_truth.h"
 
 #include <string>
@@ -31,6 +32,7 @@ struct StartFigures {
     int failures = 0;
     int trackedAfterStart = 0;
     double overlapSum = 0.0;
+    TwoSided twoSided;
     AccuracyTally burnInAccuracy;
 };
 
@@ -44,11 +46,14 @@ struct Cell {
     std::vector<double> success;    // curve over the overlap thresholds
     std::vector<double> precision;  // curve over the centre-error thresholds
     int frames = 0;
-    int tracked = 0;             // frames the tracker itself reported the target
-    std::vector<double> timedMs; // frames the call did the tracker's work
-    int failures = 0;            // reset protocol
-    int trackedAfterStart = 0;   // reset protocol: frames scored for accuracy
-    double overlapSum = 0.0;     // over those frames
+    int tracked = 0;                // frames the tracker itself reported the target
+    bool trackedKnown = true;       // every run recorded that (boxes alone do not)
+    std::vector<double> timedMs;    // frames the call did the tracker's work, by the wall clock
+    std::vector<double> timedCpuMs; // the same calls by the thread's CPU clock, where the files hold it
+    int failures = 0;               // reset protocol
+    int trackedAfterStart = 0;      // reset protocol: frames scored for accuracy
+    double overlapSum = 0.0;        // over those frames
+    TwoSided twoSided;              // on target, false box and stops, frames pooled
     std::vector<StartFigures> starts;
     OverlapTally overlaps;                // GOT-10k's AO and SR: frames after each start, pooled
     std::vector<double> normPrecision;    // LaSOT's and TrackingNet's curve
@@ -75,8 +80,14 @@ Evaluation LoadEvaluation(const std::vector<std::string> &dirs, const std::vecto
 
 // The cells of `tracker` on the sequences at `positions`, pooled as the
 // overall rows pool them: curves averaged with every sequence weighing the
-// same, times, tracked frames and failures summed; per start alike.
+// same, times, tracked frames, failures and the two-sided counts summed;
+// per start alike.
 Cell PoolCells(const Evaluation &evaluation, size_t tracker, const std::vector<size_t> &positions);
+
+// The frames of a run as the two-sided measure sees them: a frame is
+// reported when the tracker itself says it tracks the target, as a host
+// would use its box.
+std::vector<TwoSidedFrame> TwoSidedFramesOf(const std::vector<FrameRecord> &records, const SequenceTruth &truth);
 
 // Under the reset protocol: the mean overlap on the frames tracked after a
 // start, and the failures per 100 frames.

@@ -6,12 +6,91 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace votrack {
+namespace {
+
+json ProvenanceJson(const Provenance &p)
+{
+    return {{"version", p.version},
+            {"commit", p.commit},
+            {"commandLine", p.commandLine},
+            {"host", p.host},
+            {"started", p.started},
+            {"ended", p.ended},
+            {"jobs", p.jobs},
+            {"workers", p.workers},
+            {"cores", p.cores},
+            {"loadStarted", p.loadStarted},
+            {"loadEnded", p.loadEnded},
+            {"resumedRuns", p.resumedRuns}};
+}
+
+Provenance ParseProvenance(const json &j)
+{
+    Provenance p;
+    p.version = j.at("version").get<std::string>();
+    p.commit = j.at("commit").get<std::string>();
+    p.commandLine = j.at("commandLine").get<std::string>();
+    p.host = j.at("host").get<std::string>();
+    p.started = j.at("started").get<std::string>();
+    p.ended = j.at("ended").get<std::string>();
+    p.jobs = j.at("jobs").get<int>();
+    p.workers = j.at("workers").get<int>();
+    p.cores = j.at("cores").get<int>();
+    p.loadStarted = j.at("loadStarted").get<std::vector<double>>();
+    p.loadEnded = j.at("loadEnded").get<std::vector<double>>();
+    p.resumedRuns = j.at("resumedRuns").get<int>();
+    return p;
+}
+
+// "K/N" of a shard's manifest; false for a whole run's (empty).
+bool ShardNumbers(const std::string &shard, int &k, int &n)
+{
+    char rest = 0;
+    return std::sscanf(shard.c_str(), "%d/%d%c", &k, &n, &rest) == 2 && k >= 1 && k <= n;
+}
+
+// Every split the merged folders come from must be there whole: the overall
+// rows of part of a split would pass for the whole set's. (One shard's own
+// folder reports as that shard, as its eval did.)
+void CheckShardsComplete(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs)
+{
+    std::map<int, std::map<int, std::string>> splits; // N -> K -> a folder holding it
+    for (size_t i = 0; i < manifests.size(); ++i) {
+        int k = 0, n = 0;
+        if (ShardNumbers(manifests[i].shard, k, n)) {
+            splits[n].emplace(k, dirs[i]);
+        }
+    }
+    for (const auto &[n, shards] : splits) {
+        for (int k = 1; k <= n; ++k) {
+            if (shards.count(k) != 0) {
+                continue;
+            }
+            std::string have;
+            for (const auto &[present, dir] : shards) {
+                have +=
+                    (have.empty() ? "" : ", ") + std::to_string(present) + "/" + std::to_string(n) + " (" + dir + ")";
+            }
+            throw Error("shard " + std::to_string(k) + "/" + std::to_string(n) + " is missing: the folders hold only " +
+                        have + "; a report of part of the shards would pass for the whole set");
+        }
+    }
+}
+
+} // namespace
+
+std::string BuildName(const Provenance &p)
+{
+    return "libVoTracking " + p.version + " of " + p.commit;
+}
 
 std::string ManifestJson(const Manifest &m)
 {
@@ -43,6 +122,9 @@ std::string ManifestJson(const Manifest &m)
                  {"starts", m.starts},
                  {"trackers", trackers},
                  {"sequences", sequences}};
+    if (!m.provenance.empty()) {
+        root["provenance"] = ProvenanceJson(m.provenance.front());
+    }
     return root.dump(2) + "\n";
 }
 
@@ -83,6 +165,10 @@ Manifest ParseManifest(const std::string &text, const std::string &source)
             seq.truthPath = s.value("truth", (fs::path(seq.dir) / "groundtruth_rect.txt").string());
             m.sequences.push_back(seq);
         }
+        // Older eval.json files recorded none.
+        if (root.contains("provenance")) {
+            m.provenance.push_back(ParseProvenance(root.at("provenance")));
+        }
         return m;
     } catch (const json::exception &e) {
         throw Error(source + ": not an evaluation manifest (" + e.what() + ")");
@@ -101,8 +187,19 @@ Manifest LoadManifest(const std::string &evalDir)
 
 Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vector<std::string> &dirs)
 {
+    if (manifests.size() > 1) {
+        CheckShardsComplete(manifests, dirs);
+    }
     Manifest merged = manifests.front();
     merged.shard.clear();
+    merged.provenance.clear();
+    for (size_t i = 0; i < manifests.size(); ++i) {
+        for (Provenance p : manifests[i].provenance) {
+            p.dir = dirs[i];
+            p.shard = manifests[i].shard;
+            merged.provenance.push_back(p);
+        }
+    }
     for (size_t i = 1; i < manifests.size(); ++i) {
         const Manifest &m = manifests[i];
         if (m.protocol != merged.protocol || m.scale != merged.scale || m.switches != merged.switches ||
@@ -134,6 +231,25 @@ Manifest MergeManifests(const std::vector<Manifest> &manifests, const std::vecto
     std::stable_sort(merged.sequences.begin(), merged.sequences.end(),
                      [](const ManifestSequence &a, const ManifestSequence &b) { return a.index < b.index; });
     return merged;
+}
+
+std::vector<std::string> ProvenanceWarnings(const Manifest &merged)
+{
+    std::vector<std::string> warnings;
+    std::map<std::string, std::string> builds; // build -> the folders made by it
+    for (const Provenance &p : merged.provenance) {
+        std::string &dirs = builds[BuildName(p)];
+        dirs += (dirs.empty() ? "" : ", ") + p.dir;
+    }
+    if (builds.size() > 1) {
+        std::string text = "the folders were made by different builds:";
+        for (const auto &[build, dirs] : builds) {
+            text += " " + build + " (" + dirs + ");";
+        }
+        text.back() = '.';
+        warnings.push_back(text + " Their scores may differ for that reason alone.");
+    }
+    return warnings;
 }
 
 } // namespace votrack

@@ -26,15 +26,14 @@ std::string DetectionColumns(const HostInputs &inputs)
     return count == 0 ? columns + "-" : columns;
 }
 
-// A free text as one field that plain comma splitting keeps whole.
+} // namespace
+
 std::string CsvText(std::string text)
 {
     std::replace(text.begin(), text.end(), ',', ';');
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
 }
-
-} // namespace
 
 std::string CsvHeader(bool groundTruth)
 {

@@ -21,6 +21,9 @@ struct CsvExtras {
     double centreError = 0.0;
 };
 
+// A free text as one field that plain comma splitting keeps whole.
+std::string CsvText(std::string text);
+
 // `groundTruth` adds the iou and centreError columns.
 std::string CsvHeader(bool groundTruth = false);
 std::string CsvRow(int frameNumber, int ret, const TKParamOut &out, const HostInputs &inputs, double milliseconds,

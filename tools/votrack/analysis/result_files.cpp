@@ -1,5 +1,7 @@
 #include "analysis/result_files.h"
 
+#include "analysis/result_csv.h"
+
 #include "common/error.h"
 #include "common/text_parse.h"
 #include "dataset/ground_truth.h"
@@ -15,7 +17,14 @@ namespace fs = std::filesystem;
 namespace votrack {
 namespace {
 
-constexpr const char *kCsvHeader = "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence";
+constexpr const char *kCsvHeader =
+    "frame,ms,cpuMs,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence,stopReason";
+// Files of a votrack that did not yet name the rule that ended tracking.
+constexpr const char *kNoReasonCsvHeader =
+    "frame,ms,cpuMs,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence";
+// Files of a votrack that timed by the wall clock only: no cpuMs column, no stopReason.
+constexpr const char *kWallOnlyCsvHeader =
+    "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence";
 
 const char *const kEventNames[] = {"start", "track", "fail", "skip"};
 
@@ -36,12 +45,19 @@ std::vector<std::string> TextLines(const std::string &text)
     return lines;
 }
 
+// Written beside and renamed into place, so a worker stopped halfway never
+// leaves a file that looks whole to a resumed run.
 void WriteText(const fs::path &path, const std::string &text)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const fs::path partial = path.string() + kPartialSuffix;
+    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
-    if (!file) {
+    std::error_code ec;
+    if (file) {
+        fs::rename(partial, path, ec);
+    }
+    if (!file || ec) {
         throw Error(path.string() + ": cannot write");
     }
 }
@@ -67,8 +83,22 @@ bool ParseEvent(const std::string &text, FrameEvent &event)
     return false;
 }
 
-bool ParseRow(const std::vector<std::string> &fields, FrameRecord &record)
+bool ParseRow(std::vector<std::string> fields, bool cpuColumn, bool reasonColumn, FrameRecord &record)
 {
+    if (reasonColumn) {
+        if (fields.size() != 12) {
+            return false;
+        }
+        record.stopReason = fields[11] == "-" ? "" : fields[11];
+        fields.pop_back();
+    }
+    record.cpuMs = -1.0;
+    if (cpuColumn) {
+        if (fields.size() != 11 || !ParseDouble(fields[2], record.cpuMs)) {
+            return false;
+        }
+        fields.erase(fields.begin() + 2);
+    }
     if (fields.size() != 10 || !ParseInt(fields[0], record.frame) || !ParseDouble(fields[1], record.ms) ||
         !ParseFlag(fields[2], record.timed) || !ParseFlag(fields[3], record.tracking) ||
         !ParseEvent(fields[4], record.event)) {
@@ -105,15 +135,15 @@ std::string FormatFrameCsv(const std::vector<FrameRecord> &records)
     std::string text = std::string(kCsvHeader) + "\n";
     char line[200];
     for (const FrameRecord &r : records) {
-        std::snprintf(line, sizeof(line), "%d,%.4f,%d,%d,%s,", r.frame, r.ms, r.timed ? 1 : 0, r.tracking ? 1 : 0,
-                      kEventNames[static_cast<int>(r.event)]);
+        std::snprintf(line, sizeof(line), "%d,%.4f,%.4f,%d,%d,%s,", r.frame, r.ms, r.cpuMs, r.timed ? 1 : 0,
+                      r.tracking ? 1 : 0, kEventNames[static_cast<int>(r.event)]);
         text += line;
         if (r.library) {
-            std::snprintf(line, sizeof(line), "%d,%s,%.6f,%d,%d\n", r.mode, ModeName(r.mode).c_str(), r.confidence,
+            std::snprintf(line, sizeof(line), "%d,%s,%.6f,%d,%d,", r.mode, ModeName(r.mode).c_str(), r.confidence,
                           r.nearBorder, r.lowConfidence);
-            text += line;
+            text += line + (r.stopReason.empty() ? "-" : CsvText(r.stopReason)) + "\n";
         } else {
-            text += ",,,,\n";
+            text += ",,,,,\n";
         }
     }
     return text;
@@ -142,15 +172,17 @@ std::vector<ResultBox> ParseBoxes(const std::string &text, const std::string &so
 void ParseFrameCsv(const std::string &text, const std::string &source, std::vector<FrameRecord> &records)
 {
     const std::vector<std::string> lines = TextLines(text);
-    if (lines.empty() || lines[0] != kCsvHeader) {
+    if (lines.empty() || (lines[0] != kCsvHeader && lines[0] != kNoReasonCsvHeader && lines[0] != kWallOnlyCsvHeader)) {
         throw Error(source + ":1: not a votrack frame file (expected the header " + kCsvHeader + ")");
     }
+    const bool cpuColumn = lines[0] != kWallOnlyCsvHeader;
+    const bool reasonColumn = lines[0] == kCsvHeader;
     if (lines.size() - 1 != records.size()) {
         throw Error(source + ": " + std::to_string(lines.size() - 1) + " rows for " + std::to_string(records.size()) +
                     " boxes");
     }
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (!ParseRow(Split(lines[i], ','), records[i - 1])) {
+        if (!ParseRow(Split(lines[i], ','), cpuColumn, reasonColumn, records[i - 1])) {
             throw Error(source + ":" + std::to_string(i + 1) + ": malformed row '" + lines[i] + "'");
         }
     }
@@ -179,17 +211,19 @@ std::vector<FrameRecord> ReadRunFiles(const std::string &trackerDir, const std::
 {
     const std::string boxPath = (fs::path(trackerDir) / (run + ".txt")).string();
     const std::vector<ResultBox> boxes = ParseBoxes(ReadTextFile(boxPath, "results"), boxPath);
+    const fs::path csvPath = fs::path(trackerDir) / (run + ".csv");
+    std::error_code ec;
+    const bool withCsv = fs::is_regular_file(csvPath, ec);
     std::vector<FrameRecord> records(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
         records[i].frame = firstFrame + static_cast<int>(i);
         records[i].hasBox = boxes[i].hasBox;
         records[i].box = boxes[i].box;
         records[i].tracking = boxes[i].hasBox;
+        records[i].selfReport = withCsv;
         records[i].event = i == 0 ? FrameEvent::Start : FrameEvent::Tracked;
     }
-    const fs::path csvPath = fs::path(trackerDir) / (run + ".csv");
-    std::error_code ec;
-    if (fs::is_regular_file(csvPath, ec)) {
+    if (withCsv) {
         ParseFrameCsv(ReadTextFile(csvPath.string(), "frame file"), csvPath.string(), records);
     }
     return records;

@@ -1,11 +1,13 @@
 #include "analysis/score_tables.h"
 
 #include "analysis/cell_figures.h"
+#include "analysis/provenance_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace votrack {
 namespace {
@@ -22,6 +24,28 @@ int NameWidth(const Manifest &manifest)
 double TrackedShare(const Cell &cell)
 {
     return static_cast<double>(cell.tracked) / std::max(1, cell.frames);
+}
+
+// None for results that hold boxes alone: they do not say what the tracker reported.
+std::optional<double> KnownTrackedShare(const Cell &cell)
+{
+    return cell.trackedKnown ? std::optional<double>(TrackedShare(cell)) : std::nullopt;
+}
+
+// "20 TRE runs, 1140 frames pooled".
+std::string PooledRuns(const Manifest &manifest, size_t runs, int frames)
+{
+    return std::to_string(runs) + (manifest.protocol == Protocol::Tre ? " TRE" : " SRE") + " runs, " +
+           std::to_string(frames) + " frames pooled";
+}
+
+int PooledFrames(const ManifestSequence &seq)
+{
+    int frames = 0;
+    for (const ManifestRun &run : seq.runs) {
+        frames += seq.frames - run.firstFrame + 1;
+    }
+    return frames;
 }
 
 // The spread over --starts of one figure of a start's runs.
@@ -78,14 +102,41 @@ std::string AbsentLegend()
 
 } // namespace
 
+std::string TrackedText(const Cell &cell)
+{
+    const std::optional<double> share = KnownTrackedShare(cell);
+    return share ? Fixed("%.1f%%", 100.0 * *share) : "n/a";
+}
+
+std::string TimeText(const Cell &cell, double percentile)
+{
+    const bool known = !cell.timedCpuMs.empty() && cell.timedCpuMs.size() == cell.timedMs.size();
+    return FigureText(known ? std::optional<double>(Percentile(cell.timedCpuMs, percentile)) : std::nullopt, 2, "n/a");
+}
+
+bool PoolsRuns(const Manifest &manifest)
+{
+    return manifest.protocol == Protocol::Tre || manifest.protocol == Protocol::Sre;
+}
+
+std::string PooledRunsText(const Manifest &manifest)
+{
+    size_t runs = 0;
+    int frames = 0;
+    for (const ManifestSequence &seq : manifest.sequences) {
+        runs += seq.runs.size();
+        frames += PooledFrames(seq);
+    }
+    return PooledRuns(manifest, runs, frames);
+}
+
 std::string SequenceTitle(const Manifest &manifest, size_t sequence)
 {
     const ManifestSequence &seq = manifest.sequences[sequence];
     std::string title = seq.name + " (" + std::to_string(seq.frames) + " frames, " + std::to_string(seq.width) + "x" +
                         std::to_string(seq.height);
-    if (manifest.protocol == Protocol::Tre || manifest.protocol == Protocol::Sre) {
-        title +=
-            ", " + std::to_string(seq.runs.size()) + (manifest.protocol == Protocol::Tre ? " TRE" : " SRE") + " runs";
+    if (PoolsRuns(manifest)) {
+        title += "; " + PooledRuns(manifest, seq.runs.size(), PooledFrames(seq));
     } else if (manifest.protocol == Protocol::Reset) {
         title += ", reset protocol";
     }
@@ -102,7 +153,8 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
     // With several starts every mean is followed by its standard deviation over the starts.
     const bool spreads = manifest.starts > 1;
     std::vector<TableColumn> columns;
-    const auto add = [&columns](const char *header, int columnWidth, std::function<std::string(const Cell &)> value) {
+    const auto add = [&columns](const std::string &header, int columnWidth,
+                                std::function<std::string(const Cell &)> value) {
         columns.push_back(TableColumn{header, columnWidth, std::move(value)});
     };
     // The columns of the OTB toolkit first, in the order scripts read them;
@@ -129,10 +181,12 @@ std::string FormatTrackerTable(const std::string &title, const Manifest &manifes
         if (spreads) {
             add("sd", 6, [](const Cell &c) { return Fixed("%.3f", StartSpread(c, StartPrecision)); });
         }
-        add("tracked", 8, [](const Cell &c) { return Fixed("%.1f%%", 100.0 * TrackedShare(c)); });
+        add("tracked", 8, [](const Cell &c) { return TrackedText(c); });
     }
-    add("median ms", 10, [](const Cell &c) { return Fixed("%.2f", Percentile(c.timedMs, 50)); });
-    add("p99 ms", 9, [](const Cell &c) { return Fixed("%.2f", Percentile(c.timedMs, 99)); });
+    // Marked when some of the times waited for cores (ContentionNote).
+    const std::string mark = TimesContended(manifest) ? "*" : "";
+    add("med cpu ms" + mark, 11, [](const Cell &c) { return TimeText(c, 50); });
+    add("p99 cpu ms" + mark, 11, [](const Cell &c) { return TimeText(c, 99); });
     if (reset) {
         add("acc all", 8, [](const Cell &c) { return Fixed("%.3f", Accuracy(c)); });
         add("EAO", 7, [&manifest](const Cell &c) { return FigureText(Eao(manifest, c), 3, "n/a"); });
@@ -205,10 +259,10 @@ std::string TableLegend(const Manifest &manifest)
                "quartiles of the sequences' lengths (" +
                std::to_string(EaoLengths(manifest).low) + ".." + std::to_string(EaoLengths(manifest).high) +
                " frames here; n/a: a run that neither failed nor lasted that long).\n" + AbsentLegend() +
-               "fail/100 fr: failures per 100 frames of the sequences. Times: one tracker call per frame after a\n"
-               "start (failure frames included), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
-               "switches: " +
-               manifest.switches + "\n" + manifest.notes;
+               "fail/100 fr: failures per 100 frames of the sequences. Times: the CPU time of the thread of one\n"
+               "tracker call per frame after a start (failure frames included), pooled over sequences; the\n"
+               "library gets NV21, OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n" +
+               ContentionNote(manifest) + "switches: " + manifest.switches + "\n" + manifest.notes;
     }
     std::string runs;
     if (manifest.protocol == Protocol::Tre) {
@@ -217,16 +271,39 @@ std::string TableLegend(const Manifest &manifest)
         runs = "SRE: every sequence run 12 times from a first box shifted by 10% (8 directions) or scaled by\n"
                "0.8, 0.9, 1.1, 1.2, the runs' frames pooled.\n";
     }
+    // Under the detection protocol the library is scored on other modes than touch tracking.
+    const std::string columns =
+        manifest.protocol == Protocol::Detection
+            ? "target (the library: detection or smart-zoom tracking on that frame; a frame without it scores as\n"
+              "lost). Times: the CPU time of the thread of one tracker call per frame, frames 2..N on which the\n"
+              "tracker worked (the library: frames of detection or smart-zoom tracking; re-init: every frame from\n"
+              "the first detection on; hold: none), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
+              "The wall-clock time of every call is in results/ (ms).\n"
+            : "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: the\n"
+              "CPU time of the thread of one tracker call per frame, frames 2..N on which the tracker worked (the\n"
+              "library: touch-tracked frames; OpenCV: every frame), pooled over sequences; the library gets NV21,\n"
+              "OpenCV BGR. The wall-clock time of every call is in results/ (ms).\n";
     return "\nAUC: area under the success plot (overlap thresholds 0, 0.05, ..., 1). P@20: share of frames whose\n"
-           "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n"
-           "target (the library: touch tracking on that frame; a frame without it scores as lost). Times: one\n"
-           "tracker call per frame, frames 2..N on which the tracker worked (the library: touch-tracked\n"
-           "frames; OpenCV: every frame), pooled over sequences; the library gets NV21, OpenCV BGR.\n"
+           "centre error is at most 20 pixels. tracked: share of frames where the tracker itself reports the\n" +
+           columns +
            "AO, SR.50, SR.75: GOT-10k's mean overlap and shares of frames with an overlap above 0.5 and 0.75,\n"
            "over the frames after each start, every frame weighing the same. NPrec: normalised precision\n"
            "(LaSOT, TrackingNet): area under the share of frames whose centre error, divided by the ground\n"
            "truth's width and height, is within 0, 0.01, ..., 0.5.\n" +
-           AbsentLegend() + runs + "switches: " + manifest.switches + "\n" + manifest.notes;
+           AbsentLegend() + runs + ContentionNote(manifest) + "switches: " + manifest.switches + "\n" + manifest.notes;
+}
+
+std::string UnknownLegend(const Evaluation &evaluation)
+{
+    for (const std::vector<Cell> &row : evaluation.cells) {
+        for (const Cell &cell : row) {
+            if (!cell.trackedKnown || cell.timedMs.empty()) {
+                return "n/a: not known. Times: no frame was timed (the tracker never worked on one, or its results\n"
+                       "are boxes alone). tracked: the results are boxes alone, without what the tracker reported.\n";
+            }
+        }
+    }
+    return "";
 }
 
 std::string ScoresCsv(const Evaluation &evaluation)
@@ -239,11 +316,12 @@ std::string ScoresCsv(const Evaluation &evaluation)
         for (size_t s = 0; s < m.sequences.size(); ++s) {
             const Cell &c = evaluation.cells[t][s];
             // Figures a cell has none of (no frame past a burn-in) are not a number.
-            std::snprintf(line, sizeof(line), "%s,%s,%d,%.6f,%.6f,%.6f,%.6f,%d,%.6f,%.6f,%.6f,%.6f,%s,%s,%d,%.6f\n",
+            std::snprintf(line, sizeof(line), "%s,%s,%d,%.6f,%.6f,%s,%.6f,%d,%.6f,%.6f,%.6f,%.6f,%s,%s,%d,%.6f\n",
                           m.trackers[t].key.c_str(), m.sequences[s].name.c_str(), c.frames, Auc(c.success),
-                          c.precision[static_cast<size_t>(kPrecisionThreshold)], TrackedShare(c), Accuracy(c),
-                          c.failures, c.overlaps.AverageOverlap(), c.overlaps.SuccessRate50(),
-                          c.overlaps.SuccessRate75(), NormPrecision(c), FigureText(BurnInAccuracy(c), 6, "nan").c_str(),
+                          c.precision[static_cast<size_t>(kPrecisionThreshold)],
+                          FigureText(KnownTrackedShare(c), 6, "nan").c_str(), Accuracy(c), c.failures,
+                          c.overlaps.AverageOverlap(), c.overlaps.SuccessRate50(), c.overlaps.SuccessRate75(),
+                          NormPrecision(c), FigureText(BurnInAccuracy(c), 6, "nan").c_str(),
                           FigureText(Eao(m, c), 6, "nan").c_str(), c.absent, AbsentRight(c));
             text += line;
         }

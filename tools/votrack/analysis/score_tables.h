@@ -12,8 +12,21 @@
 
 namespace votrack {
 
-// "<sequence> (N frames, WxH[, 20 TRE runs | , reset protocol])".
+// "<sequence> (N frames, WxH[; 20 TRE runs, M frames pooled | , reset protocol])".
 std::string SequenceTitle(const Manifest &manifest, size_t sequence);
+
+// TRE and SRE pool the frames of several runs per sequence; the runs and
+// the frames pooled over all sequences: "40 TRE runs, 2345 frames pooled".
+bool PoolsRuns(const Manifest &manifest);
+std::string PooledRunsText(const Manifest &manifest);
+
+// A cell's tracked share ("53.7%") and time percentile ("0.32" ms), or "n/a"
+// where not known: boxes alone say nothing of what the tracker reported
+// about itself, and a tracker that never worked has no time.
+std::string TrackedText(const Cell &cell);
+// A percentile of the CPU time of the cell's timed calls; n/a also when some
+// of them were timed by the wall clock only (files of an older votrack).
+std::string TimeText(const Cell &cell, double percentile);
 
 // cells[t]: tracker t on the sequence, or pooled. Success protocols: AUC,
 // P@20, tracked share, times; reset: accuracy, failures, failures per 100
@@ -27,6 +40,8 @@ std::string FormatAttributeTable(const Evaluation &evaluation,
 
 // What the columns mean, under the overall table.
 std::string TableLegend(const Manifest &manifest);
+// What "n/a" means, when a table shows one; empty otherwise.
+std::string UnknownLegend(const Evaluation &evaluation);
 
 // tracker,sequence,... without the times: equal for equal results, however
 // and wherever they were run.

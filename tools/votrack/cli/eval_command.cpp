@@ -7,7 +7,9 @@
 #include "eval/eval_trackers.h"
 #include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
+#include "eval/run_provenance.h"
 #include "eval/tracker_alone.h"
+#include "host/host_session_log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +48,13 @@ const char *const kEvalHelp =
     "development set, ../shared/data/sequences beside the repository.\n"
     "\n"
     "Writes into the output folder, per tracker and run, results/<tracker>/<sequence>.txt (one x,y,w,h\n"
-    "box per frame, 1-based; a lost frame 0,0,0,0) and .csv (per frame the time of the call, whether\n"
-    "the tracker reported the target, the library's mode, confidence and flags), and eval.json (what\n"
-    "was run). Then it scores those files as votrack report does: prints per sequence, overall and\n"
-    "per attribute (a sequence's attributes.txt, VOT's tags) the success-plot AUC, precision at 20\n"
-    "pixels, GOT-10k's AO, SR0.5 and SR0.75, the normalised precision of LaSOT and TrackingNet, the\n"
-    "share of frames tracked (and of absent frames reported as such), median and 99th-percentile time per frame, and "
-    "writes results.txt,\n"
+    "box per frame, 1-based; a lost frame 0,0,0,0) and .csv (per frame the time of the call by the\n"
+    "wall and the CPU clock, whether the tracker reported the target, the library's mode, confidence\n"
+    "and flags), and eval.json (what was run, and what ran it). Then it scores those files as votrack\n"
+    "report does: prints per sequence, overall and per attribute (a sequence's attributes.txt, VOT's\n"
+    "tags) the success-plot AUC, precision at 20 pixels, GOT-10k's AO, SR0.5 and SR0.75, the\n"
+    "normalised precision of LaSOT and TrackingNet, the share of frames tracked (and of absent frames\n"
+    "reported as such), median and 99th-percentile CPU time per frame, and writes results.txt,\n"
     "scores.csv, the success and precision plots (overall, per sequence, per attribute) and\n"
     "report.html, a page that holds all of it with a strip of frames per sequence.\n"
     "\n"
@@ -60,14 +62,18 @@ const char *const kEvalHelp =
     "  --out DIR            output folder (default ./votrack-eval)\n"
     "  --list               only list the sequences found: name, layout, frames, absent frames\n"
     "  --sequences DIR      the default set's folder (also: environment variable VOTRACK_SEQUENCES)\n"
-    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all); under the\n"
-    "                       detection protocol of ours,hold,kcf,csrt,mosse; also vo-alone,\n"
-    "                       ai-alone and sal-alone, a library tracker run alone (votrack alone --help)\n"
+    "  --trackers LIST      comma-separated subset of ours,kcf,csrt,mosse (default all), which may also\n"
+    "                       name vo-alone, ai-alone and sal-alone, a library tracker run alone (votrack\n"
+    "                       alone --help); under the detection protocol a subset of\n"
+    "                       ours,hold,kcf,csrt,mosse (default all)\n"
     "  --models DIR         folder of the Siamese model files for ai-alone (default the tool's device\n"
     "                       folder, which holds the default models)\n"
     "  --max-frames N       at most the first N frames of each sequence\n"
     "  --config KEY=VALUE   a switch of the control file (repeatable), as for replay\n"
-    "  --scale F            resize frames and boxes by F (0.1 to 8)\n"
+    "  --scale F|fit        resize frames and boxes by F (0.1 to 8), or (fit) by the one factor that\n"
+    "                       brings every sequence of the set within the 768 x 768 the saliency and\n"
+    "                       neural trackers take (saliencyTracking=1, aiTracking=1: larger frames are\n"
+    "                       refused before the run)\n"
     "  --starts N           N runs per sequence (1 to 25, default 1): the first is the plain run, the\n"
     "                       others start from the first box shifted by up to 2 pixels in x and y, in\n"
     "                       an order drawn from --seed; AUC and P@20 are the mean over the runs with\n"
@@ -79,6 +85,15 @@ const char *const kEvalHelp =
     "  --shard K/N          run sequences K, K+N, K+2N, ... only (1 <= K <= N), for spreading a set\n"
     "                       over machines; votrack report merges the shards' output folders\n"
     "  --video              also videos/<sequence>.avi: the ground truth and every tracker's box\n"
+    "  --resume             go on from the runs an interrupted run of the same evaluation (same\n"
+    "                       protocol, trackers, options, sequences and build, as its eval.json says)\n"
+    "                       completed into the output folder; the results equal an uninterrupted run's\n"
+    "\n"
+    "SIGINT (Ctrl-C) or SIGTERM stops every worker; the run prints where its partial results are\n"
+    "(a hidden folder in the output folder) and exits with 128 + the signal. A later run without\n"
+    "--resume removes such folders. eval.json records the library version and source commit, the\n"
+    "command line, host, start and end, --jobs, cores and load averages; the tables give CPU times\n"
+    "(the thread's CPU clock), the .csv files the wall-clock time of each call too.\n"
     "\n"
     "Robustness (--protocol tre, --protocol sre): TRE runs every sequence from 20 evenly spaced\n"
     "frames to its end, SRE 12 times from the first frame with the first box shifted by 10% of its\n"
@@ -119,9 +134,9 @@ const char *const kAloneHelp =
     "and sal-alone, and their boxes scaled back. Options,\n"
     "table and plots as votrack eval (see votrack eval --help).\n";
 
-// The folder of the default set: --sequences, VOTRACK_SEQUENCES or the
-// development set beside the repository; empty (and said so) when there is none.
-std::string DefaultSequences(std::string sequencesDir)
+} // namespace
+
+std::string DefaultSequences(std::string sequencesDir, const std::string &command)
 {
     std::string chosenBy = sequencesDir.empty() ? "" : "--sequences";
     if (chosenBy.empty()) {
@@ -140,23 +155,24 @@ std::string DefaultSequences(std::string sequencesDir)
             (fs::path(VOTRACK_SOURCE_ROOT) / ".." / "shared" / "data" / "sequences").lexically_normal().string();
         std::error_code ec;
         if (!fs::is_directory(sequencesDir, ec)) {
-            std::printf("votrack eval: no development set at %s; nothing to evaluate (give FOLDER..., "
+            std::printf("votrack %s: no development set at %s; nothing to evaluate (give FOLDER..., "
                         "--sequences DIR or VOTRACK_SEQUENCES)\n",
-                        sequencesDir.c_str());
+                        command.c_str(), sequencesDir.c_str());
             return "";
         }
     }
     return sequencesDir;
 }
 
-} // namespace
-
 int EvalCommand(int argc, char **argv, bool alone)
 {
+    // The library's Info lines name the rule that ended tracking (the stopReason of the frame files).
+    EnsureLibraryInfoLines(argv);
     EvalOptions options;
     options.deviceDir = VOTRACK_DEVICE_DIR;
     options.jobs = CoreCount();
     options.command = alone ? "alone" : "eval";
+    options.commandLine = CommandLine(argc, argv);
     if (alone) {
         options.trackers = {"vo-alone", "ai-alone", "sal-alone", "kcf", "csrt", "mosse"};
     }
@@ -207,7 +223,7 @@ int EvalCommand(int argc, char **argv, bool alone)
                 throw UsageError("--detect-label expects a whole number, got '" + value + "'");
             }
         } else if (args.Option("--scale", value)) {
-            options.scale = ScaleFactor(value);
+            ScaleOption(value, options.scale, options.scaleFit);
         } else if (args.Option("--max-frames", value)) {
             options.maxFrames = PositiveInt("--max-frames", value);
         } else if (args.Option("--starts", value)) {
@@ -224,6 +240,8 @@ int EvalCommand(int argc, char **argv, bool alone)
             options.shard = ParseShard(value);
         } else if (args.Flag("--video")) {
             options.report.video = true;
+        } else if (args.Flag("--resume")) {
+            options.resume = true;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
             options.report.progress = false;
@@ -233,6 +251,7 @@ int EvalCommand(int argc, char **argv, bool alone)
             options.folders.push_back(args.Take());
         }
     }
+    CheckScale(options.scale, options.scaleFit);
     if (!options.detection.enabled) {
         for (const std::string &option : detectionOnly) {
             std::fprintf(stderr, "votrack: warning: %s has no effect outside --protocol detection\n", option.c_str());
@@ -253,7 +272,7 @@ int EvalCommand(int argc, char **argv, bool alone)
         }
     }
     if (options.folders.empty()) {
-        const std::string sequencesDir = DefaultSequences(givenSequencesDir);
+        const std::string sequencesDir = DefaultSequences(givenSequencesDir, alone ? "alone" : "eval");
         if (sequencesDir.empty()) {
             return 0;
         }

@@ -1,7 +1,9 @@
 // A command's outputs built in a hidden folder inside the output folder and
 // moved into place only when the whole run succeeded, so a failed or
 // interrupted run never leaves a file that looks complete; the hidden folder
-// goes when the run fails.
+// goes when the run fails, and stays when it was interrupted, for a later
+// run to go on from. While its run lives (its worker processes included) the
+// hidden folder is locked, so another run can tell a stale one.
 #ifndef VOTRACK_STAGED_FOLDER_H
 #define VOTRACK_STAGED_FOLDER_H
 
@@ -12,8 +14,10 @@ namespace votrack {
 
 class StagedFolder {
 public:
-    // Creates `dir` and the hidden folder; throws Error when it cannot.
-    explicit StagedFolder(const std::string &dir);
+    // Creates `dir` and the hidden folder; throws Error when it cannot. With
+    // `adopt`, a stale hidden folder of `dir`, that one renamed goes on as
+    // this run's.
+    explicit StagedFolder(const std::string &dir, const std::string &adopt = "");
     // The same for a command whose outputs are the files `ownNames`: refuses
     // a folder holding any of `foreignNames` (another command's outputs) and
     // one it cannot write in, before any work. Commit removes the own outputs
@@ -37,15 +41,23 @@ public:
     // Moves every entry of the hidden folder into the output folder, over
     // what a former run left under the same name; throws Error.
     void Commit();
+    // The hidden folder outlives this object: the run was interrupted.
+    void Keep() { mKeep = true; }
+
+    // The hidden folders in `dir` of runs that ended without moving their
+    // outputs into place (none of their processes lives), oldest first.
+    static std::vector<std::string> Stale(const std::string &dir);
 
 private:
-    void MakeStage(const std::string &failure);
+    void MakeStage(const std::string &failure, const std::string &adopt = "");
 
     std::string mDir;
     std::string mStage;
     std::vector<std::string> mOwnNames;
     bool mCreated = false; // the run created `dir` (own-names form only)
     bool mCommitted = false;
+    bool mKeep = false;
+    int mLock = -1; // the hidden folder, open and locked
 };
 
 } // namespace votrack

@@ -69,7 +69,7 @@ private:
         mHasBox = mStarted && mInner->HasBox();
         mTracking = mStarted && mInner->Tracking();
         mBox = mInner->CurrentBox();
-        mMs = mStarted ? mInner->Milliseconds() : 0.0;
+        mTime = mStarted ? mInner->Time() : CallTime{};
     }
     std::unique_ptr<EvalTracker> mInner;
     DetectorFrame mFrame;

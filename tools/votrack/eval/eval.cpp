@@ -2,8 +2,10 @@
 
 #include "analysis/evaluation.h"
 #include "analysis/manifest.h"
+#include "analysis/result_files.h"
 #include "analysis/run_names.h"
 #include "common/error.h"
+#include "common/interrupt.h"
 #include "common/progress.h"
 #include "common/staged_folder.h"
 #include "dataset/attributes.h"
@@ -12,8 +14,11 @@
 #include "dataset/sequence.h"
 #include "dataset/truth_check.h"
 #include "eval/eval_jobs.h"
+#include "eval/eval_resume.h"
 #include "eval/eval_workers.h"
 #include "eval/protocols/start_shifts.h"
+#include "eval/run_provenance.h"
+#include "media/frame_scale.h"
 #include "media/image_completeness.h"
 
 #include <opencv2/core.hpp>
@@ -93,6 +98,45 @@ std::string LibraryLabel(const std::string &name, const Switches &switches)
     return name + " [" + (modes.empty() ? "no modes" : modes) + "]";
 }
 
+// The library's tracker that takes frames of at most 768 x 768, when the
+// run has the library and its switches turn one on; empty otherwise (the
+// alone trackers fit their frames themselves).
+std::string NeuralTrackerInUse(const EvalOptions &options)
+{
+    if (std::find(options.trackers.begin(), options.trackers.end(), "ours") == options.trackers.end()) {
+        return "";
+    }
+    if (options.switches.Get("saliencyTracking") == 1) {
+        return "the saliency tracker (saliencyTracking=1)";
+    }
+    if (options.switches.Get("aiTracking") == 1) {
+        return "the neural tracker (aiTracking=1)";
+    }
+    return "";
+}
+
+// The scale of the run: frames too large for the library's neural limit
+// are refused before any work, or with --scale fit brought within it by one
+// factor for the whole set (chosen before the shard is, so every shard
+// agrees and their results merge).
+double ResolvedScale(const EvalOptions &options, const std::vector<SequenceInfo> &found)
+{
+    const std::string neural = NeuralTrackerInUse(options);
+    double scale = options.scale;
+    if (neural.empty()) {
+        return scale;
+    }
+    for (const SequenceInfo &info : found) {
+        const cv::Mat first = ReadImageFile(info.frames.front());
+        if (options.scaleFit) {
+            scale = std::min(scale, FitNeuralLimit(first.size(), options.scale));
+        } else if (!FitsNeuralLimit(ScaledSize(first.size(), scale))) {
+            throw Error(NeuralLimitError(info.dir, ScaledSize(first.size(), scale), neural));
+        }
+    }
+    return scale;
+}
+
 struct Planned {
     std::vector<SequenceInfo> sequences;
     std::vector<SequenceTruth> truths; // scaled
@@ -101,10 +145,13 @@ struct Planned {
     std::vector<EvalJob> jobs;
 };
 
-// Every check of the input, before the long work starts.
-Planned Plan(const EvalOptions &options)
+// Every check of the input, before the long work starts; `options.scale`
+// becomes the run's (--scale fit resolved).
+Planned Plan(EvalOptions &options)
 {
     const std::vector<SequenceInfo> found = FindAll(options.folders);
+    options.scale = ResolvedScale(options, found);
+    options.scaleFit = false;
     const std::vector<size_t> positions = ShardPositions(options.shard, found.size());
     if (positions.empty()) {
         throw Error("--shard " + options.shard.Describe() + ": no sequence falls to this shard (" +
@@ -180,6 +227,37 @@ void WriteText(const std::string &path, const std::string &text)
     }
 }
 
+// Result files a stopped worker was writing when it stopped.
+void RemovePartialFiles(const fs::path &resultsDir)
+{
+    std::error_code ec;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(resultsDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::string suffix = kPartialSuffix;
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            fs::remove(entry.path(), ec);
+        }
+    }
+}
+
+// Where the partial results are and how to go on from them; and that the
+// files in the output folder are not this run's, when an earlier run's are there.
+std::string InterruptedMessage(int signal, const EvalOptions &options, const std::string &stage, size_t done,
+                               size_t total)
+{
+    std::string text = "interrupted by " + SignalName(signal) + ": " + std::to_string(done) + " of " +
+                       std::to_string(total) + " runs complete, their results in " + stage + "; `" +
+                       options.commandLine + (options.resume ? "" : " --resume") + "` goes on from them";
+    try {
+        const Manifest earlier = LoadManifest(options.outDir);
+        text += "; the files in " + options.outDir + " are still those of an earlier run (protocol " +
+                ProtocolName(earlier.protocol) + ")";
+    } catch (const Error &) {
+        // No complete earlier run there.
+    }
+    return text;
+}
+
 } // namespace
 
 void ListSequences(const std::vector<std::string> &folders)
@@ -187,10 +265,28 @@ void ListSequences(const std::vector<std::string> &folders)
     std::fputs(FormatSequenceList(FindAll(folders)).c_str(), stdout);
 }
 
-void RunEval(const EvalOptions &options)
+void RunEval(const EvalOptions &given)
 {
-    const Planned plan = Plan(options);
-    StagedFolder stage(options.outDir);
+    EvalOptions options = given;
+    Planned plan = Plan(options);
+    std::vector<std::string> runNames;
+    for (const EvalJob &job : plan.jobs) {
+        runNames.push_back(job.run.name);
+    }
+    plan.manifest.provenance = {StartProvenance(options.commandLine, options.jobs)};
+    const ResumePoint resume = PrepareOutput(options.outDir, options.resume, plan.manifest, runNames);
+    std::vector<size_t> todo;
+    for (size_t i = 0; i < plan.jobs.size(); ++i) {
+        if (resume.done.empty() || !resume.done[i]) {
+            todo.push_back(i);
+        }
+    }
+    const int workers = std::max(1, std::min(options.jobs, static_cast<int>(todo.size())));
+    Provenance &provenance = plan.manifest.provenance.front();
+    provenance.workers = workers;
+    provenance.resumedRuns = static_cast<int>(plan.jobs.size() - todo.size());
+
+    StagedFolder stage(options.outDir, resume.stage);
     const std::string resultsDir = (fs::path(stage.Path()) / kResultsFolder).string();
     for (const std::string &key : options.trackers) {
         std::error_code ec;
@@ -199,27 +295,49 @@ void RunEval(const EvalOptions &options)
             throw Error(resultsDir + "/" + key + ": cannot create the folder (" + ec.message() + ")");
         }
     }
-    const int workers = std::max(1, std::min(options.jobs, static_cast<int>(plan.jobs.size())));
+    RemovePartialFiles(resultsDir);
+    // Written first, so that --resume can tell what an interrupted run was.
+    const std::string manifestPath = (fs::path(stage.Path()) / kManifestName).string();
+    WriteText(manifestPath, ManifestJson(plan.manifest));
+
+    const InterruptScope interrupts;
     Progress progress("eval: " + std::to_string(plan.jobs.size()) + " runs, " + std::to_string(workers) + " workers",
                       static_cast<int>(plan.jobs.size()), options.progress && Progress::StderrIsTerminal());
-    int done = 0;
-    RunInWorkers(
-        plan.jobs.size(), workers,
-        [&](size_t i) {
-            // Parallel work is the workers'; one thread each keeps a serial
-            // and a parallel run alike and the cores not oversubscribed.
-            cv::setNumThreads(1);
-            const EvalJob &job = plan.jobs[i];
-            RunEvalJob(job, plan.sequences[job.sequence], plan.truths[job.sequence], plan.frameCounts[job.sequence],
-                       options, resultsDir);
-        },
-        [&](size_t) { progress.Update(++done); }, [&](size_t i) { return plan.jobs[i].run.name; });
-    progress.Finish();
-    WriteText((fs::path(stage.Path()) / kManifestName).string(), ManifestJson(plan.manifest));
+    size_t done = plan.jobs.size() - todo.size();
+    progress.Update(static_cast<int>(done));
+    try {
+        RunInWorkers(
+            todo.size(), workers,
+            [&](size_t k) {
+                // Parallel work is the workers'; one thread each keeps a serial
+                // and a parallel run alike and the cores not oversubscribed.
+                cv::setNumThreads(1);
+                const EvalJob &job = plan.jobs[todo[k]];
+                RunEvalJob(job, plan.sequences[job.sequence], plan.truths[job.sequence], plan.frameCounts[job.sequence],
+                           options, resultsDir);
+            },
+            [&](size_t) { progress.Update(static_cast<int>(++done)); },
+            [&](size_t k) { return plan.jobs[todo[k]].run.name; });
+        progress.Finish();
+        EndProvenance(provenance);
+        WriteText(manifestPath, ManifestJson(plan.manifest));
 
-    // The report reads the files just written, as votrack report reads them.
-    WriteReport(LoadEvaluation({stage.Path()}), stage.Path(), options.report);
+        // The report reads the files just written, as votrack report reads them.
+        if (options.writeReport) {
+            WriteReport(LoadEvaluation({stage.Path()}), stage.Path(), options.report);
+        }
+        if (InterruptSignal() != 0) {
+            throw Interrupted(InterruptSignal(), "interrupted");
+        }
+    } catch (const Interrupted &e) {
+        progress.Finish();
+        stage.Keep();
+        throw Interrupted(e.Signal(), InterruptedMessage(e.Signal(), options, stage.Path(), done, plan.jobs.size()));
+    }
     stage.Commit();
+    if (!options.writeReport) {
+        return;
+    }
     std::printf("wrote %s, %s/ (per-frame results), %s and the plots\n", stage.Final("report.html").c_str(),
                 stage.Final(kResultsFolder).c_str(), stage.Final("results.txt").c_str());
 }

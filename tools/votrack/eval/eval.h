@@ -11,7 +11,8 @@
 
 namespace votrack {
 
-// Throws Error on bad input or a failed write.
+// Throws Error on bad input or a failed write, Interrupted on SIGINT or
+// SIGTERM (its partial results kept, and named in the message).
 void RunEval(const EvalOptions &options);
 
 // votrack eval --list: a line per sequence of the folders; throws Error.

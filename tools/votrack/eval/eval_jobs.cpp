@@ -25,7 +25,8 @@ void TakeResult(const EvalTracker &tracker, FrameRecord &record)
 {
     record.hasBox = tracker.HasBox();
     record.box = tracker.CurrentBox();
-    record.ms = tracker.Milliseconds();
+    record.ms = tracker.Time().wallMs;
+    record.cpuMs = tracker.Time().cpuMs;
     record.tracking = tracker.Tracking();
     const EvalTracker::LibraryFields &fields = tracker.Fields();
     record.library = fields.set;
@@ -33,6 +34,7 @@ void TakeResult(const EvalTracker &tracker, FrameRecord &record)
     record.confidence = fields.confidence;
     record.nearBorder = fields.nearBorder;
     record.lowConfidence = fields.lowConfidence;
+    record.stopReason = fields.stopReason;
 }
 
 // Reset protocol: the tracker sits out after a failure and starts again on

@@ -26,10 +26,15 @@ struct EvalOptions {
     Protocol protocol = Protocol::Touch;
     DetectionProtocol detection; // its settings under Protocol::Detection
     double scale = 1.0;          // frames and boxes resized by this factor
+    bool scaleFit = false;       // --scale fit: the factor is chosen for the set (eval.cpp)
     int jobs = 1;                // worker processes
     Shard shard;
     ReportOptions report;
-    int starts = 1; // runs per sequence, each from a shifted first box (start_shifts.h)
+    int starts = 1;          // runs per sequence, each from a shifted first box (start_shifts.h)
+    std::string commandLine; // as typed, for eval.json
+    bool resume = false;     // go on from an interrupted run's partial results
+    // false: the result files and eval.json only, quietly (votrack tune scores them itself)
+    bool writeReport = true;
 };
 
 } // namespace votrack

@@ -4,6 +4,7 @@
 #define VOTRACK_EVAL_TRACKER_H
 
 #include "analysis/metrics.h"
+#include "common/call_timer.h"
 #include "eval/protocols/detection_protocol.h"
 #include "vo_tracking.h"
 
@@ -32,7 +33,7 @@ public:
     bool HasBox() const { return mHasBox; }
     const Box &CurrentBox() const { return mBox; }
     bool Tracking() const { return mTracking; } // the tracker itself reports the target
-    double Milliseconds() const { return mMs; }
+    const CallTime &Time() const { return mTime; }
     // The last call did the tracker's work: timed frames are those. The
     // library does none once touch tracking has ended.
     virtual bool Working() const { return mTracking; }
@@ -45,6 +46,7 @@ public:
         double confidence = 0.0;
         int nearBorder = 0;
         int lowConfidence = 0;
+        std::string stopReason; // a rule of the library ended a mode on the frame: "rule: values"
     };
 
     const LibraryFields &Fields() const { return mFields; }
@@ -52,15 +54,15 @@ public:
 protected:
     void TakeFields(const TKParamOut &out)
     {
-        mFields = LibraryFields{true, out.trackingType, static_cast<double>(out.confidence), out.nearBorder,
-                                out.lowConfidence};
+        mFields = LibraryFields{true,           out.trackingType,  static_cast<double>(out.confidence),
+                                out.nearBorder, out.lowConfidence, ""};
     }
 
     LibraryFields mFields;
     bool mHasBox = false;
     bool mTracking = false;
     Box mBox;
-    double mMs = 0.0;
+    CallTime mTime;
 };
 
 } // namespace votrack

@@ -7,15 +7,8 @@
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
 
-#include <chrono>
-
 namespace votrack {
 namespace {
-
-double ElapsedMs(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // An OpenCV tracker. When its update reports the target lost it keeps its
 // last box, so it is scored at its best.
@@ -28,7 +21,7 @@ public:
     void Start(const cv::Mat &bgr, std::vector<uint8_t> &, const cv::Rect &box) override
     {
         mTracker = mFactory();
-        auto start = std::chrono::steady_clock::now();
+        const CallTimer timer;
         try {
             mTracker->init(bgr, box);
             mTracking = true;
@@ -40,24 +33,24 @@ public:
             mTracking = false;
             mHasBox = false;
         }
-        mMs = ElapsedMs(start);
+        mTime = timer.Elapsed();
     }
 
     void Step(const cv::Mat &bgr, std::vector<uint8_t> &) override
     {
         if (mTracker.empty()) {
-            mMs = 0.0;
+            mTime = CallTime{};
             return;
         }
         cv::Rect box;
-        auto start = std::chrono::steady_clock::now();
+        const CallTimer timer;
         bool found = false;
         try {
             found = mTracker->update(bgr, box);
         } catch (const cv::Exception &) {
             found = false;
         }
-        mMs = ElapsedMs(start);
+        mTime = timer.Elapsed();
         mTracking = found;
         if (found) {
             mBox = Box{static_cast<double>(box.x), static_cast<double>(box.y), static_cast<double>(box.width),
@@ -115,7 +108,7 @@ std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::str
     if (std::unique_ptr<EvalTracker> alone = MakeAloneTracker(name, deviceDir)) {
         return alone;
     }
-    throw UsageError("unknown tracker '" + name + "' (known: ours, kcf, csrt, mosse, vo-alone, ai-alone)");
+    throw UsageError("unknown tracker '" + name + "' (known: ours, kcf, csrt, mosse, vo-alone, ai-alone, sal-alone)");
 }
 
 } // namespace votrack

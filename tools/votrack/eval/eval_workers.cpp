@@ -1,6 +1,7 @@
 #include "eval/eval_workers.h"
 
 #include "common/error.h"
+#include "common/interrupt.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,8 +74,11 @@ void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &
     std::map<pid_t, Child> running;
     std::string failure;
     size_t next = 0;
-    while ((failure.empty() && next < count) || !running.empty()) {
-        if (failure.empty() && next < count && static_cast<int>(running.size()) < std::max(1, workers)) {
+    WorkerTable table(static_cast<size_t>(std::max(1, workers)));
+    // A caught signal stops new work as a failure does; the workers got it too.
+    auto starting = [&] { return failure.empty() && InterruptSignal() == 0 && next < count; };
+    while (starting() || !running.empty()) {
+        if (starting() && static_cast<int>(running.size()) < std::max(1, workers)) {
             int fds[2];
             if (pipe(fds) != 0) {
                 failure = std::string("cannot create a pipe for a worker (") + std::strerror(errno) + ")";
@@ -82,8 +86,10 @@ void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &
             }
             std::fflush(stdout);
             std::fflush(stderr);
+            const SignalsHeld held;
             const pid_t pid = fork();
             if (pid == 0) {
+                ForkedChild();
                 close(fds[0]);
                 RunChild(next, fds[1], task);
             }
@@ -93,6 +99,7 @@ void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &
                 failure = std::string("cannot start a worker process (") + std::strerror(errno) + ")";
                 continue;
             }
+            table.Add(pid);
             running[pid] = Child{next, fds[0]};
             ++next;
             continue;
@@ -109,6 +116,7 @@ void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &
         if (it == running.end()) {
             continue;
         }
+        table.Remove(pid);
         const Child child = it->second;
         running.erase(it);
         const std::string message = ReadAll(child.pipe);
@@ -116,7 +124,7 @@ void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &
         const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (ok) {
             onDone(child.task);
-        } else if (failure.empty()) {
+        } else if (failure.empty() && InterruptSignal() == 0) {
             failure = !message.empty()      ? message
                       : WIFSIGNALED(status) ? name(child.task) + ": its worker process was killed by signal " +
                                                   std::to_string(WTERMSIG(status))
@@ -125,6 +133,9 @@ void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &
     }
     if (!failure.empty()) {
         throw Error(failure);
+    }
+    if (InterruptSignal() != 0) {
+        throw Interrupted(InterruptSignal(), "interrupted by " + SignalName(InterruptSignal()));
     }
 }
 

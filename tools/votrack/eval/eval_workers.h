@@ -19,7 +19,9 @@ int CoreCount();
 // failure by throwing; the first failure stops new tasks from starting and,
 // once the running ones have ended, is thrown here as Error with the task's
 // message, or, for a child that died without one, how it ended and the
-// task's name(i).
+// task's name(i). Within an InterruptScope a caught signal also stops new
+// tasks (the running ones got it too) and is thrown as Interrupted once they
+// have ended.
 void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &task,
                   const std::function<void(size_t)> &onDone, const std::function<std::string(size_t)> &name);
 

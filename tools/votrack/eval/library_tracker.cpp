@@ -4,6 +4,7 @@
 #include "host/host_session.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace votrack {
 namespace {
@@ -18,7 +19,9 @@ public:
     {
         // A fresh instance per run, as a camera host creates one per session.
         mSession.reset();
-        mSession = std::make_unique<HostSession>(mSettings.deviceDir, mSettings.switches, 30);
+        // Its lines are taken in, for the rule that ends tracking.
+        mSession = std::make_unique<HostSession>(mSettings.deviceDir, mSettings.switches, 30, true);
+        TakeReason();
         mInputs = HostInputs{};
         if (mSettings.input == LibraryInput::Touch) {
             mInputs.touchId = 1;
@@ -41,13 +44,27 @@ private:
             }
         }
         TKParamOut out;
-        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mMs);
+        mSession->Process(nv21, bgr.cols, bgr.rows, mInputs, out, mTime);
         TakeFields(out);
+        mFields.stopReason = TakeReason();
         const std::vector<int32_t> &modes = mSettings.trackingModes;
         mTracking = std::find(modes.begin(), modes.end(), out.trackingType) != modes.end() && out.trackingValid != 0;
         mHasBox = mTracking;
         mBox = Box{static_cast<double>(out.rect.x), static_cast<double>(out.rect.y),
                    static_cast<double>(out.rect.width), static_cast<double>(out.rect.height)};
+    }
+
+    // The rule that ended a mode on the frame; the library's warnings and
+    // errors still reach the console, as they did before its lines were taken in.
+    std::string TakeReason()
+    {
+        const std::vector<LibraryLine> lines = mSession->TakeLines();
+        for (const LibraryLine &line : lines) {
+            if (line.level == 'W' || line.level == 'E') {
+                std::fprintf(stderr, "%c/VoTracking: %s\n", line.level, line.message.c_str());
+            }
+        }
+        return StopReason(lines);
     }
 
     LibraryTrackerSettings mSettings;

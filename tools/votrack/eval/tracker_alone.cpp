@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "dataset/frame_player.h"
 #include "eval/protocols/start_shifts.h"
+#include "host/host_session_log.h"
 #include "media/nv21.h"
 
 #include "ai/ai_vo_tracker.h"
@@ -15,7 +16,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 
 // The host stand-in of the inference service logs through its own copy of
 // the log; present only in builds that link the stand-in.
@@ -119,7 +119,12 @@ float PaddingFor(const cv::Rect &box, const cv::Size &frame)
 
 class AloneTracker : public EvalTracker {
 public:
-    AloneTracker(const AloneKind &kind, const std::string &modelDir) : mKind(kind), mModelDir(modelDir) {}
+    AloneTracker(const AloneKind &kind, const std::string &modelDir) : mKind(kind), mModelDir(modelDir)
+    {
+        if (LibraryInfoLinesRaised()) {
+            Platform::SetLogThreshold(Platform::LogLevel::Warn);
+        }
+    }
     ~AloneTracker() override { Stop(); }
     std::string Name() const override { return mKind.displayName; }
 
@@ -143,9 +148,9 @@ public:
         mInput.padding = PaddingFor(ToFrame(box), mFitted);
         mRect = ToTracker(box);
         SetFrame(bgr, nv21);
-        const auto start = std::chrono::steady_clock::now();
+        const CallTimer timer;
         const float confidence = mTracker->Init(mInput, mRect);
-        Finish(start, confidence);
+        Finish(timer, confidence);
     }
 
     void Step(const cv::Mat &bgr, std::vector<uint8_t> &nv21) override
@@ -154,9 +159,9 @@ public:
             return;
         }
         SetFrame(bgr, nv21);
-        const auto start = std::chrono::steady_clock::now();
+        const CallTimer timer;
         const float confidence = mTracker->Update(mInput, mRect);
-        Finish(start, confidence);
+        Finish(timer, confidence);
     }
 
     void Stop() override
@@ -206,9 +211,9 @@ private:
         return TKRect{r.x, r.y, r.width, r.height};
     }
 
-    void Finish(std::chrono::steady_clock::time_point start, float confidence)
+    void Finish(const CallTimer &timer, float confidence)
     {
-        mMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        mTime = timer.Elapsed();
         mTracking = confidence > 0.0F;
         mHasBox = true;
         mBox = Box{mRect.x / mScale, mRect.y / mScale, mRect.width / mScale, mRect.height / mScale};

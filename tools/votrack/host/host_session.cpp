@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -133,7 +132,7 @@ std::vector<LibraryLine> HostSession::TakeLines()
 }
 
 int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, const HostInputs &inputs, TKParamOut &out,
-                         double &milliseconds)
+                         CallTime &time)
 {
     mIn.width = width;
     mIn.height = height;
@@ -157,9 +156,9 @@ int HostSession::Process(std::vector<uint8_t> &nv21, int width, int height, cons
         mIn.useAiv = 1;
     }
     Capture(true);
-    auto start = std::chrono::steady_clock::now();
+    const CallTimer timer;
     int ret = ProcessVoTrackingAlgo(&mIn, &out);
-    milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    time = timer.Elapsed();
     Capture(false);
     return ret;
 }

@@ -3,6 +3,7 @@
 #ifndef VOTRACK_HOST_SESSION_H
 #define VOTRACK_HOST_SESSION_H
 
+#include "common/call_timer.h"
 #include "host/host_session_log.h"
 #include "host/scenario.h"
 #include "host/switches.h"
@@ -37,9 +38,9 @@ public:
 
     // Hands one NV21 frame and the host inputs to ProcessVoTrackingAlgo.
     // `out` is zeroed first, so a field the library does not write reads 0.
-    // Returns the function's result; `milliseconds` is the time of the call.
+    // Returns the function's result; `time` is the time of the call.
     int Process(std::vector<uint8_t> &nv21, int width, int height, const HostInputs &inputs, TKParamOut &out,
-                double &milliseconds);
+                CallTime &time);
 
     // From now on every frame offers the library this accelerator with its
     // blocks, and useAiv 1.

@@ -12,6 +12,8 @@ namespace votrack {
 namespace {
 
 constexpr const char *kTag = "/VoTracking(";
+// Set for the new start when votrack raised the library's log level itself.
+constexpr const char *kRaisedLevel = "VOTRACK_RAISED_LOG_LEVEL";
 
 // "conf=0.120000 <= 0.150000" -> 0.15
 bool LimitAfter(const std::string &text, const std::string &op, double &limit)
@@ -140,7 +142,14 @@ void EnsureLibraryInfoLines(char **argv)
         return;
     }
     setenv("VOTRACKING_LOG_LEVEL", "I", 1);
+    setenv(kRaisedLevel, "1", 1);
     execv("/proc/self/exe", argv);
+}
+
+bool LibraryInfoLinesRaised()
+{
+    const char *raised = std::getenv(kRaisedLevel);
+    return raised != nullptr && raised[0] == '1';
 }
 
 } // namespace votrack

@@ -57,6 +57,12 @@ bool IsTakeover(const LibraryLine &line);
 // threshold is already low enough, or when the new start failed.
 void EnsureLibraryInfoLines(char **argv);
 
+// Whether EnsureLibraryInfoLines raised the level (not the user): the tool's
+// own copy of the trackers, which `votrack alone` drives and which reads the
+// same variable, then keeps the default threshold, so their Info lines do
+// not flood the console.
+bool LibraryInfoLinesRaised();
+
 } // namespace votrack
 
 #endif // VOTRACK_HOST_SESSION_LOG_H

@@ -24,13 +24,33 @@ int Switches::IndexOf(const std::string &key)
     return -1;
 }
 
+int Switches::OptInIndexOf(const std::string &key)
+{
+    for (size_t i = 0; i < kOptInKeys.size(); ++i) {
+        if (key == kOptInKeys[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void Switches::Set(const std::string &key, int value)
 {
+    int optIn = OptInIndexOf(key);
+    if (optIn >= 0) {
+        mOptInValues[optIn] = value;
+        mOptInSet[optIn] = true;
+        return;
+    }
     int index = IndexOf(key);
     if (index < 0) {
         std::string known;
         for (const char *k : kKeys) {
             known += known.empty() ? "" : ", ";
+            known += k;
+        }
+        for (const char *k : kOptInKeys) {
+            known += ", ";
             known += k;
         }
         throw Error("unknown switch '" + key + "' (known: " + known + ")");
@@ -40,6 +60,10 @@ void Switches::Set(const std::string &key, int value)
 
 int Switches::Get(const std::string &key) const
 {
+    int optIn = OptInIndexOf(key);
+    if (optIn >= 0) {
+        return mOptInValues[optIn];
+    }
     int index = IndexOf(key);
     return index < 0 ? 0 : mValues[index];
 }
@@ -72,6 +96,11 @@ std::string Switches::ControlFileText() const
     for (size_t i = 0; i < kKeys.size(); ++i) {
         text << "        <item name=\"" << kKeys[i] << "\" value=\"" << mValues[i] << "\"/>\n";
     }
+    for (size_t i = 0; i < kOptInKeys.size(); ++i) {
+        if (mOptInSet[i]) {
+            text << "        <item name=\"" << kOptInKeys[i] << "\" value=\"" << mOptInValues[i] << "\"/>\n";
+        }
+    }
     text << "    </AlgoControl>\n"
          << "</VoTrackingConfig>\n";
     return text.str();
@@ -83,6 +112,11 @@ std::string Switches::Describe() const
     for (size_t i = 0; i < kKeys.size(); ++i) {
         text += (i == 0 ? "" : " ");
         text += std::string(kKeys[i]) + "=" + std::to_string(mValues[i]);
+    }
+    for (size_t i = 0; i < kOptInKeys.size(); ++i) {
+        if (mOptInSet[i]) {
+            text += " " + std::string(kOptInKeys[i]) + "=" + std::to_string(mOptInValues[i]);
+        }
     }
     return text;
 }

@@ -13,11 +13,17 @@ public:
     static constexpr std::array<const char *, 7> kKeys = {"algoEnable",    "multiScale",       "moonTracking",
                                                           "touchTracking", "saliencyTracking", "motionTracking",
                                                           "aiTracking"};
+    // Keys of opt-in configurations: written to the control file, and named
+    // in descriptions, only when a run sets them, so that a run without them
+    // hands the library the same file as before they existed.
+    static constexpr std::array<const char *, 10> kOptInKeys = {
+        "keepTracking",      "keepPaddingPercent", "keepWindowPercent", "keepSquareArea", "keepLowPercent",
+        "keepLowFloorMilli", "keepLowRun",         "keepHideLow",       "keepFreezeLow",  "keepColourMilli"};
 
     // algoEnable, touchTracking and motionTracking on; the rest off.
     Switches();
 
-    // Throws Error for a key that is not one of kKeys.
+    // Throws Error for a key that is not one of kKeys or kOptInKeys.
     void Set(const std::string &key, int value);
     int Get(const std::string &key) const;
 
@@ -33,7 +39,10 @@ public:
 
 private:
     static int IndexOf(const std::string &key);
+    static int OptInIndexOf(const std::string &key);
     std::array<int, kKeys.size()> mValues;
+    std::array<int, kOptInKeys.size()> mOptInValues{};
+    std::array<bool, kOptInKeys.size()> mOptInSet{};
 };
 
 } // namespace votrack

@@ -152,8 +152,8 @@ void LiveRun::Process(bool touched)
         }
     }
     TKParamOut out;
-    double ms = 0.0;
-    mSession.Process(mNv21, frame.cols, frame.rows, frameInputs, out, ms);
+    CallTime time;
+    mSession.Process(mNv21, frame.cols, frame.rows, frameInputs, out, time);
     ++mHanded;
     const int endedMode = mState.out.trackingType;
     mState.out = out;

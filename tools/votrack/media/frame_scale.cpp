@@ -46,4 +46,12 @@ double FitNeuralLimit(const cv::Size &source, double scale)
                             static_cast<double>(kNeuralFrameLimit) / size.height);
 }
 
+std::string NeuralLimitError(const std::string &input, const cv::Size &size, const std::string &tracker)
+{
+    const std::string limit = std::to_string(kNeuralFrameLimit);
+    return input + ": frames of " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+           " are larger than the " + limit + " x " + limit + " that " + tracker +
+           " takes; give --scale fit to scale them to fit";
+}
+
 } // namespace votrack

@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <string>
+
 namespace votrack {
 
 cv::Size ScaledSize(const cv::Size &size, double scale);
@@ -18,6 +20,8 @@ bool FitsNeuralLimit(const cv::Size &size);
 // `scale` lowered so that `source` scaled by it fits the limit; `scale`
 // itself when it fits already.
 double FitNeuralLimit(const cv::Size &source, double scale);
+// The one error for frames of `size` from `input` that `tracker` cannot take.
+std::string NeuralLimitError(const std::string &input, const cv::Size &size, const std::string &tracker);
 
 } // namespace votrack
 

@@ -1,5 +1,7 @@
 #include "replay/replay_closing.h"
 
+#include "analysis/two_sided.h"
+
 #include "common/error.h"
 #include "host/accelerator.h"
 #include "media/annotate.h"
@@ -45,6 +47,50 @@ std::string TruthSummary(const std::vector<FrameScore> &scores)
                   overlap / scores.size(), Auc(SuccessCurve(scores)), median,
                   100.0 * PrecisionAt(scores, kPrecisionThreshold), scores.size());
     return text;
+}
+
+// The frames the ground truth covers, as the two-sided measure sees them (a
+// box where it marks the target absent is a false box); a box is reported
+// as the score counts it.
+std::string TwoSidedLine(const std::vector<ReplayFrame> &records, const std::vector<std::optional<cv::Rect2d>> &truth)
+{
+    std::vector<TwoSidedFrame> frames;
+    for (const ReplayFrame &r : records) {
+        if (r.frameNumber < 1 || static_cast<size_t>(r.frameNumber) > truth.size()) {
+            continue;
+        }
+        const std::optional<cv::Rect2d> &gt = truth[static_cast<size_t>(r.frameNumber - 1)];
+        TwoSidedFrame f;
+        f.frame = r.frameNumber;
+        if (gt) {
+            f.truth = Box{gt->x, gt->y, gt->width, gt->height};
+        }
+        f.hasTarget = gt && f.truth.width > 0 && f.truth.height > 0;
+        f.reported = r.out.trackingValid != 0 && r.out.rect.width > 0 && r.out.rect.height > 0;
+        f.box = Box{static_cast<double>(r.out.rect.x), static_cast<double>(r.out.rect.y),
+                    static_cast<double>(r.out.rect.width), static_cast<double>(r.out.rect.height)};
+        f.stopReason = r.stopReason;
+        frames.push_back(f);
+    }
+    const TwoSided measure = MeasureTwoSided(frames);
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  "on target %.1f%% (%d of %d frames with a target), false box %.1f%% (%d of %d reported frames); "
+                  "stops: ",
+                  100.0 * measure.OnTargetShare(), measure.onTarget, measure.targetFrames,
+                  100.0 * measure.FalseBoxShare(), measure.falseBox, measure.reported);
+    std::string line = text;
+    if (measure.stops.empty()) {
+        return line + "none";
+    }
+    line += std::to_string(measure.stops.size()) + ", " + std::to_string(measure.StopsOnTarget()) + " on target (";
+    for (size_t i = 0; i < measure.stops.size(); ++i) {
+        const TrackingStop &stop = measure.stops[i];
+        std::snprintf(text, sizeof(text), "%sframe %d %s at IoU %.2f", i == 0 ? "" : ", ", stop.frame,
+                      stop.rule.c_str(), stop.iou);
+        line += text;
+    }
+    return line + ")";
 }
 
 SummaryText SummaryTextOf(const ReplayOptions &options, const ReplayPlan &plan, const std::vector<ReplayFrame> &records,
@@ -96,6 +142,7 @@ void PrintClosingReport(const ReplayOptions &options, const ReplayPlan &plan, co
     }
     if (!plan.truth.empty()) {
         std::printf("ground truth: %s\n", truthLine.c_str());
+        std::printf("two-sided: %s\n", TwoSidedLine(records, plan.truth).c_str());
     }
     std::printf("mean ProcessVoTrackingAlgo time: %.2f ms\n", step.TotalMs() / records.size());
     const DetectorRun &detector = step.Detector();

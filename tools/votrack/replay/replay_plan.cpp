@@ -64,9 +64,7 @@ ReplayPlan PlanReplay(const ReplayOptions &options, const cv::Size &sourceSize, 
         const cv::Size size = ScaledSize(sourceSize, scale);
         if (!FitsNeuralLimit(size)) {
             if (!options.scaleFit) {
-                throw Error(options.input + ": frames of " + SizeText(size) + " are larger than the " +
-                            std::to_string(kNeuralFrameLimit) + " x " + std::to_string(kNeuralFrameLimit) + " that " +
-                            neural + " takes; give --scale fit to scale them to fit");
+                throw Error(NeuralLimitError(options.input, size, neural));
             }
             scale = FitNeuralLimit(sourceSize, scale);
         }

@@ -94,8 +94,9 @@ void ReplayStep::Frame(int frameNumber, const cv::Mat &frame)
     }
     cv::Mat shown = WithDetections(even, current, cv::Scalar(255, 255, 255));
     TKParamOut out;
-    double ms = 0.0;
-    int ret = mSession.Process(mNv21, even.cols, even.rows, inputs, out, ms);
+    CallTime time;
+    int ret = mSession.Process(mNv21, even.cols, even.rows, inputs, out, time);
+    const double ms = time.wallMs;
     mTotalMs += ms;
     ReplayFrame record;
     record.frameNumber = frameNumber;

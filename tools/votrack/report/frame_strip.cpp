@@ -31,19 +31,15 @@ SequenceInfo FramesOf(const ManifestSequence &seq)
     return info;
 }
 
-// The records of the first run that starts on frame 1, per tracker; null
-// when a tracker has none.
-std::vector<const std::vector<FrameRecord> *> FromFirstFrame(const Evaluation &evaluation, size_t sequence)
+// The records of the run the pictures show, per tracker; null when a
+// tracker has none.
+std::vector<const std::vector<FrameRecord> *> ShownRecords(const Evaluation &evaluation, size_t sequence)
 {
+    const size_t run = StripRun(evaluation.manifest.sequences[sequence]);
     std::vector<const std::vector<FrameRecord> *> records;
     for (const std::vector<Cell> &row : evaluation.cells) {
-        const std::vector<FrameRecord> *found = nullptr;
-        for (const RunResult &run : row[sequence].runs) {
-            if (run.firstFrame == 1 && found == nullptr) {
-                found = &run.records;
-            }
-        }
-        records.push_back(found);
+        const std::vector<RunResult> &runs = row[sequence].runs;
+        records.push_back(run < runs.size() ? &runs[run].records : nullptr);
     }
     return records;
 }
@@ -70,9 +66,6 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceI
     const int thickness = std::max(1, image.cols / 320);
     const SequenceTruth &truth = evaluation.truths[sequence];
     const size_t index = static_cast<size_t>(frame - 1);
-    if (truth.Present(index)) {
-        cv::rectangle(image, ToRect(truth.boxes[index]), GroundTruthColour(), thickness, cv::LINE_AA);
-    }
     const double textScale = std::max(0.4, image.cols / 1000.0);
     const int lineHeight = static_cast<int>(std::lround(22 * textScale / 0.5));
     std::vector<std::pair<std::string, cv::Scalar>> lines{
@@ -95,6 +88,10 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceI
             text += ": lost";
         }
         lines.emplace_back(text, colour);
+    }
+    // Last, so that no tracker's box hides it.
+    if (truth.Present(index)) {
+        cv::rectangle(image, ToRect(truth.boxes[index]), GroundTruthColour(), thickness, cv::LINE_AA);
     }
     if (caption) {
         // On a pale panel, so every tracker's colour reads on any footage.
@@ -119,11 +116,21 @@ cv::Mat Annotated(const Evaluation &evaluation, size_t sequence, const SequenceI
 
 } // namespace
 
+size_t StripRun(const ManifestSequence &sequence)
+{
+    for (size_t r = 0; r < sequence.runs.size(); ++r) {
+        if (sequence.runs[r].firstFrame == 1) {
+            return r;
+        }
+    }
+    return sequence.runs.size();
+}
+
 cv::Mat FrameStrip(const Evaluation &evaluation, size_t sequence, int count, int height)
 {
     const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
     const SequenceInfo info = FramesOf(seq);
-    const auto records = FromFirstFrame(evaluation, sequence);
+    const auto records = ShownRecords(evaluation, sequence);
     count = std::max(1, std::min(count, seq.frames));
     std::vector<cv::Mat> tiles;
     for (int k = 0; k < count; ++k) {
@@ -146,7 +153,7 @@ void WriteComparisonVideo(const Evaluation &evaluation, size_t sequence, const s
 {
     const ManifestSequence &seq = evaluation.manifest.sequences[sequence];
     const SequenceInfo info = FramesOf(seq);
-    const auto records = FromFirstFrame(evaluation, sequence);
+    const auto records = ShownRecords(evaluation, sequence);
     cv::VideoWriter writer;
     for (int frame = 1; frame <= seq.frames; ++frame) {
         cv::Mat image = Annotated(evaluation, sequence, info, frame, records, true);

@@ -13,6 +13,10 @@
 
 namespace votrack {
 
+// The run whose frames the strip and the video show: the first that starts
+// on frame 1 (runs.size() when none does).
+size_t StripRun(const ManifestSequence &sequence);
+
 // `count` frames, first to last, side by side, each `height` pixels high.
 cv::Mat FrameStrip(const Evaluation &evaluation, size_t sequence, int count, int height);
 

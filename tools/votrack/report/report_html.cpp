@@ -107,9 +107,12 @@ std::string HtmlPage(const std::string &title, const std::string &body)
            "#attributes td:nth-child(2) { text-align: left; }\n"
            "thead { background: #f0f0f0; }\n"
            ".swatch { display: inline-block; width: 1.6em; height: 0.5em; margin: 0 0.3em 0 1em; }\n"
+           ".key .entry { display: inline-block; white-space: nowrap; }\n"
            "img { max-width: 100%; height: auto; display: block; margin: 0.3em 0; }\n"
            ".plots img { display: inline-block; max-width: 48%; }\n"
            "pre { background: #f7f7f7; padding: 0.6em; }\n"
+           ".warning { color: #c00; font-weight: bold; }\n"
+           ".commands { white-space: pre-wrap; overflow-wrap: anywhere; }\n"
            "</style>\n</head>\n<body>\n<h1>" +
            HtmlEscape(title) + "</h1>\n" + body + "</body>\n</html>\n";
 }

@@ -2,7 +2,9 @@
 
 #include "analysis/cell_figures.h"
 #include "analysis/evaluation.h"
+#include "analysis/provenance_text.h"
 #include "analysis/score_tables.h"
+#include "analysis/two_sided_tables.h"
 #include "common/error.h"
 #include "common/progress.h"
 #include "common/staged_folder.h"
@@ -11,6 +13,8 @@
 #include "report/frame_strip.h"
 #include "report/report_html.h"
 #include "report/report_plots.h"
+#include "report/two_sided_plot.h"
+#include "report/two_sided_section.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -81,42 +85,99 @@ std::string TrackerTableHtml(const std::string &id, const Manifest &m, const std
     std::vector<std::vector<std::string>> rows;
     for (size_t t = 0; t < cells.size(); ++t) {
         const Cell &c = cells[t];
-        const std::string timing[] = {Fixed(Percentile(c.timedMs, 50), 2), Fixed(Percentile(c.timedMs, 99), 2)};
+        const std::string timing[] = {TimeText(c, 50), TimeText(c, 99)};
         if (reset) {
             rows.push_back({m.trackers[t].label, FigureText(BurnInAccuracy(c), 3, "n/a"), std::to_string(c.failures),
                             Fixed(FailuresPer100(c), 2), timing[0], timing[1], Fixed(Accuracy(c), 3),
                             FigureText(Eao(m, c), 3, "n/a")});
         } else {
             rows.push_back({m.trackers[t].label, Fixed(Auc(c.success), 3),
-                            Fixed(c.precision[static_cast<size_t>(kPrecisionThreshold)], 3),
-                            Fixed(100.0 * c.tracked / std::max(1, c.frames), 1) + "%", timing[0], timing[1],
-                            Fixed(c.overlaps.AverageOverlap(), 3), Fixed(c.overlaps.SuccessRate50(), 3),
+                            Fixed(c.precision[static_cast<size_t>(kPrecisionThreshold)], 3), TrackedText(c), timing[0],
+                            timing[1], Fixed(c.overlaps.AverageOverlap(), 3), Fixed(c.overlaps.SuccessRate50(), 3),
                             Fixed(c.overlaps.SuccessRate75(), 3), Fixed(NormPrecision(c), 3)});
         }
         if (absent) {
             rows.back().push_back(Fixed(100.0 * AbsentRight(c), 1) + "%");
         }
     }
-    std::vector<std::string> header = reset
-                                          ? std::vector<std::string>{"tracker",   "accuracy", "failures", "fail/100 fr",
-                                                                     "median ms", "p99 ms",   "acc all",  "EAO"}
-                                          : std::vector<std::string>{"tracker", "AUC", "P@20",  "tracked", "median ms",
-                                                                     "p99 ms",  "AO",  "SR.50", "SR.75",   "NPrec"};
+    const std::string mark = TimesContended(m) ? "*" : "";
+    std::vector<std::string> header =
+        reset ? std::vector<std::string>{"tracker",
+                                         "accuracy",
+                                         "failures",
+                                         "fail/100 fr",
+                                         "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark,
+                                         "acc all",
+                                         "EAO"}
+              : std::vector<std::string>{"tracker",           "AUC", "P@20",  "tracked", "median cpu ms" + mark,
+                                         "p99 cpu ms" + mark, "AO",  "SR.50", "SR.75",   "NPrec"};
     if (absent) {
         header.push_back("absent ok");
     }
     return HtmlTable(id, header, rows);
 }
 
+// Every folder's provenance as a table.
+std::string ProvenanceHtml(const Manifest &manifest)
+{
+    if (manifest.provenance.empty()) {
+        return "<p>Not recorded (the output of an older votrack).</p>\n";
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::string commands;
+    for (const Provenance &p : manifest.provenance) {
+        const std::string folder =
+            (manifest.provenance.size() < 2 ? "this run" : p.dir) + (p.shard.empty() ? "" : " (shard " + p.shard + ")");
+        rows.push_back({folder, p.version + ", " + p.commit, p.host, p.started + " to " + p.ended,
+                        std::to_string(p.jobs) + ", " + std::to_string(p.workers) + ", " + std::to_string(p.cores),
+                        LoadAverages(p.loadStarted) + ", " + LoadAverages(p.loadEnded)});
+        commands += (manifest.provenance.size() < 2 ? "" : p.dir + ": ") + p.commandLine + "\n";
+    }
+    return HtmlTable("provenance",
+                     {"folder", "library, source commit", "host", "UTC", "--jobs, workers, cores",
+                      "load average at start, at end"},
+                     rows) +
+           "<pre class=\"commands\">" + HtmlEscape(commands) + "</pre>\n";
+}
+
+// Above everything: what the reader must know before trusting a figure.
+std::string WarningsHtml(const Manifest &m)
+{
+    std::string html;
+    for (const std::string &warning : ProvenanceWarnings(m)) {
+        html += "<p class=\"warning\">" + HtmlEscape(warning) + "</p>\n";
+    }
+    return html;
+}
+
+// A swatch and its label in one box that does not break, so a narrow page
+// wraps between entries, never between a colour and its name.
+std::string KeyEntry(const cv::Scalar &colour, const std::string &label)
+{
+    return "<span class=\"entry\"><span class=\"swatch\" style=\"background:" + HtmlColour(colour) + "\"></span>" +
+           HtmlEscape(label) + "</span>";
+}
+
 std::string ColourKey(const Manifest &m)
 {
-    std::string html = "<p class=\"key\"><span class=\"swatch\" style=\"background:" + HtmlColour(GroundTruthColour()) +
-                       "\"></span>ground truth";
+    std::string html = "<p class=\"key\">" + KeyEntry(GroundTruthColour(), "ground truth");
     for (const ManifestTracker &t : m.trackers) {
-        html += "<span class=\"swatch\" style=\"background:" + HtmlColour(TrackerColour(t.key)) + "\"></span>" +
-                HtmlEscape(t.label);
+        html += " " + KeyEntry(TrackerColour(t.key), t.label);
     }
     return html + "</p>\n";
+}
+
+// Which run a sequence's strip and video show, when it has several.
+std::string ShownRun(const Manifest &m, size_t sequence)
+{
+    const ManifestSequence &seq = m.sequences[sequence];
+    const size_t run = StripRun(seq);
+    if (seq.runs.size() < 2 || run >= seq.runs.size()) {
+        return "";
+    }
+    return "run " + seq.runs[run].name + " (" + std::to_string(run + 1) + " of " + std::to_string(seq.runs.size()) +
+           ", from frame " + std::to_string(seq.runs[run].firstFrame) + ")";
 }
 
 class Report {
@@ -144,23 +205,31 @@ public:
         for (const ManifestSequence &seq : m.sequences) {
             totalFrames += seq.frames;
         }
+        const std::string pooledRuns = PoolsRuns(m) ? "; " + PooledRunsText(m) : "";
         const std::string overallTitle =
             "overall (" + std::to_string(m.sequences.size()) + " sequences, " + std::to_string(totalFrames) +
-            " frames" +
+            " frames" + pooledRuns +
             ((m.protocol == Protocol::Reset) ? ", reset protocol; pooled)" : "; AUC and P@20 averaged over sequences)");
         text += FormatTrackerTable(overallTitle, m, overall);
-        const std::string legend = TableLegend(m);
+        const std::string legend = TableLegend(m) + UnknownLegend(mEval);
         const std::string attributeTable = groups.empty() ? "" : "\n" + FormatAttributeTable(mEval, groups);
-        text += legend + attributeTable;
+        text += legend + attributeTable + "\n" + ProvenanceText(m);
+        const std::vector<TwoSidedRow> twoSided = TwoSidedRows(mEval, groups);
+        text += FormatTwoSidedTable(mEval, twoSided);
         std::fputs(text.c_str(), stdout);
+        for (const std::string &warning : ProvenanceWarnings(m)) {
+            std::fprintf(stderr, "votrack: warning: %s\n", warning.c_str());
+        }
         std::fflush(stdout);
         WriteBytes(fs::path(mDir) / "results.txt", text);
         WriteBytes(fs::path(mDir) / "scores.csv", ScoresCsv(mEval));
+        WriteBytes(fs::path(mDir) / "stops.csv", StopsCsv(mEval));
 
-        std::string body = "<p>" + HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") +
-                           ", protocol <b>" + HtmlEscape(ProtocolName(m.protocol)) + "</b>, " +
-                           std::to_string(m.sequences.size()) + " sequences, " + std::to_string(totalFrames) +
-                           " frames" + (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
+        std::string body = WarningsHtml(m) + "<p>" +
+                           HtmlEscape(m.command == "alone" ? "votrack alone" : "votrack eval") + ", protocol <b>" +
+                           HtmlEscape(ProtocolName(m.protocol)) + "</b>, " + std::to_string(m.sequences.size()) +
+                           " sequences, " + std::to_string(totalFrames) + " frames" + pooledRuns +
+                           (m.scale != 1.0 ? ", frames scaled by " + Fixed(m.scale, 2) : "") +
                            "; switches: " + HtmlEscape(m.switches) + "</p>\n" + ColourKey(m);
         body += "<h2>Overall</h2>\n" + TrackerTableHtml("overall", m, overall);
         body += "<div class=\"plots\">\n";
@@ -176,8 +245,13 @@ public:
         if (!groups.empty()) {
             body += AttributeSection(groups);
         }
+        const std::vector<TwoSidedRow> overallTwoSided(twoSided.begin(), twoSided.begin() + m.trackers.size());
+        body += TwoSidedSection(mEval, twoSided,
+                                Plot("ontarget.png", TwoSidedPlot("On target and false box: " + ProtocolTitle(m),
+                                                                  TrackerPoints(m, overallTwoSided))));
         body += SequenceSection();
         body += "<h2>Notes</h2>\n<pre>" + HtmlEscape(legend) + "</pre>\n";
+        body += "<h2>Provenance</h2>\n" + ProvenanceHtml(m);
         WriteBytes(fs::path(mDir) / "report.html", HtmlPage("Tracking evaluation: " + ProtocolTitle(m), body));
     }
 
@@ -262,6 +336,10 @@ private:
             }
             rows.push_back(row);
             sections += "<h3 id=\"seq-" + HtmlEscape(seq.name) + "\">" + HtmlEscape(SequenceTitle(m, s)) + "</h3>\n";
+            const std::string shown = ShownRun(m, s);
+            if (!shown.empty()) {
+                sections += "<p class=\"run\">Frames and boxes of " + HtmlEscape(shown) + "</p>\n";
+            }
             sections += HtmlImage(FrameStrip(mEval, s, mOptions.stripFrames, 150), seq.name + " frames");
             if (m.protocol != Protocol::Reset) {
                 sections += "<div class=\"plots\">\n" +
@@ -273,7 +351,8 @@ private:
                 std::error_code ec;
                 fs::create_directories((fs::path(mDir) / "videos" / seq.name).parent_path(), ec);
                 WriteComparisonVideo(mEval, s, (fs::path(mDir) / "videos" / (seq.name + ".avi")).string());
-                sections += "<p><a href=\"videos/" + HtmlEscape(seq.name) + ".avi\">comparison video</a></p>\n";
+                sections += "<p><a href=\"videos/" + HtmlEscape(seq.name) + ".avi\">comparison video</a>" +
+                            (shown.empty() ? "" : " (" + HtmlEscape(shown) + ")") + "</p>\n";
             }
             progress.Update(static_cast<int>(s) + 1);
         }
@@ -304,6 +383,11 @@ void WriteReportFolder(const std::vector<std::string> &dirs, const std::string &
         }
     }
     const Evaluation evaluation = LoadEvaluation(dirs, options.only);
+    // What a report stopped halfway left: nothing to go on from.
+    for (const std::string &stale : StagedFolder::Stale(outDir)) {
+        std::error_code ec;
+        fs::remove_all(stale, ec);
+    }
     StagedFolder stage(outDir);
     WriteReport(evaluation, stage.Path(), options);
     stage.Commit();

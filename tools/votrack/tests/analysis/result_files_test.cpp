@@ -48,14 +48,20 @@ TEST(ResultFiles, WriteThenReadGivesTheSameRecords)
     library.confidence = 0.8125;
     library.nearBorder = 1;
     written.push_back(library);
+    FrameRecord ended = library;
+    ended.frame = 7;
+    ended.hasBox = ended.tracking = false;
+    ended.stopReason = "late-confidence: conf=0.2 <= 0.236, trackCnt=40 >= 30";
+    written.push_back(ended);
     FrameRecord failure;
-    failure.frame = 7;
+    failure.frame = 8;
     failure.event = FrameEvent::Failure;
     failure.timed = true;
     failure.ms = 2.0;
+    failure.cpuMs = 1.25;
     written.push_back(failure);
     FrameRecord skipped;
-    skipped.frame = 8;
+    skipped.frame = 9;
     skipped.event = FrameEvent::Skipped;
     written.push_back(skipped);
     WriteRunFiles(dir.string(), "seq_01", written);
@@ -74,6 +80,7 @@ TEST(ResultFiles, WriteThenReadGivesTheSameRecords)
             EXPECT_DOUBLE_EQ(read[i].box.height, written[i].box.height);
         }
         EXPECT_DOUBLE_EQ(read[i].ms, written[i].ms);
+        EXPECT_DOUBLE_EQ(read[i].cpuMs, written[i].cpuMs);
         EXPECT_EQ(read[i].timed, written[i].timed);
         EXPECT_EQ(read[i].tracking, written[i].tracking);
         EXPECT_EQ(read[i].event, written[i].event);
@@ -82,6 +89,9 @@ TEST(ResultFiles, WriteThenReadGivesTheSameRecords)
         EXPECT_DOUBLE_EQ(read[i].confidence, written[i].confidence);
         EXPECT_EQ(read[i].nearBorder, written[i].nearBorder);
     }
+    // The rule's reason is one field: its commas become semicolons.
+    EXPECT_EQ(read[2].stopReason, "late-confidence: conf=0.2 <= 0.236; trackCnt=40 >= 30");
+    EXPECT_EQ(read[1].stopReason, "");
     fs::remove_all(dir);
 }
 
@@ -101,6 +111,24 @@ TEST(ResultFiles, BoxesAloneReadAsTrackedFromTheFirstFrame)
     fs::remove_all(dir);
 }
 
+// Frame files of a votrack that did not yet write the rule that ended tracking.
+TEST(ResultFiles, FrameFilesWithoutTheStopReasonStillRead)
+{
+    const fs::path dir = fs::temp_directory_path() / ("votrack-noreason-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "r.txt") << "1,2,3,4\n0,0,0,0\n";
+    std::ofstream(dir / "r.csv")
+        << "frame,ms,cpuMs,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n"
+           "1,0.5,0.4,0,1,start,4,touch,1.000000,0,0\n2,0.5,0.25,1,0,track,0,none,0.000000,0,0\n";
+    const std::vector<FrameRecord> read = ReadRunFiles(dir.string(), "r", 1);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[0].library);
+    EXPECT_EQ(read[1].stopReason, "");
+    EXPECT_DOUBLE_EQ(read[1].cpuMs, 0.25);
+    EXPECT_FALSE(read[1].tracking);
+    fs::remove_all(dir);
+}
+
 TEST(ResultFiles, MalformedFilesNameTheLine)
 {
     const struct {
@@ -116,6 +144,10 @@ TEST(ResultFiles, MalformedFilesNameTheLine)
          "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n", "0 rows for 1 boxes"},
         {"unknown event", "1,2,3,4\n",
          "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n1,0.5,0,1,jump,,,,,\n",
+         "r.csv:2:"},
+        {"no CPU time under its header", "1,2,3,4\n",
+         "frame,ms,cpuMs,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n1,0.5,0,1,start,,,,,"
+         "\n",
          "r.csv:2:"},
     };
     for (const auto &c : cases) {
@@ -134,6 +166,23 @@ TEST(ResultFiles, MalformedFilesNameTheLine)
         }
         fs::remove_all(dir);
     }
+}
+
+// A frame file of a votrack that timed by the wall clock only still reads;
+// its calls have no CPU time.
+TEST(ResultFiles, WallClockOnlyFilesReadWithoutCpuTimes)
+{
+    const fs::path dir = fs::temp_directory_path() / ("votrack-wall-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "r.txt") << "1,2,3,4\n1,2,3,4\n";
+    std::ofstream(dir / "r.csv") << "frame,ms,timed,tracking,event,mode,modeName,confidence,nearBorder,lowConfidence\n"
+                                    "1,0.5,0,1,start,,,,,\n2,0.75,1,1,track,4,touch,0.5,0,0\n";
+    const std::vector<FrameRecord> read = ReadRunFiles(dir.string(), "r", 1);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_DOUBLE_EQ(read[1].ms, 0.75);
+    EXPECT_LT(read[1].cpuMs, 0.0);
+    EXPECT_TRUE(read[1].library && read[1].timed);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -96,8 +96,11 @@ TEST_F(ReportBrowser, ChromiumRendersTheTablesAndPictures)
     const std::string attributes = TableBody(dom.output, "attributes");
     EXPECT_EQ(Count(attributes, "<tr>"), 2u); // FM and SV
     EXPECT_NE(attributes.find("<td>SV</td><td>crawl glide</td>"), std::string::npos) << attributes;
-    // Overall success and precision, one per attribute, per sequence a strip and two plots.
-    EXPECT_EQ(Count(dom.output, "<img "), 2u + 2u + 2u * 3u);
+    // On target and false box: a row per tracker overall, per attribute and per sequence.
+    EXPECT_EQ(Count(TableBody(dom.output, "two-sided"), "<tr>"), 3u * (1u + 2u + 2u));
+    // Overall success and precision, one per attribute, the two-sided picture, per sequence a
+    // strip and two plots.
+    EXPECT_EQ(Count(dom.output, "<img "), 2u + 2u + 1u + 2u * 3u);
     EXPECT_EQ(Count(dom.output, "src=\"data:image/png;base64,"), Count(dom.output, "<img "));
     EXPECT_NE(dom.output.find("href=\"videos/glide.avi\""), std::string::npos);
 
@@ -117,6 +120,58 @@ TEST_F(ReportBrowser, ChromiumRendersTheTablesAndPictures)
         cv::inRange(image, colour - cv::Scalar(12, 12, 12), colour + cv::Scalar(12, 12, 12), near);
         EXPECT_GT(cv::countNonZero(near), 1500) << colour;
     }
+}
+
+// Every swatch of the colour key on the same line as its label, whatever the
+// width: the page's key is narrowed step by step in the browser and each
+// swatch compared with the first line of the text after it.
+TEST_F(ReportBrowser, ColourKeyKeepsEachSwatchWithItsLabel)
+{
+    if (access(kChromium, X_OK) != 0) {
+        GTEST_SKIP() << kChromium << " is not installed (apt-get install chromium; scripts/install-deps.sh does)";
+    }
+    const fs::path dir = mDir;
+    MakeSequence(dir / "seqs" / "glide", 6, 2, "", 3);
+    const fs::path out = dir / "eval";
+    const votrack_cli::RunResult eval = Run({"eval", (dir / "seqs").string(), "--out", out.string()});
+    ASSERT_EQ(eval.exitCode, 0) << eval.err;
+    const char *const kMeasure = R"(<script>
+let checked = 0, apart = [];
+for (const key of document.querySelectorAll('p.key')) {
+  for (let width = 120; width <= 900; width += 5) {
+    key.style.width = width + 'px';
+    for (const swatch of key.querySelectorAll('.swatch')) {
+      const range = document.createRange();
+      range.selectNodeContents(swatch.nextSibling);
+      const label = range.getClientRects()[0], box = swatch.getBoundingClientRect();
+      ++checked;
+      if (!(box.top < label.bottom && box.bottom > label.top)) apart.push(width + ':' + swatch.nextSibling.textContent);
+    }
+  }
+}
+document.body.setAttribute('data-checked', checked);
+document.body.setAttribute('data-apart', apart.slice(0, 5).join('|') || 'none');
+</script>
+</body>)";
+    std::string html = votrack_cli::ReadFile(out / "report.html");
+    const size_t end = html.rfind("</body>");
+    ASSERT_NE(end, std::string::npos);
+    html.replace(end, 7, kMeasure);
+    WriteText(dir / "measured.html", html);
+
+    fs::create_directories(dir / "profile");
+    const Outcome dom = Shell(Chromium(dir / "profile", "--dump-dom", dir / "measured.html") + " 2>/dev/null");
+    ASSERT_EQ(dom.code, 0) << dom.output.substr(0, 2000);
+    const auto attribute = [&](const std::string &name) {
+        const size_t at = dom.output.find(name + "=\"");
+        return at == std::string::npos
+                   ? std::string("(missing)")
+                   : dom.output.substr(at + name.size() + 2,
+                                       dom.output.find('"', at + name.size() + 2) - at - name.size() - 2);
+    };
+    // Two keys of five entries (ground truth and four trackers) at 157 widths.
+    EXPECT_EQ(attribute("data-checked"), "1570");
+    EXPECT_EQ(attribute("data-apart"), "none") << "width:label of the first swatches apart from their labels";
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "eval/eval_workers.h"
 
 #include "common/error.h"
+#include "common/interrupt.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -132,6 +134,43 @@ TEST(EvalWorkers, TheFirstFailureIsThrownWithItsMessageOrHowItsProcessEnded)
         } catch (const Error &e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
+    }
+}
+
+// Within an InterruptScope a signal to this process reaches the running
+// workers, which end at once; no task starts after it, and it is thrown.
+TEST(EvalWorkers, ASignalReachesTheRunningWorkersAndStopsTheRest)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const fs::path marks = Marks();
+        const InterruptScope scope;
+        try {
+            RunInWorkers(
+                8, 2,
+                [&](size_t i) {
+                    std::ofstream(marks / ("started-" + std::to_string(i))) << "";
+                    if (i == 1) {
+                        kill(getppid(), signal);
+                    }
+                    sleep(5); // a worker the signal did not reach finishes
+                    std::ofstream(marks / ("finished-" + std::to_string(i))) << "";
+                },
+                [](size_t) {}, Name);
+            ADD_FAILURE() << "not interrupted";
+        } catch (const Interrupted &e) {
+            EXPECT_EQ(e.Signal(), signal);
+        }
+        size_t started = 0, finished = 0;
+        for (const auto &entry : fs::directory_iterator(marks)) {
+            const std::string name = entry.path().filename().string();
+            started += name.rfind("started-", 0) == 0 ? 1 : 0;
+            finished += name.rfind("finished-", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_LE(started, 2u);
+        EXPECT_EQ(finished, 0u);
+        EXPECT_EQ(InterruptSignal(), signal);
+        fs::remove_all(marks);
     }
 }
 

@@ -36,6 +36,23 @@ TEST(SwitchesTest, ControlFileCarriesEveryKeyUnderAlgoControl)
     EXPECT_NE(text.find("name=\"touchTracking\" value=\"-1\""), std::string::npos);
 }
 
+TEST(SwitchesTest, OptInKeysReachTheFileOnlyWhenSet)
+{
+    Switches plain;
+    for (const char *key : Switches::kOptInKeys) {
+        EXPECT_EQ(plain.ControlFileText().find(key), std::string::npos) << key;
+        EXPECT_EQ(plain.Describe().find(key), std::string::npos) << key;
+    }
+    Switches keep;
+    keep.Apply("keepTracking=1");
+    keep.Apply("keepLowRun=0");
+    EXPECT_EQ(keep.Get("keepTracking"), 1);
+    EXPECT_NE(keep.ControlFileText().find("name=\"keepTracking\" value=\"1\""), std::string::npos);
+    EXPECT_NE(keep.ControlFileText().find("name=\"keepLowRun\" value=\"0\""), std::string::npos);
+    EXPECT_EQ(keep.ControlFileText().find("keepHideLow"), std::string::npos);
+    EXPECT_NE(keep.Describe().find(" keepTracking=1 keepLowRun=0"), std::string::npos);
+}
+
 TEST(SwitchesTest, BadAssignmentsAreUsageErrors)
 {
     const char *const bad[] = {"algoEnable",     "=1",           "algoEnable=", "algoEnable=on",
