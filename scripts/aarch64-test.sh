@@ -19,11 +19,9 @@ PACKAGES=(
   libsafec-dev:arm64 libtinyxml2-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 )
 
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  echo "Adding the arm64 architecture"
-  if [ "$(id -u)" -ne 0 ]; then sudo dpkg --add-architecture arm64; else dpkg --add-architecture arm64; fi
-fi
-bash scripts/install-deps.sh "${PACKAGES[@]}"
+# Adds arm64 to dpkg's architectures (for the arm64 -dev packages) and
+# installs the packages system-wide.
+bash scripts/install-deps.sh --arch arm64 "${PACKAGES[@]}"
 
 BUILD_DIR="${BUILD_DIR:-build-aarch64}"
 JOBS="${JOBS:-$(nproc)}"

@@ -35,10 +35,9 @@ done
 CLANGXX="$(command -v clang++-14 || command -v clang++ || true)"
 CLANG="$(command -v clang-14 || command -v clang || true)"
 if [ -z "$CLANGXX" ] || [ -z "$CLANG" ]; then
-  # The targets are built only where clang is; CI installs it, so there its absence is a failure.
-  echo "fuzz: clang not found; install clang-14 and libclang-rt-14-dev (scripts/install-deps.sh)" >&2
-  [ "${CI:-}" = "true" ] && exit 1
-  exit 0
+  # Without clang nothing is fuzzed, which must not read as a clean run.
+  echo "fuzz: clang not found, so nothing was fuzzed; install clang-14 and libclang-rt-14-dev (scripts/install-deps.sh does)" >&2
+  exit 1
 fi
 TARGETS=(control_file_fuzzer frame_sequence_fuzzer tracker_fuzzer)
 

@@ -21,10 +21,15 @@ namespace {
 // Constant-initialised: the loader allocates before any constructor runs.
 std::atomic<int64_t> g_allocations{0};
 std::atomic<int64_t> g_allocatedBytes{0};
+std::atomic<int64_t> g_serviceAllocations{0};
+std::atomic<int> g_serviceCalls{0};
 
 void Count(size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_serviceCalls.load(std::memory_order_relaxed) > 0) {
+        g_serviceAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
     g_allocatedBytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
 }
 
@@ -42,6 +47,21 @@ int64_t AllocationCount()
 int64_t AllocatedBytes()
 {
     return g_allocatedBytes.load(std::memory_order_relaxed);
+}
+
+int64_t ServiceAllocationCount()
+{
+    return g_serviceAllocations.load(std::memory_order_relaxed);
+}
+
+ServiceCall::ServiceCall()
+{
+    g_serviceCalls.fetch_add(1, std::memory_order_relaxed);
+}
+
+ServiceCall::~ServiceCall()
+{
+    g_serviceCalls.fetch_sub(1, std::memory_order_relaxed);
 }
 
 extern "C" {

@@ -11,4 +11,19 @@ int64_t AllocationCount();
 // The bytes those allocations asked for, in all.
 int64_t AllocatedBytes();
 
+// The allocations, among those above, made while a ServiceCall was alive on
+// any thread: the host's services (the inference service, the accelerator)
+// allocate as they please, and on worker threads of their own, so that the
+// library's own allocations are the rest.
+int64_t ServiceAllocationCount();
+
+// Marks a call into a host service for as long as it lives.
+class ServiceCall {
+public:
+    ServiceCall();
+    ~ServiceCall();
+    ServiceCall(const ServiceCall &) = delete;
+    ServiceCall &operator=(const ServiceCall &) = delete;
+};
+
 #endif // BENCH_SUPPORT_ALLOCATION_COUNTER_H

@@ -8,10 +8,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +55,52 @@ TEST(EvalWorkers, EveryTaskRunsOnceInAChildProcess)
         EXPECT_EQ(std::distance(fs::directory_iterator(marks), fs::directory_iterator{}), 10);
         fs::remove_all(marks);
     }
+}
+
+// Tasks of unequal length, the longest first, all running at once, end in
+// the reverse of their order every time: each but the last waits until the
+// one after it has been reported done here. Each report must name the task
+// that ended, whose output is complete by then; a report by order of
+// completion would take the first task's output before it is written.
+TEST(EvalWorkers, EachEndingTaskIsReportedByItsOwnIndex)
+{
+    constexpr size_t kTasks = 4;
+    const fs::path marks = Marks();
+    auto output = [&](size_t i) { return marks / ("output-" + std::to_string(i)); };
+    auto reported = [&](size_t i) { return marks / ("reported-" + std::to_string(i)); };
+    std::vector<size_t> order;
+    std::vector<std::string> results(kTasks);
+    try {
+        RunInWorkers(
+            kTasks, static_cast<int>(kTasks),
+            [&](size_t i) {
+                // A deadline, so that wrong reports fail the test rather than hang it.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (i + 1 < kTasks && !fs::exists(reported(i + 1))) {
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        throw Error(Name(i) + ": " + Name(i + 1) + " was never reported done");
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                std::ofstream(output(i)) << "output of " << Name(i);
+            },
+            [&](size_t i) {
+                order.push_back(i);
+                if (i < kTasks) {
+                    std::ifstream file(output(i));
+                    results[i].assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+                    std::ofstream(reported(i)) << "";
+                }
+            },
+            Name);
+    } catch (const Error &e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(order, (std::vector<size_t>{3, 2, 1, 0}));
+    for (size_t i = 0; i < kTasks; ++i) {
+        EXPECT_EQ(results[i], "output of " + Name(i));
+    }
+    fs::remove_all(marks);
 }
 
 TEST(EvalWorkers, TheFirstFailureIsThrownWithItsMessageOrHowItsProcessEnded)
