@@ -17,6 +17,7 @@
 #include "soft_aiv_context.h"
 #include "support/control_file.h"
 #include "support/nv21_frame.h"
+#include "support/textured_scene.h"
 #include "vo_tracking.h"
 
 namespace {
@@ -53,26 +54,7 @@ struct HostAccelerator {
 
 TKRect ObjectBox(int i)
 {
-    return TKRect{60 + 2 * i, 50 + i, kSide, kSide};
-}
-
-uint8_t Texture(int x, int y)
-{
-    const uint32_t h = (static_cast<uint32_t>(x / 3) * 73856093U) ^ (static_cast<uint32_t>(y / 3) * 19349663U);
-    return static_cast<uint8_t>(40 + (h >> 7) % 180);
-}
-
-TestSupport::Nv21Frame Scene(int width, int height, const TKRect &object)
-{
-    auto inside = [object](int x, int y) {
-        return x >= object.x && x < object.x + object.width && y >= object.y && y < object.y + object.height;
-    };
-    auto luma = [&](int x, int y) {
-        return inside(x, y) ? Texture(x - object.x, y - object.y) : static_cast<uint8_t>(90 + (x / 16 + y / 16) % 3);
-    };
-    auto v = [&](int cx, int cy) { return static_cast<uint8_t>(inside(2 * cx, 2 * cy) ? 160 : 128); };
-    auto u = [&](int cx, int cy) { return static_cast<uint8_t>(inside(2 * cx, 2 * cy) ? 100 : 128); };
-    return TestSupport::Nv21Frame(width, height, luma, v, u);
+    return TestSupport::DriftingSquare(i, kSide);
 }
 
 struct SwapCase {
@@ -122,7 +104,7 @@ TEST_F(AivBlocksTest, ReplacedBlocksAreTakenFromTheFrameThatHandsThemIn)
             in.width = i < kSwapFrame ? kWidth : c.width;
             in.height = i < kSwapFrame ? kHeight : c.height;
             const TKRect truth = ObjectBox(i);
-            TestSupport::Nv21Frame frame = Scene(in.width, in.height, truth);
+            TestSupport::Nv21Frame frame = TestSupport::TexturedObjectScene(in.width, in.height, truth);
             in.imageData = frame.Data();
             in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
             in.objects[0].rect = truth;
@@ -215,7 +197,7 @@ TEST_F(AivBlocksTest, AShortFrameBlockIsToldOncePerRun)
     StderrCapture captured(std::string(VOTRACKING_HOST_ETC_DIR) + "/short-frame-block.log");
     for (int i = 0; i < 500; ++i) {
         const TKRect truth = ObjectBox(i % 40);
-        TestSupport::Nv21Frame frame = Scene(kWidth, kHeight, truth);
+        TestSupport::Nv21Frame frame = TestSupport::TexturedObjectScene(kWidth, kHeight, truth);
         in.imageData = frame.Data();
         in.odInfoValid = i % kDetectionEvery == 0 ? 1 : 0;
         in.objects[0].rect = truth;

@@ -18,6 +18,7 @@
 #include "soft_aiv_context.h"
 #include "support/control_file.h"
 #include "support/nv21_frame.h"
+#include "support/textured_scene.h"
 #include "vo_tracking.h"
 
 namespace {
@@ -32,26 +33,12 @@ constexpr int kFrames = 40;
 
 TKRect ObjectBox(int i)
 {
-    return TKRect{60 + 2 * i, 50 + i, kSide, kSide};
-}
-
-uint8_t Texture(int x, int y)
-{
-    const uint32_t h = (static_cast<uint32_t>(x / 3) * 73856093U) ^ (static_cast<uint32_t>(y / 3) * 19349663U);
-    return static_cast<uint8_t>(40 + (h >> 7) % 180);
+    return TestSupport::DriftingSquare(i, kSide);
 }
 
 TestSupport::Nv21Frame Scene(const TKRect &object)
 {
-    auto inside = [object](int x, int y) {
-        return x >= object.x && x < object.x + object.width && y >= object.y && y < object.y + object.height;
-    };
-    auto luma = [&](int x, int y) {
-        return inside(x, y) ? Texture(x - object.x, y - object.y) : static_cast<uint8_t>(90 + (x / 16 + y / 16) % 3);
-    };
-    auto v = [&](int cx, int cy) { return static_cast<uint8_t>(inside(2 * cx, 2 * cy) ? 160 : 128); };
-    auto u = [&](int cx, int cy) { return static_cast<uint8_t>(inside(2 * cx, 2 * cy) ? 100 : 128); };
-    return TestSupport::Nv21Frame(kWidth, kHeight, luma, v, u);
+    return TestSupport::TexturedObjectScene(kWidth, kHeight, object);
 }
 
 // The software accelerator, with what the host does in place of serving a
