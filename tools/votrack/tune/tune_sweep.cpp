@@ -6,16 +6,16 @@
 
 namespace votrack {
 
-SweepKey ParseSweep(const std::string &spec)
+SweepKey ParseSweep(const std::string &option)
 {
-    const std::string usage = "--sweep expects KEY=A:B:STEP (whole numbers, A <= B, STEP > 0), got '" + spec + "'";
-    const size_t eq = spec.find('=');
+    const std::string usage = "--sweep expects KEY=A:B:STEP (whole numbers, A <= B, STEP > 0), got '" + option + "'";
+    const size_t eq = option.find('=');
     if (eq == std::string::npos || eq == 0) {
         throw UsageError(usage);
     }
     SweepKey sweep;
-    sweep.key = spec.substr(0, eq);
-    const std::vector<std::string> parts = Split(spec.substr(eq + 1), ':');
+    sweep.key = option.substr(0, eq);
+    const std::vector<std::string> parts = Split(option.substr(eq + 1), ':');
     int from = 0, to = 0, step = 0;
     if (parts.size() != 3 || !ParseInt(parts[0], from) || !ParseInt(parts[1], to) || !ParseInt(parts[2], step) ||
         from > to || step <= 0) {

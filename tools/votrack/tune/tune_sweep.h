@@ -16,7 +16,7 @@ struct SweepKey {
 
 // "KEY=A:B:STEP" (whole numbers, A <= B, STEP > 0, KEY a key the control
 // file carries); throws UsageError naming --sweep.
-SweepKey ParseSweep(const std::string &spec);
+SweepKey ParseSweep(const std::string &option);
 
 using Setting = std::vector<std::pair<std::string, int>>;
 

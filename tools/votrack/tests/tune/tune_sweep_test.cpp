@@ -13,7 +13,7 @@ namespace {
 TEST(TuneSweepTest, ValuesFromAToBByStep)
 {
     const struct {
-        const char *spec;
+        const char *option;
         std::vector<int> values;
     } cases[] = {
         {"multiScale=0:1:1", {0, 1}},          {"multiScale=10:40:10", {10, 20, 30, 40}},
@@ -21,8 +21,8 @@ TEST(TuneSweepTest, ValuesFromAToBByStep)
         {"multiScale=-2:2:2", {-2, 0, 2}},     {"multiScale=5:5:3", {5}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec);
-        const SweepKey sweep = ParseSweep(c.spec);
+        SCOPED_TRACE(c.option);
+        const SweepKey sweep = ParseSweep(c.option);
         EXPECT_EQ(sweep.key, "multiScale");
         EXPECT_EQ(sweep.values, c.values);
     }
@@ -31,7 +31,7 @@ TEST(TuneSweepTest, ValuesFromAToBByStep)
 TEST(TuneSweepTest, MisuseIsAUsageErrorNamingIt)
 {
     const struct {
-        const char *spec;
+        const char *option;
         const char *message;
     } cases[] = {
         {"multiScale", "--sweep expects KEY=A:B:STEP"},       {"=0:1:1", "--sweep expects KEY=A:B:STEP"},
@@ -40,9 +40,9 @@ TEST(TuneSweepTest, MisuseIsAUsageErrorNamingIt)
         {"multiScale=0:1000:1", "more than 200 values"},      {"noSuchKey=0:1:1", "unknown switch 'noSuchKey'"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.option);
         try {
-            ParseSweep(c.spec);
+            ParseSweep(c.option);
             ADD_FAILURE() << "accepted";
         } catch (const UsageError &e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
