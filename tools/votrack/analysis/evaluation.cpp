@@ -94,6 +94,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
             const Box &gt = truth.boxes[index];
             const bool present = truth.Present(index);
             const Box *box = r.hasBox ? &r.box : nullptr;
+            const double iou = box ? Iou(*box, gt) : 0.0;
             ++figures.frames;
             cell.tracked += r.tracking ? 1 : 0;
             cell.trackedKnown = cell.trackedKnown && r.selfReport;
@@ -103,7 +104,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
                     cell.timedCpuMs.push_back(r.cpuMs);
                 }
             }
-            resetFrames.push_back(ResetFrame{r.event, box ? Iou(*box, gt) : 0.0, present});
+            resetFrames.push_back(ResetFrame{r.event, iou, present});
             if (r.event == FrameEvent::Failure) {
                 ++figures.failures;
             }
@@ -120,7 +121,7 @@ Cell ScoreCell(std::vector<RunResult> runs, const std::vector<int> &startOfRun, 
             }
             if (r.event == FrameEvent::Tracked && r.hasBox) {
                 ++figures.trackedAfterStart;
-                figures.overlapSum += Iou(r.box, gt);
+                figures.overlapSum += iou;
             }
         }
         figures.burnInAccuracy.Add(ResetAccuracy(resetFrames, kAccuracyBurnIn));
