@@ -17,7 +17,7 @@ bool IsGot10kSequence(const fs::path &dir)
 SequenceTruth ReadGot10kTruth(const fs::path &dir)
 {
     const std::string path = (dir / "groundtruth.txt").string();
-    SequenceTruth truth = ParseSequenceTruth(ReadTextFile(path, "ground truth"), path, TruthFormat{0.0, false});
+    SequenceTruth truth = ReadSequenceTruthFile(path, TruthFormat{0.0, false});
     truth.MarkAbsent(OptionalFrameFlags(dir / "absence.label", truth));
     const fs::path coverPath = dir / "cover.label";
     if (IsFile(coverPath)) {

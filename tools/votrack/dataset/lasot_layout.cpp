@@ -18,7 +18,7 @@ bool IsLasotSequence(const fs::path &dir)
 SequenceTruth ReadLasotTruth(const fs::path &dir)
 {
     const std::string path = (dir / "groundtruth.txt").string();
-    SequenceTruth truth = ParseSequenceTruth(ReadTextFile(path, "ground truth"), path, TruthFormat{1.0, false});
+    SequenceTruth truth = ReadSequenceTruthFile(path, TruthFormat{1.0, false});
     truth.MarkAbsent(OptionalFrameFlags(dir / "full_occlusion.txt", truth));
     truth.MarkAbsent(OptionalFrameFlags(dir / "out_of_view.txt", truth));
     return truth;

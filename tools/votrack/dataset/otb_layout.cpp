@@ -4,7 +4,6 @@
 
 #include "common/error.h"
 #include "dataset/attributes.h"
-#include "dataset/ground_truth.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +21,7 @@ bool IsOtbSequence(const fs::path &dir)
 
 SequenceTruth ReadOtbTruth(const std::string &truthPath)
 {
-    return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{1.0, false});
+    return ReadSequenceTruthFile(truthPath, TruthFormat{1.0, false});
 }
 
 SequenceInfo ReadOtbSequence(const fs::path &dir)

@@ -1,6 +1,5 @@
 #include "dataset/sequence_input.h"
 
-#include "dataset/ground_truth.h"
 #include "dataset/layout_readers.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +34,7 @@ SequenceInput ResolveSequenceInput(const std::string &input, const std::string &
     }
     if (!groundTruthPath.empty()) {
         resolved.hasTruth = true;
-        resolved.truth =
-            ParseSequenceTruth(ReadTextFile(groundTruthPath, "ground truth"), groundTruthPath, TruthFormat{1.0, true});
+        resolved.truth = ReadSequenceTruthFile(groundTruthPath, TruthFormat{1.0, true});
     }
     return resolved;
 }

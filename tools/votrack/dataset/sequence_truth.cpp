@@ -127,6 +127,11 @@ SequenceTruth ParseSequenceTruth(const std::string &text, const std::string &sou
     return truth;
 }
 
+SequenceTruth ReadSequenceTruthFile(const std::string &path, const TruthFormat &format)
+{
+    return ParseSequenceTruth(ReadTextFile(path, "ground truth"), path, format);
+}
+
 std::vector<bool> ParseFrameFlags(const std::string &text, const std::string &source)
 {
     std::vector<bool> flags;

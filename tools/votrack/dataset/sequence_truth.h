@@ -36,6 +36,8 @@ struct TruthFormat {
 // end. Anything else that is not a box of positive width and height throws
 // Error "<source>:<line>: ...".
 SequenceTruth ParseSequenceTruth(const std::string &text, const std::string &source, const TruthFormat &format);
+// The boxes of the file at `path`, parsed as above; Error "<path>: cannot open the ground truth" without it.
+SequenceTruth ReadSequenceTruthFile(const std::string &path, const TruthFormat &format);
 
 // A per-frame flag file: values 0 or 1 separated by commas, blanks or line
 // breaks (LaSOT writes one line, GOT-10k and VOT a line per frame). Throws

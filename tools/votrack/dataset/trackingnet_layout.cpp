@@ -2,8 +2,6 @@
 // 1.jpg, ... and anno/<seq>.txt, one 0-based box per frame.
 #include "dataset/layout_readers.h"
 
-#include "dataset/ground_truth.h"
-
 namespace fs = std::filesystem;
 
 namespace votrack {
@@ -15,7 +13,7 @@ bool IsTrackingNetSplit(const fs::path &dir)
 
 SequenceTruth ReadTrackingNetTruth(const std::string &truthPath)
 {
-    return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{0.0, false});
+    return ReadSequenceTruthFile(truthPath, TruthFormat{0.0, false});
 }
 
 std::vector<SequenceInfo> ReadTrackingNetSplit(const fs::path &dir)

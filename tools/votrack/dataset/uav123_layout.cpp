@@ -4,8 +4,6 @@
 // frames folder reads UAV123's.
 #include "dataset/layout_readers.h"
 
-#include "dataset/ground_truth.h"
-
 namespace fs = std::filesystem;
 
 namespace votrack {
@@ -16,7 +14,7 @@ bool IsUav123Root(const fs::path &dir)
 
 SequenceTruth ReadUav123Truth(const std::string &truthPath)
 {
-    return ParseSequenceTruth(ReadTextFile(truthPath, "ground truth"), truthPath, TruthFormat{1.0, false});
+    return ReadSequenceTruthFile(truthPath, TruthFormat{1.0, false});
 }
 
 std::vector<SequenceInfo> ReadUav123Root(const fs::path &dir)

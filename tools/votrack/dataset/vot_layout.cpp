@@ -59,7 +59,7 @@ bool IsVotSequence(const fs::path &dir)
 SequenceTruth ReadVotTruth(const fs::path &dir)
 {
     const std::string path = (dir / "groundtruth.txt").string();
-    return ParseSequenceTruth(ReadTextFile(path, "ground truth"), path, TruthFormat{0.0, true});
+    return ReadSequenceTruthFile(path, TruthFormat{0.0, true});
 }
 
 SequenceInfo ReadVotSequence(const fs::path &dir)
