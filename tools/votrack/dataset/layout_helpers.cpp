@@ -9,19 +9,33 @@
 namespace fs = std::filesystem;
 
 namespace votrack {
+namespace {
 
-const std::vector<FolderLayout> &FolderLayouts()
+struct FolderLayout {
+    bool (*holds)(const fs::path &dir);
+    SequenceInfo (*read)(const fs::path &dir);
+};
+
+// In the order they are tried: the first whose `holds` says yes reads the folder.
+// OTB and LaSOT by their files; VOT before GOT-10k, whose folders look alike
+// (images beside groundtruth.txt) but carry no sequence file, color/ or tags.
+constexpr FolderLayout kFolderLayouts[] = {
+    {IsOtbSequence, ReadOtbSequence},
+    {IsLasotSequence, ReadLasotSequence},
+    {IsVotSequence, ReadVotSequence},
+    {IsGot10kSequence, ReadGot10kSequence},
+};
+
+} // namespace
+
+std::optional<SequenceInfo> ReadFolderSequence(const fs::path &dir)
 {
-    // OTB and LaSOT by their files; VOT before GOT-10k, whose folders look
-    // alike (images beside groundtruth.txt) but carry no sequence file, color/
-    // or tags.
-    static const std::vector<FolderLayout> layouts = {
-        {Layout::Otb, IsOtbSequence, ReadOtbSequence},
-        {Layout::Lasot, IsLasotSequence, ReadLasotSequence},
-        {Layout::Vot, IsVotSequence, ReadVotSequence},
-        {Layout::Got10k, IsGot10kSequence, ReadGot10kSequence},
-    };
-    return layouts;
+    for (const FolderLayout &layout : kFolderLayouts) {
+        if (layout.holds(dir)) {
+            return layout.read(dir);
+        }
+    }
+    return std::nullopt;
 }
 
 bool IsFile(const fs::path &path)

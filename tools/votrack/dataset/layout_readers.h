@@ -7,19 +7,15 @@
 #include "dataset/sequence_info.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace votrack {
 
-struct FolderLayout {
-    Layout layout;
-    bool (*holds)(const std::filesystem::path &dir);
-    SequenceInfo (*read)(const std::filesystem::path &dir);
-};
-
-// In the order they are tried: the first whose `holds` says yes reads the folder.
-const std::vector<FolderLayout> &FolderLayouts();
+// The sequence of `dir` read by the first folder layout that holds it; none
+// when no folder layout does.
+std::optional<SequenceInfo> ReadFolderSequence(const std::filesystem::path &dir);
 
 bool IsOtbSequence(const std::filesystem::path &dir);
 SequenceInfo ReadOtbSequence(const std::filesystem::path &dir);

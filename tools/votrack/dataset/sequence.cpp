@@ -59,13 +59,10 @@ std::vector<std::string> ChildFolders(const fs::path &dir)
 
 void Search(const fs::path &dir, const std::string &prefix, int depth, std::vector<SequenceInfo> &found)
 {
-    for (const FolderLayout &layout : FolderLayouts()) {
-        if (layout.holds(dir)) {
-            SequenceInfo seq = layout.read(dir);
-            seq.name = prefix.empty() ? fs::path(seq.dir).filename().string() : prefix;
-            found.push_back(std::move(seq));
-            return;
-        }
+    if (std::optional<SequenceInfo> seq = ReadFolderSequence(dir)) {
+        seq->name = prefix.empty() ? fs::path(seq->dir).filename().string() : prefix;
+        found.push_back(std::move(*seq));
+        return;
     }
     std::vector<SequenceInfo> tree;
     if (IsUav123Root(dir)) {

@@ -14,15 +14,11 @@ SequenceInput ResolveSequenceInput(const std::string &input, const std::string &
         const fs::path absolute = fs::absolute(input).lexically_normal();
         // "seq/" normalises to "seq/" with an empty file name: its parent's is the one meant.
         const fs::path named = absolute.filename().empty() ? absolute.parent_path() : absolute;
-        for (const FolderLayout &layout : FolderLayouts()) {
-            if (layout.holds(input)) {
-                SequenceInfo seq = layout.read(input);
-                resolved.frames = seq.framesDir;
-                resolved.title = named.filename().string();
-                resolved.hasTruth = true;
-                resolved.truth = std::move(seq.truth);
-                break;
-            }
+        if (std::optional<SequenceInfo> seq = ReadFolderSequence(input)) {
+            resolved.frames = seq->framesDir;
+            resolved.title = named.filename().string();
+            resolved.hasTruth = true;
+            resolved.truth = std::move(seq->truth);
         }
         if (resolved.title.empty() && IsFolder(named / "img")) {
             // Frames without a ground truth, in a sequence's place.
