@@ -17,15 +17,13 @@ Tracking::VoTrackingAlgo *g_VoTrackingAlgo = nullptr;
 bool g_frameRunning = false;
 // Refused calls, whichever function: a host that calls back on every request
 // is told once for the run of frames that do.
-Tracking::FailureRun g_callsBack;
-bool g_calledBackThisFrame = false;
+Tracking::FrameFailureRun g_callsBack;
 
 bool RefusedInsideFrame(const char *function)
 {
     if (!g_frameRunning) {
         return false;
     }
-    g_calledBackThisFrame = true;
     if (g_callsBack.Failed(0)) {
         VO_LOGE("%s called from inside ProcessVoTrackingAlgo (the accelerator's AivProcess), refused", function);
     }
@@ -34,20 +32,13 @@ bool RefusedInsideFrame(const char *function)
 
 class FrameRunning {
 public:
-    FrameRunning()
-    {
-        g_frameRunning = true;
-        g_calledBackThisFrame = false;
-    }
+    FrameRunning() { g_frameRunning = true; }
     ~FrameRunning()
     {
         g_frameRunning = false;
-        if (!g_calledBackThisFrame) {
-            const int64_t refused = g_callsBack.Cleared();
-            if (refused > 1) {
-                VO_LOGW("%lld calls into the library from inside AivProcess were refused",
-                        static_cast<long long>(refused));
-            }
+        const int64_t refused = g_callsBack.EndFrame();
+        if (refused > 1) {
+            VO_LOGW("%lld calls into the library from inside AivProcess were refused", static_cast<long long>(refused));
         }
     }
     FrameRunning(const FrameRunning &) = delete;
@@ -56,8 +47,8 @@ public:
 
 // A host that calls Process in a loop on a wrong instance hears of it once:
 // the line is told again only after an instance has worked in between.
-bool g_processWithoutInstanceTold = false;
-bool g_processWithoutManagerTold = false;
+Tracking::FailureRun g_processWithoutInstance;
+Tracking::FailureRun g_processWithoutManager;
 
 // Refuses, naming the field, a frame the library cannot read.
 bool InputUsable(const TKParamIn *in, const TKParamOut *out)
@@ -129,13 +120,12 @@ int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
         return -1;
     }
     if (g_VoTrackingAlgo == nullptr) {
-        if (!g_processWithoutInstanceTold) {
+        if (g_processWithoutInstance.Failed(0)) {
             VO_LOGW("ProcessVoTrackingAlgo: no instance, CreateVoTrackingAlgo comes first; frames refused");
-            g_processWithoutInstanceTold = true;
         }
         return -1;
     }
-    g_processWithoutInstanceTold = false;
+    g_processWithoutInstance.Cleared();
     if (!InputUsable(in, out)) {
         return -1;
     }
@@ -143,13 +133,12 @@ int ProcessVoTrackingAlgo(TKParamIn *in, TKParamOut *out)
     if (manager == nullptr) {
         // Creation failed: nothing can track, and the host must not take the
         // untouched output for a result.
-        if (!g_processWithoutManagerTold) {
+        if (g_processWithoutManager.Failed(0)) {
             VO_LOGE("ProcessVoTrackingAlgo: CreateVoTrackingAlgo failed, frames refused until it succeeds");
-            g_processWithoutManagerTold = true;
         }
         return -1;
     }
-    g_processWithoutManagerTold = false;
+    g_processWithoutManager.Cleared();
     if (manager->Config() != nullptr && !manager->Config()->ControlFileRead()) {
         return TK_ALGO_DISABLED;
     }

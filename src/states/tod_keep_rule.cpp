@@ -12,7 +12,6 @@ void TodKeepRule::Start(const KeepTrackingSettings &settings)
     mRecentNext = 0;
     mLimit = mFloor;
     mLowRun = 0;
-    mEnded = false;
 }
 
 TodKeepRule::Verdict TodKeepRule::Observe(float peak, bool offLook)
@@ -31,8 +30,7 @@ TodKeepRule::Verdict TodKeepRule::Observe(float peak, bool offLook)
     // Written as "not above" so that a peak that is not a number counts as low.
     if (offLook || !(peak >= mLimit)) {
         ++mLowRun;
-        if (mEndRun > 0 && mLowRun >= mEndRun) {
-            mEnded = true;
+        if (Ended()) {
             return Verdict::kEnd;
         }
         return mHideLow ? Verdict::kHide : Verdict::kReport;

@@ -25,7 +25,8 @@ public:
     // The limit the last peak was compared with.
     float Limit() const { return mLimit; }
     int32_t LowRun() const { return mLowRun; }
-    bool Ended() const { return mEnded; }
+    // Whether the run of low frames has reached the length that ends tracking.
+    bool Ended() const { return mEndRun > 0 && mLowRun >= mEndRun; }
 
 private:
     static constexpr int32_t kLevelFrames = 16;
@@ -40,7 +41,6 @@ private:
     int32_t mRecentNext = 0;
     float mLimit = 0.0F;
     int32_t mLowRun = 0;
-    bool mEnded = false;
 };
 
 } // namespace Tracking

@@ -74,28 +74,22 @@ namespace {
 // failure and counted when a frame passes without one.
 struct GuardLog {
     const char *guard;
-    bool failedThisFrame;
-    FailureRun run;
+    FrameFailureRun run;
 };
 
-GuardLog g_floatGuard = {"ProtectFloatDivision", false, {}};
-GuardLog g_doubleGuard = {"ProtectDoubleDivision", false, {}};
+GuardLog g_floatGuard = {"ProtectFloatDivision", {}};
+GuardLog g_doubleGuard = {"ProtectDoubleDivision", {}};
 
 void GuardFailed(GuardLog &log, int line)
 {
     if (log.run.Failed(0)) {
         VO_LOGE("%s(%d), division error!", log.guard, line);
     }
-    log.failedThisFrame = true;
 }
 
 void EndGuardFrame(GuardLog &log)
 {
-    if (log.failedThisFrame) {
-        log.failedThisFrame = false;
-        return;
-    }
-    const int64_t failures = log.run.Cleared();
+    const int64_t failures = log.run.EndFrame();
     if (failures > 0) {
         VO_LOGW("%s: %lld divisions guarded in the last run of frames", log.guard, static_cast<long long>(failures));
     }

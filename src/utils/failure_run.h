@@ -33,6 +33,33 @@ private:
     int64_t mCount = 0;
 };
 
+// A FailureRun for failures that can come many times within a frame: the run
+// ends with the first frame that has none.
+class FrameFailureRun {
+public:
+    // A failure of this kind now: true when it starts a run and is to be logged.
+    bool Failed(int kind)
+    {
+        mFailedThisFrame = true;
+        return mRun.Failed(kind);
+    }
+
+    // At the end of a frame: the failures of the run this frame ended, 0 while
+    // the run goes on or when there was none.
+    int64_t EndFrame()
+    {
+        if (mFailedThisFrame) {
+            mFailedThisFrame = false;
+            return 0;
+        }
+        return mRun.Cleared();
+    }
+
+private:
+    FailureRun mRun;
+    bool mFailedThisFrame = false;
+};
+
 } // namespace Tracking
 
 #endif // UTILS_FAILURE_RUN_H

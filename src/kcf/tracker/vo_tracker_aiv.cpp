@@ -268,17 +268,18 @@ bool VoTracker::RequestAiv(const TrackerInput &input, int32_t updateFlag, int32_
         return true;
     }
     // The blocks hold nothing this frame asked for: the caller does the work
-    // on the processor. A context that threw or changed the list's length may
-    // have left any entry changed: the list is built anew for the next request.
-    if (outcome.fault != AivRequestFault::kRefused) {
-        mAivListStale = true;
-    }
+    // on the processor.
     if (outcome.fault == AivRequestFault::kRefused) {
         if (mAivFailures.Failed(kRequestRefused)) {
             VO_LOGE("aiv process update_flag = %d failed", updateFlag);
             LogAivCrops(trials, spaced);
         }
-    } else if (outcome.fault == AivRequestFault::kThrew) {
+        return false;
+    }
+    // A context that threw or changed the list's length may have left any
+    // entry changed: the list is built anew for the next request.
+    mAivListStale = true;
+    if (outcome.fault == AivRequestFault::kThrew) {
         if (mAivFailures.Failed(kRequestThrew)) {
             VO_LOGE("aiv process update_flag = %d threw an exception, taken as a failed request", updateFlag);
         }
