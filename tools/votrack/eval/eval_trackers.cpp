@@ -83,11 +83,6 @@ cv::Ptr<cv::Tracker> MakeMosse()
 
 } // namespace
 
-std::vector<std::string> TrackerNames()
-{
-    return {"ours", "kcf", "csrt", "mosse"};
-}
-
 std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::string &deviceDir,
                                          const Switches &switches)
 {
