@@ -7,13 +7,28 @@
 
 namespace votrack {
 
-int PositiveInt(const std::string &option, const std::string &value)
+int WholeNumber(const std::string &option, const std::string &value)
 {
     int number = 0;
-    if (!ParseInt(value, number) || number < 1) {
-        throw UsageError(option + " expects a whole number of at least 1, got '" + value + "'");
+    if (!ParseInt(value, number)) {
+        throw UsageError(option + " expects a whole number, got '" + value + "'");
     }
     return number;
+}
+
+int WholeNumberFrom(const std::string &option, const std::string &value, int low)
+{
+    int number = 0;
+    if (!ParseInt(value, number) || number < low) {
+        throw UsageError(option + " expects a whole number of at least " + std::to_string(low) + ", got '" + value +
+                         "'");
+    }
+    return number;
+}
+
+int PositiveInt(const std::string &option, const std::string &value)
+{
+    return WholeNumberFrom(option, value, 1);
 }
 
 double Number(const std::string &option, const std::string &value, double low, double high)

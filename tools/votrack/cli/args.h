@@ -58,7 +58,9 @@ private:
 };
 
 // Throw UsageError naming the option when the value is not one.
-int PositiveInt(const std::string &option, const std::string &value);
+int WholeNumber(const std::string &option, const std::string &value);
+int WholeNumberFrom(const std::string &option, const std::string &value, int low);
+int PositiveInt(const std::string &option, const std::string &value); // from 1
 double Number(const std::string &option, const std::string &value, double low, double high);
 double ScaleFactor(const std::string &value); // 0.1 .. 8
 double UnitFraction(const std::string &option, const std::string &value);
