@@ -239,10 +239,8 @@ int EvalCommand(int argc, char **argv, bool alone)
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
             options.report.progress = false;
-        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
-            UnknownOption(alone ? "alone" : "eval", args.Peek());
         } else {
-            options.folders.push_back(args.Take());
+            args.MoreInput(alone ? "alone" : "eval", options.folders);
         }
     }
     CheckScale(options.scale, options.scaleFit);
