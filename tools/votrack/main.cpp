@@ -29,6 +29,30 @@ std::string OneLine(std::string text)
     return text;
 }
 
+struct Command {
+    const char *name;
+    int (*run)(int argc, char **argv);
+};
+
+const Command kCommands[] = {
+    {"replay", ReplayCommand},
+    {"live", LiveCommand},
+    {"eval", [](int argc, char **argv) { return EvalCommand(argc, argv, false); }},
+    {"alone", [](int argc, char **argv) { return EvalCommand(argc, argv, true); }},
+    {"report", ReportCommand},
+    {"tune", TuneCommand},
+};
+
+const Command *FindCommand(const std::string &name)
+{
+    for (const Command &command : kCommands) {
+        if (name == command.name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -39,24 +63,10 @@ int main(int argc, char **argv)
     setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);
 
     std::string command = argc > 1 ? argv[1] : "";
+    const Command *known = FindCommand(command);
     try {
-        if (command == "replay") {
-            return ReplayCommand(argc, argv);
-        }
-        if (command == "live") {
-            return LiveCommand(argc, argv);
-        }
-        if (command == "eval") {
-            return EvalCommand(argc, argv, false);
-        }
-        if (command == "alone") {
-            return EvalCommand(argc, argv, true);
-        }
-        if (command == "report") {
-            return ReportCommand(argc, argv);
-        }
-        if (command == "tune") {
-            return TuneCommand(argc, argv);
+        if (known != nullptr) {
+            return known->run(argc, argv);
         }
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
@@ -65,10 +75,7 @@ int main(int argc, char **argv)
         throw UsageError(command.empty() ? "no command given" : "unknown command '" + command + "'");
     } catch (const UsageError &e) {
         std::fprintf(stderr, "votrack: %s (see votrack %s--help)\n", OneLine(e.what()).c_str(),
-                     (command == "replay" || command == "eval" || command == "alone" || command == "live" ||
-                      command == "report" || command == "tune")
-                         ? (command + " ").c_str()
-                         : "");
+                     known != nullptr ? (command + " ").c_str() : "");
         return 2;
     } catch (const Interrupted &e) {
         std::fprintf(stderr, "votrack: %s\n", OneLine(e.what()).c_str());

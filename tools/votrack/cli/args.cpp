@@ -6,14 +6,37 @@
 #include <cstdlib>
 
 namespace votrack {
+namespace {
+
+[[noreturn]] void UnknownOption(const std::string &command, const std::string &arg)
+{
+    throw UsageError("unknown option '" + arg + "' for " + command);
+}
+
+} // namespace
+
+int WholeNumber(const std::string &option, const std::string &value)
+{
+    int number = 0;
+    if (!ParseInt(value, number)) {
+        throw UsageError(option + " expects a whole number, got '" + value + "'");
+    }
+    return number;
+}
+
+int WholeNumberFrom(const std::string &option, const std::string &value, int low)
+{
+    int number = 0;
+    if (!ParseInt(value, number) || number < low) {
+        throw UsageError(option + " expects a whole number of at least " + std::to_string(low) + ", got '" + value +
+                         "'");
+    }
+    return number;
+}
 
 int PositiveInt(const std::string &option, const std::string &value)
 {
-    int number = 0;
-    if (!ParseInt(value, number) || number < 1) {
-        throw UsageError(option + " expects a whole number of at least 1, got '" + value + "'");
-    }
-    return number;
+    return WholeNumberFrom(option, value, 1);
 }
 
 double Number(const std::string &option, const std::string &value, double low, double high)
@@ -38,20 +61,26 @@ double UnitFraction(const std::string &option, const std::string &value)
     return Number(option, value, 0.0, 1.0);
 }
 
-[[noreturn]] void UnknownOption(const std::string &command, const std::string &arg)
-{
-    throw UsageError("unknown option '" + arg + "' for " + command);
-}
-
-void Args::OneInput(const std::string &command, std::string &input)
+void Args::RefuseOption(const std::string &command) const
 {
     if (Peek().size() > 1 && Peek()[0] == '-') {
         UnknownOption(command, Peek());
     }
+}
+
+void Args::OneInput(const std::string &command, std::string &input)
+{
+    RefuseOption(command);
     if (!input.empty()) {
         throw UsageError(command + " takes one INPUT, got a second: '" + Peek() + "'");
     }
     input = Take();
+}
+
+void Args::MoreInput(const std::string &command, std::vector<std::string> &inputs)
+{
+    RefuseOption(command);
+    inputs.push_back(Take());
 }
 
 void ScaleOption(const std::string &value, double &scale, bool &fit)

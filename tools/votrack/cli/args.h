@@ -42,6 +42,9 @@ public:
     // The current argument as the command's one INPUT: UsageError for an
     // unknown option or a second INPUT.
     void OneInput(const std::string &command, std::string &input);
+    // The current argument as one more of the command's FOLDERs: UsageError
+    // for an unknown option.
+    void MoreInput(const std::string &command, std::vector<std::string> &inputs);
 
     bool Flag(const std::string &name)
     {
@@ -53,16 +56,20 @@ public:
     }
 
 private:
+    // UsageError when the current argument is an option none took.
+    void RefuseOption(const std::string &command) const;
+
     std::vector<std::string> mArgs;
     size_t mIndex = 0;
 };
 
 // Throw UsageError naming the option when the value is not one.
-int PositiveInt(const std::string &option, const std::string &value);
+int WholeNumber(const std::string &option, const std::string &value);
+int WholeNumberFrom(const std::string &option, const std::string &value, int low);
+int PositiveInt(const std::string &option, const std::string &value); // from 1
 double Number(const std::string &option, const std::string &value, double low, double high);
 double ScaleFactor(const std::string &value); // 0.1 .. 8
 double UnitFraction(const std::string &option, const std::string &value);
-[[noreturn]] void UnknownOption(const std::string &command, const std::string &arg);
 
 // --scale of replay and live: "fit" (frames brought to the neural trackers'
 // limit) or a factor; the two exclude each other.

@@ -213,15 +213,9 @@ int EvalCommand(int argc, char **argv, bool alone)
             options.detection.missRate = UnitFraction("--miss-rate", value);
             detectionOnly.push_back("--miss-rate");
         } else if (args.Option("--seed", value)) {
-            int seed = 0;
-            if (!ParseInt(value, seed) || seed < 0) {
-                throw UsageError("--seed expects a whole number of at least 0, got '" + value + "'");
-            }
-            options.detection.seed = static_cast<uint32_t>(seed);
+            options.detection.seed = static_cast<uint32_t>(WholeNumberFrom("--seed", value, 0));
         } else if (args.Option("--detect-label", value)) {
-            if (!ParseInt(value, options.detection.label)) {
-                throw UsageError("--detect-label expects a whole number, got '" + value + "'");
-            }
+            options.detection.label = WholeNumber("--detect-label", value);
         } else if (args.Option("--scale", value)) {
             ScaleOption(value, options.scale, options.scaleFit);
         } else if (args.Option("--max-frames", value)) {
@@ -245,10 +239,8 @@ int EvalCommand(int argc, char **argv, bool alone)
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
             options.report.progress = false;
-        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
-            UnknownOption(alone ? "alone" : "eval", args.Peek());
         } else {
-            options.folders.push_back(args.Take());
+            args.MoreInput(alone ? "alone" : "eval", options.folders);
         }
     }
     CheckScale(options.scale, options.scaleFit);

@@ -162,9 +162,7 @@ bool ReplayArgs::Parse(const std::vector<std::string> &given)
             options.detector.every = PositiveInt("--detect-every", value);
             detectorOnly.push_back("--detect-every");
         } else if (args.Option("--detect-label", value)) {
-            if (!ParseInt(value, options.detector.label)) {
-                throw UsageError("--detect-label expects a whole number, got '" + value + "'");
-            }
+            options.detector.label = WholeNumber("--detect-label", value);
             detectorOnly.push_back("--detect-label");
         } else if (args.Option("--detect-min-score", value)) {
             options.detector.minScore = UnitFraction("--detect-min-score", value);

@@ -50,10 +50,8 @@ int ReportCommand(int argc, char **argv)
             }
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
-        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
-            UnknownOption("report", args.Peek());
         } else {
-            dirs.push_back(args.Take());
+            args.MoreInput("report", dirs);
         }
     }
     if (dirs.empty()) {

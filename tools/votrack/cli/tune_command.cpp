@@ -91,10 +91,8 @@ int TuneCommand(int argc, char **argv)
             options.outDir = value;
         } else if (args.Flag("--no-progress")) {
             options.progress = false;
-        } else if (args.Peek().size() > 1 && args.Peek()[0] == '-') {
-            UnknownOption("tune", args.Peek());
         } else {
-            options.folders.push_back(args.Take());
+            args.MoreInput("tune", options.folders);
         }
     }
     if (options.sweeps.empty()) {

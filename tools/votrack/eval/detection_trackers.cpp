@@ -6,12 +6,6 @@
 namespace votrack {
 namespace {
 
-Box ToBox(const cv::Rect &r)
-{
-    return Box{static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.width),
-               static_cast<double>(r.height)};
-}
-
 // Reports the last detection until the next one: no tracker at all.
 class HoldLastDetection : public EvalTracker {
 public:
@@ -29,7 +23,7 @@ private:
     void Take(const cv::Mat &bgr)
     {
         if (std::optional<cv::Rect> rect = DetectionRect(mFrame, bgr.size())) {
-            mBox = ToBox(*rect);
+            mBox = BoxOf(*rect);
             mHasBox = true;
         }
         mTracking = mHasBox;

@@ -218,15 +218,6 @@ Planned Plan(EvalOptions &options)
     return plan;
 }
 
-void WriteText(const std::string &path, const std::string &text)
-{
-    FILE *file = std::fopen(path.c_str(), "wb");
-    const bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (file == nullptr || std::fclose(file) != 0 || !ok) {
-        throw Error(path + ": cannot write");
-    }
-}
-
 // Result files a stopped worker was writing when it stopped.
 void RemovePartialFiles(const fs::path &resultsDir)
 {
@@ -297,8 +288,7 @@ void RunEval(const EvalOptions &given)
     }
     RemovePartialFiles(resultsDir);
     // Written first, so that --resume can tell what an interrupted run was.
-    const std::string manifestPath = (fs::path(stage.Path()) / kManifestName).string();
-    WriteText(manifestPath, ManifestJson(plan.manifest));
+    stage.WriteFile(kManifestName, ManifestJson(plan.manifest));
 
     const InterruptScope interrupts;
     Progress progress("eval: " + std::to_string(plan.jobs.size()) + " runs, " + std::to_string(workers) + " workers",
@@ -320,7 +310,7 @@ void RunEval(const EvalOptions &given)
             [&](size_t k) { return plan.jobs[todo[k]].run.name; });
         progress.Finish();
         EndProvenance(provenance);
-        WriteText(manifestPath, ManifestJson(plan.manifest));
+        stage.WriteFile(kManifestName, ManifestJson(plan.manifest));
 
         // The report reads the files just written, as votrack report reads them.
         if (options.writeReport) {

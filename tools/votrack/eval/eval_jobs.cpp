@@ -113,7 +113,7 @@ void RunEvalJob(const EvalJob &job, const SequenceInfo &info, const SequenceTrut
                            continue;
                        }
                        if (detection) {
-                           tracker.SetDetection(schedule[static_cast<size_t>(frameNumber - 1)]);
+                           tracker.SetDetection(schedule[index]);
                        }
                        FrameRecord record;
                        record.frame = frameNumber;

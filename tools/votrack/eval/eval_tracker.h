@@ -16,6 +16,13 @@
 
 namespace votrack {
 
+// A tracker's whole-pixel box as the scores take it.
+inline Box BoxOf(const cv::Rect &r)
+{
+    return Box{static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.width),
+               static_cast<double>(r.height)};
+}
+
 class EvalTracker {
 public:
     virtual ~EvalTracker() = default;

@@ -26,8 +26,7 @@ public:
             mTracker->init(bgr, box);
             mTracking = true;
             mHasBox = true;
-            mBox = Box{static_cast<double>(box.x), static_cast<double>(box.y), static_cast<double>(box.width),
-                       static_cast<double>(box.height)};
+            mBox = BoxOf(box);
         } catch (const cv::Exception &) {
             mTracker.release(); // never started: no box for the whole sequence
             mTracking = false;
@@ -53,8 +52,7 @@ public:
         mTime = timer.Elapsed();
         mTracking = found;
         if (found) {
-            mBox = Box{static_cast<double>(box.x), static_cast<double>(box.y), static_cast<double>(box.width),
-                       static_cast<double>(box.height)};
+            mBox = BoxOf(box);
         }
     }
     void Stop() override { mTracker.release(); }
@@ -82,11 +80,6 @@ cv::Ptr<cv::Tracker> MakeMosse()
 }
 
 } // namespace
-
-std::vector<std::string> TrackerNames()
-{
-    return {"ours", "kcf", "csrt", "mosse"};
-}
 
 std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::string &deviceDir,
                                          const Switches &switches)

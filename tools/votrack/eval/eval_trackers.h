@@ -9,12 +9,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace votrack {
 
 // Known names: "ours" (the library), "kcf", "csrt", "mosse".
-std::vector<std::string> TrackerNames();
 std::unique_ptr<EvalTracker> MakeTracker(const std::string &name, const std::string &deviceDir,
                                          const Switches &switches);
 

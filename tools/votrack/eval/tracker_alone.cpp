@@ -232,15 +232,6 @@ private:
 
 } // namespace
 
-std::vector<std::string> AloneTrackerNames()
-{
-    std::vector<std::string> names;
-    for (const AloneKind &kind : kKinds) {
-        names.push_back(kind.name);
-    }
-    return names;
-}
-
 std::unique_ptr<EvalTracker> MakeAloneTracker(const std::string &name, const std::string &deviceDir)
 {
     for (const AloneKind &kind : kKinds) {

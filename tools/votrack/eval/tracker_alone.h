@@ -9,16 +9,13 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace votrack {
 
-// Names of the trackers that can run alone: "vo-alone" (the correlation filter),
-// "ai-alone" (the Siamese network tracker), "sal-alone" (the saliency tracker).
-std::vector<std::string> AloneTrackerNames();
-
-// The tracker of that name, or null when the name is not one of them. Model
-// files are read from deviceDir unless SetAloneModelDir chose another folder.
+// The tracker of that name: "vo-alone" (the correlation filter), "ai-alone"
+// (the Siamese network tracker) or "sal-alone" (the saliency tracker); null
+// for any other name. Model files are read from deviceDir unless
+// SetAloneModelDir chose another folder.
 std::unique_ptr<EvalTracker> MakeAloneTracker(const std::string &name, const std::string &deviceDir);
 
 // Folder of the model files (a host engineer's own models); empty: deviceDir.

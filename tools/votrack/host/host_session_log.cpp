@@ -130,11 +130,6 @@ bool ConfidenceLimit(const std::string &reason, double &limit)
     return LimitAfter(reason, "<= ", limit) || LimitAfter(reason, "< ", limit);
 }
 
-bool IsTakeover(const LibraryLine &line)
-{
-    return line.message.find(" takes over by the ") != std::string::npos;
-}
-
 void EnsureLibraryInfoLines(char **argv)
 {
     const char *level = std::getenv("VOTRACKING_LOG_LEVEL");

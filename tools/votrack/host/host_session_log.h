@@ -48,9 +48,6 @@ std::string RuleText(const std::string &reason);
 // its reason); false when the rule compared something else.
 bool ConfidenceLimit(const std::string &reason, double &limit);
 
-// A library line saying another tracker took charge ("takes over by the ...").
-bool IsTakeover(const LibraryLine &line);
-
 // Makes sure the library, which reads its log threshold once when it is
 // loaded, writes its Info lines: when the environment asks for less, sets
 // VOTRACKING_LOG_LEVEL=I and runs the program again. Returns only when the

@@ -6,6 +6,20 @@
 #include <sstream>
 
 namespace votrack {
+namespace {
+
+// The key's position among `keys`; -1 when it is not one of them.
+template <size_t N> int KeyIndex(const std::array<const char *, N> &keys, const std::string &key)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (key == keys[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 Switches::Switches() : mValues{}
 {
@@ -14,35 +28,15 @@ Switches::Switches() : mValues{}
     Set("motionTracking", 1);
 }
 
-int Switches::IndexOf(const std::string &key)
-{
-    for (size_t i = 0; i < kKeys.size(); ++i) {
-        if (key == kKeys[i]) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-int Switches::OptInIndexOf(const std::string &key)
-{
-    for (size_t i = 0; i < kOptInKeys.size(); ++i) {
-        if (key == kOptInKeys[i]) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 void Switches::Set(const std::string &key, int value)
 {
-    int optIn = OptInIndexOf(key);
+    int optIn = KeyIndex(kOptInKeys, key);
     if (optIn >= 0) {
         mOptInValues[optIn] = value;
         mOptInSet[optIn] = true;
         return;
     }
-    int index = IndexOf(key);
+    int index = KeyIndex(kKeys, key);
     if (index < 0) {
         std::string known;
         for (const char *k : kKeys) {
@@ -60,11 +54,11 @@ void Switches::Set(const std::string &key, int value)
 
 int Switches::Get(const std::string &key) const
 {
-    int optIn = OptInIndexOf(key);
+    int optIn = KeyIndex(kOptInKeys, key);
     if (optIn >= 0) {
         return mOptInValues[optIn];
     }
-    int index = IndexOf(key);
+    int index = KeyIndex(kKeys, key);
     return index < 0 ? 0 : mValues[index];
 }
 

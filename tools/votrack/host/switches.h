@@ -38,8 +38,6 @@ public:
     std::string Describe() const;
 
 private:
-    static int IndexOf(const std::string &key);
-    static int OptInIndexOf(const std::string &key);
     std::array<int, kKeys.size()> mValues;
     std::array<int, kOptInKeys.size()> mOptInValues{};
     std::array<bool, kOptInKeys.size()> mOptInSet{};

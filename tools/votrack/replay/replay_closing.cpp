@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -128,8 +129,12 @@ void PrintClosingReport(const ReplayOptions &options, const ReplayPlan &plan, co
         ++touchNo;
         std::printf("touch #%d at frame %d: %s\n", touchNo, f, RectText(*scenario.Changes().at(f).touch).c_str());
     }
+    std::map<int, int> modeCount; // frames by trackingType
+    for (const ReplayFrame &r : records) {
+        ++modeCount[r.out.trackingType];
+    }
     std::string modes;
-    for (const auto &m : step.ModeCount()) {
+    for (const auto &m : modeCount) {
         modes += (modes.empty() ? "" : ", ") + ModeName(m.first) + " " + std::to_string(m.second);
     }
     std::printf("frames by mode: %s\n", modes.c_str());

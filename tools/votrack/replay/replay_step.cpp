@@ -117,7 +117,6 @@ void ReplayStep::Frame(int frameNumber, const cv::Mat &frame)
     }
     mSinks.Row(CsvRow(frameNumber, ret, out, inputs, ms, extras, !mPlan.truth.empty()));
     mRecords.push_back(record);
-    ++mModeCount[out.trackingType];
     Keep(record, inputs, even, shown);
 }
 

@@ -17,7 +17,6 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@ public:
 
     const std::vector<ReplayFrame> &Records() const { return mRecords; }
     const std::vector<FrameScore> &Scores() const { return mScores; }
-    const std::map<int, int> &ModeCount() const { return mModeCount; } // frames by trackingType
     double TotalMs() const { return mTotalMs; }
     int SalientReports() const { return mSalientReports; }
     const ThumbKeeper &Thumbs() const { return mThumbs; }
@@ -54,7 +52,6 @@ private:
     std::vector<ReplayFrame> mRecords;
     std::vector<FrameScore> mScores;
     std::vector<uint8_t> mNv21;
-    std::map<int, int> mModeCount;
     double mTotalMs = 0.0;
     int mLastTouchId = 0;
     std::vector<TKObject> mLastObjects; // the host's last detector result

@@ -1,5 +1,6 @@
 #include "replay/replay_summary.h"
 
+#include "analysis/two_sided.h"
 #include "host/host_session_log.h"
 #include "media/annotate.h"
 #include "media/plots.h"
@@ -74,7 +75,7 @@ cv::Mat Tile(const Thumb &t)
             out.trackingType == TK_TRACKING_NONE ? kInk : ModeColour(out.trackingType) * 0.7);
     std::string second;
     if (!t.record.stopReason.empty()) {
-        second = "ended: " + t.record.stopReason.substr(0, t.record.stopReason.find(':'));
+        second = "ended: " + StopRule(t.record.stopReason);
     }
     if (!t.endNote.empty()) {
         second = t.endNote;
@@ -194,7 +195,7 @@ void ThumbKeeper::PinEnd(const cv::Mat &frame, const ReplayFrame &record, const 
 {
     if (!mEnd) {
         mEnd = MakeThumb(frame, record, nullptr);
-        mEnd->endNote = "next frame ended: " + reason.substr(0, reason.find(':'));
+        mEnd->endNote = "next frame ended: " + StopRule(reason);
     }
 }
 
@@ -351,7 +352,7 @@ std::vector<std::string> MarkStops(const std::vector<ReplayFrame> &records, Plot
         plot.markers.push_back(PlotMarker{static_cast<double>(records[i].frameNumber), label, kStopColour});
         double limit = 0.0;
         if (ConfidenceLimit(records[i].stopReason, limit)) {
-            const std::string rule = records[i].stopReason.substr(0, records[i].stopReason.find(':'));
+            const std::string rule = StopRule(records[i].stopReason);
             char name[96];
             std::snprintf(name, sizeof(name), "limit of the %s rule", rule.c_str());
             plot.series.push_back(Level(name, records[RunStart(records, i)].frameNumber - 0.5,
