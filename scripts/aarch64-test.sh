@@ -61,17 +61,13 @@ suite_pattern="^($(
   IFS='|'
   echo "${INFERENCE_SUITES[*]}"
 ))\\."
-# Test names without the parameter note of value-parameterised tests.
-skipped="$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$LOG" | sed 's/[[:space:]]*# .*//' | sort)"
 all_tests="$(ctest --test-dir "$BUILD_DIR" -N | sed -n 's/^[[:space:]]*Test[[:space:]]*#[0-9]*: //p' |
   sed 's/[[:space:]]*# .*//')"
 inference_tests="$(echo "$all_tests" | { grep -E "$suite_pattern" || true; })"
 [ -n "$inference_tests" ] || fail "the suite has no test of the inference-service suites ${INFERENCE_SUITES[*]}"
-expected="$(echo "$inference_tests" | sort)"
-echo "skipped tests ($(echo "$skipped" | grep -c . || true)):"
-echo "$skipped" | sed 's/^/  /'
-if [ "$skipped" != "$expected" ]; then
-  { diff <(echo "$expected") <(echo "$skipped") || true; } | sed -n 's/^< /  ran but should skip: /p; s/^> /  skipped unexpectedly: /p' >&2
-  fail "the skipped tests are not exactly the inference-service tests"
-fi
+# Those tests are this build's list of expected skips, compared with the run's
+# as .ci/run compares the other builds' lists.
+EXPECTED="$BUILD_DIR/expected-skips"
+echo "$inference_tests" >"$EXPECTED"
+bash scripts/check-skips.sh "$BUILD_DIR" "$EXPECTED"
 echo "aarch64-test: neon forms; $(echo "$inference_tests" | grep -c .) inference-service tests skipped, as expected"

@@ -8,10 +8,10 @@
 #
 #   scripts/check-skips.sh BUILD_DIR LIST
 #
-# BUILD_DIR holds ctest.log, the output scripts/test.sh keeps of its ctest
-# run; LIST has one test name a line (# starts a comment). For each test that
-# skipped unexpectedly the reason it gave is printed, which names what is
-# missing.
+# BUILD_DIR holds ctest.log, the output scripts/test.sh or aarch64-test.sh
+# keeps of its ctest run; LIST has one test name a line (# starts a comment).
+# For each test that skipped unexpectedly the reason it gave is printed, which
+# names what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -215,15 +215,6 @@ TEST_F(SaliencyTrackerServiceTest, HostileBoxesNeverBreakTheRun)
     SaliencyTracker::DestroyInstance();
 }
 
-size_t LinesStartingWith(const LogCapture &log, const std::string &start)
-{
-    size_t count = 0;
-    for (const TestSupport::CapturedLine &line : log.Lines()) {
-        count += line.message.rfind(start, 0) == 0 ? 1 : 0;
-    }
-    return count;
-}
-
 // A service buffer that is gone or too small for the frame: the copy fails,
 // and the call with it, instead of running on what the buffer held before.
 TEST_F(SaliencyTrackerServiceTest, FailedCopiesFailTheCall)
@@ -263,7 +254,7 @@ TEST_F(SaliencyTrackerServiceTest, FailedCopiesFailTheCall)
         if (c.templateBuffer) {
             EXPECT_EQ(tracker->Init(Input(frame), box), 0.0F);
             EXPECT_EQ(tracker->Init(Input(frame), box), 0.0F);
-            EXPECT_EQ(LinesStartingWith(log, "Init("), 1u) << "once for the run of failed copies";
+            EXPECT_EQ(log.CountStartingWith("Init("), 1u) << "once for the run of failed copies";
         }
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(tracker->Update(Input(frame), box), 0.0F);
@@ -274,7 +265,7 @@ TEST_F(SaliencyTrackerServiceTest, FailedCopiesFailTheCall)
         if (c.templateBuffer) {
             EXPECT_TRUE(log.Contains(LogLevel::Error, "Tracker not inited.")) << "the old template may be overwritten";
         } else {
-            EXPECT_EQ(LinesStartingWith(log, "Update("), 1u);
+            EXPECT_EQ(log.CountStartingWith("Update("), 1u);
         }
         buffer = kept;
     }
@@ -299,7 +290,7 @@ TEST_F(SaliencyTrackerServiceTest, ARunTheServiceRefusesIsToldOnceAndFindsNothin
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(tracker->Update(Input(frame), box), 0.0F);
     }
-    EXPECT_EQ(LinesStartingWith(log, "aippmodel run failed, ret = "), 1u);
+    EXPECT_EQ(log.CountStartingWith("aippmodel run failed, ret = "), 1u);
     manager = kept;
     EXPECT_GT(tracker->Update(Input(frame), box), 3.0F);
     EXPECT_TRUE(log.Contains(LogLevel::Warn, "aippmodel runs again after 5 failed runs"));

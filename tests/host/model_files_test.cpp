@@ -62,7 +62,7 @@ TEST(ModelFilesTest, CreateComesBackWhenAModelFileIsAFifoOrADevice)
             fs::create_symlink("/dev/zero", path);
         }
         bool returned = false;
-        EXPECT_EQ(CreateWithWatchdog(c.fifo ? path : std::string(), returned), 0);
+        EXPECT_EQ(CreateWithWatchdog(returned), 0);
         EXPECT_TRUE(returned) << "creation hangs on the model file";
         DestroyVoTrackingAlgo();
     }

@@ -234,7 +234,7 @@ TEST_F(ExportedApiTest, ControlFileThatIsNoRegularFileIsRefusedAtOnce)
         }
         LogCapture log;
         bool returned = false;
-        EXPECT_EQ(CreateWithWatchdog(c.kind == 0 ? path : std::string(), returned), 0);
+        EXPECT_EQ(CreateWithWatchdog(returned), 0);
         EXPECT_TRUE(returned) << "creation waits on the control file";
         EXPECT_EQ(log.Count(Platform::LogLevel::Warn,
                             "load xml fail, ALGO DISABLED! control file " + path + " is not a regular file"),

@@ -14,8 +14,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "vo_tracking.h"
 
 namespace create_watchdog {
@@ -27,11 +25,10 @@ inline void OnAlarm(int)
 } // namespace create_watchdog
 
 // The result of CreateVoTrackingAlgo; returned says whether it came back
-// within ten seconds without the alarm's help. fifoPath names the FIFO the
-// creation may wait on; the alarm needs no writer to end that wait.
-inline int CreateWithWatchdog(const std::string &fifoPath, bool &returned)
+// within ten seconds without the alarm's help. The alarm needs no writer of
+// the FIFO to end a wait on it.
+inline int CreateWithWatchdog(bool &returned)
 {
-    (void)fifoPath;
     struct sigaction alarmAction {};
     alarmAction.sa_handler = create_watchdog::OnAlarm;
     sigemptyset(&alarmAction.sa_mask);

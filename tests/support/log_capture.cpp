@@ -35,6 +35,15 @@ bool LogCapture::ContainsSubstring(const std::string &text) const
     return false;
 }
 
+size_t LogCapture::CountStartingWith(const std::string &start) const
+{
+    size_t count = 0;
+    for (const CapturedLine &line : mLines) {
+        count += line.message.rfind(start, 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
 void LogCapture::Sink(Platform::LogLevel level, const char *tag, const char *message, void *user)
 {
     static_cast<LogCapture *>(user)->mLines.push_back(CapturedLine{level, tag, message});

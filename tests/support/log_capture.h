@@ -30,6 +30,8 @@ public:
     bool Contains(Platform::LogLevel level, const std::string &message) const { return Count(level, message) > 0; }
     // Any line, at any level, whose text contains text.
     bool ContainsSubstring(const std::string &text) const;
+    // Lines, at any level, whose text starts with start.
+    size_t CountStartingWith(const std::string &start) const;
     void Clear() { mLines.clear(); }
 
 private:

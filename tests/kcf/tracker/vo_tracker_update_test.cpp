@@ -33,11 +33,7 @@ const char kCorrelationLine[] = "gaussianCorrelation:Time_Cost(";
 
 int CountCorrelations(const LogCapture &log)
 {
-    int count = 0;
-    for (const TestSupport::CapturedLine &line : log.Lines()) {
-        count += line.message.rfind(kCorrelationLine, 0) == 0 ? 1 : 0;
-    }
-    return count;
+    return static_cast<int>(log.CountStartingWith(kCorrelationLine));
 }
 
 // Correlations logged before the statistics line: the detection work of a
