@@ -17,6 +17,10 @@ if [ "$#" -ne 2 ]; then
   exit 2
 fi
 VOTRACK=$(realpath "$1")
+if [ ! -d "$2" ]; then
+  echo "error: no development set at $2 (the sequences folder beside the checkout)" >&2
+  exit 1
+fi
 SEQUENCES=$(realpath "$2")
 SEQUENCE_NAMES=(Crossing DragonBaby ball1 bag)
 SHARDS=3
