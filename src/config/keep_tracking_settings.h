@@ -33,6 +33,11 @@ struct KeepTrackingSettings {
     // box's less than this, in thousandths of the Bhattacharyya coefficient;
     // 0: no colour check.
     int32_t colourMilli = 300;
+    // Weight in percent of the target's colour likelihood (its colours
+    // against the search window's, learnt as the filter learns) merged with
+    // the correlation response where the tracker places the target; 0: the
+    // correlation alone.
+    int32_t colourMergePercent = 0;
 };
 
 } // namespace Tracking

@@ -174,6 +174,7 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     if (KeepTracking() && mConfig->GetKeepTracking().freezeLow != 0) {
         mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
     }
+    mTrackerInput.colourMergePercent = KeepTracking() ? mConfig->GetKeepTracking().colourMergePercent : 0;
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;

@@ -59,6 +59,10 @@ struct TrackerInput {
     int32_t keepCnt = 0;
     int32_t rotateAngle = 0;
     int32_t streamType = 0;
+    // Weight in percent of the target's colour likelihood merged with the
+    // correlation response where the tracker places the target; 0: the
+    // correlation alone.
+    int32_t colourMergePercent = 0;
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
     std::shared_ptr<TKAivContext> aivContext;
 };

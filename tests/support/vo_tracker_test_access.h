@@ -53,7 +53,10 @@ public:
         t.mModelSpectraFresh = false;
         t.ModelSpectra();
     }
-    static float Detect(VoTracker &t, float &apce, TrackingPoint &offset) { return t.Detect(apce, offset); }
+    static float Detect(VoTracker &t, float &apce, TrackingPoint &offset)
+    {
+        return t.Detect(TrackerInput{}, apce, offset);
+    }
     // The steps of Detect after the correlation: filter product, inverse transform, peak.
     static float DetectFromKernel(VoTracker &t, float &apce, TrackingPoint &offset)
     {

@@ -47,6 +47,8 @@ public:
     int TemplateHeight() const { return mTemplateHeight; }
     const float *HanningWin() const { return mHanningWin; }
     const uint8_t *Patch() const { return mPatch; }
+    // Whether the patch of this input's frames holds three colour planes.
+    bool PatchHasColour(const TrackerInput &input) const { return PatchFrame(input).channels == 3; }
 
 private:
     TrackerFrame PatchFrame(const TrackerInput &input) const;

@@ -76,9 +76,13 @@ int VoTracker::Create()
     mWork = NewZeroedFloats(map);
     mCorrSum = NewZeroedFloats(cells);
     mResponse = NewZeroedFloats(cells);
-    if (mLabelFreq == nullptr || mAlphaFreq == nullptr || mKernelFreq == nullptr || mModelFeatures == nullptr ||
-        mPatchFeatures == nullptr || mModelSpectra == nullptr || mSpecA == nullptr || mSpecB == nullptr ||
-        mWork == nullptr || mCorrSum == nullptr || mResponse == nullptr) {
+    mColourResponse = NewZeroedFloats(cells);
+    mMergedResponse = NewZeroedFloats(cells);
+    mColour = new (std::nothrow) ColourLikelihood();
+    if (mColour == nullptr || mColour->Create(mFeature->TemplateWidth(), cells) != 0 || mColourResponse == nullptr ||
+        mMergedResponse == nullptr || mLabelFreq == nullptr || mAlphaFreq == nullptr || mKernelFreq == nullptr ||
+        mModelFeatures == nullptr || mPatchFeatures == nullptr || mModelSpectra == nullptr || mSpecA == nullptr ||
+        mSpecB == nullptr || mWork == nullptr || mCorrSum == nullptr || mResponse == nullptr) {
         Destroy();
         return -1;
     }
@@ -108,6 +112,10 @@ void VoTracker::FreeMemory()
     DeleteFloats(mWork);
     DeleteFloats(mCorrSum);
     DeleteFloats(mResponse);
+    DeleteFloats(mColourResponse);
+    DeleteFloats(mMergedResponse);
+    delete mColour;
+    mColour = nullptr;
     if (mFeature != nullptr) {
         mFeature->Destroy();
         delete mFeature;

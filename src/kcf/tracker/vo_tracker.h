@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kcf/correlation/gaussian_kernel.h"
+#include "kcf/features/colour_likelihood.h"
 #include "kcf/features/vo_tracker_feature.h"
 #include "tracker/tracker_common.h"
 #include "utils/failure_run.h"
@@ -70,7 +71,17 @@ private:
     // Detection.
     void ObjectDetect(TrackerInput input, TrackingResult &result);
     void MultiscaleDetect(TrackerInput input, TrackingResult &result, float &width, float &height);
-    float Detect(float &apce, TrackingPoint &offset);
+    float Detect(const TrackerInput &input, float &apce, TrackingPoint &offset);
+    // The correlation response of the kernel in mKernelFreq into mResponse.
+    void KernelResponse();
+    struct Peak {
+        float value;
+        int32_t row;
+        int32_t col;
+    };
+    // The map's first maximum, its sub-cell offset from the centre and, when
+    // apce is not null, the map's peak-to-correlation energy.
+    Peak ResponsePeak(const float *map, float *apce, TrackingPoint &offset) const;
     void UpdateTrackingModel(const TKRect &box, TrackerInput input);
 
     // Sizes of the smaller and the larger trial window (0.926 is not 1 / 1.08).
@@ -91,6 +102,17 @@ private:
                        float h, const PlaceMode &mode, TKRect &box);
     bool ShouldLearn(const TKRect &box, const TrackerInput &input) const;
     void ClampToFrame(TKRect &box, const TrackerInput &input) const;
+
+    // Colour likelihood (the plain path only; the accelerated one ignores it).
+    bool ColourWanted(const TrackerInput &input) const;
+    // The part of the feature patch of mPaddedRoi that lies in the frame.
+    PatchRect ColourValidRect(const TrackerInput &input) const;
+    // Learns the colours of the feature patch of mPaddedRoi, whose middle is the target.
+    void LearnColour(const TrackerInput &input, float rate);
+    // The peak of the correlation response in mResponse merged with the
+    // colour response of the feature patch; the confidence it returns is
+    // the correlation's own value at the merged peak.
+    float MergedPeak(const TrackerInput &input, float &apce, TrackingPoint &offset);
     void RestoreAspect(TKRect &box) const;
 
     // Accelerator path.
@@ -157,6 +179,9 @@ private:
     float *mWork = nullptr;
     float *mCorrSum = nullptr;
     float *mResponse = nullptr;
+    ColourLikelihood *mColour = nullptr;
+    float *mColourResponse = nullptr;
+    float *mMergedResponse = nullptr;
     float mAPCE = 0.0F;
     float mHistoryAverageConfidence = 0.0F;
     float mHistoryAverageAPCE = 0.0F;

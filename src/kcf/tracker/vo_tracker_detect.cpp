@@ -16,6 +16,8 @@ constexpr float kLowConfidenceRatio = 0.7F;
 constexpr float kLowApceRatio = 0.45F;
 // A held target (keepCnt > 0) below this confidence is not learnt.
 constexpr float kHeldLearnConfidence = 0.35F;
+// Share of a learnt frame's colours in the colour model.
+constexpr float kColourLearnRate = 0.04F;
 
 // Offset of the parabola through (-1, a), (0, peak), (1, b) from its centre.
 float SubCellCorrection(float peak, float a, float b)
@@ -33,16 +35,26 @@ void VoTracker::ObjectDetect(TrackerInput input, TrackingResult &result)
 {
     SetPaddedRoi(input.padding);
     mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
-    result.peak = Detect(result.apce, result.offset);
+    result.peak = Detect(input, result.apce, result.offset);
 }
 
-float VoTracker::Detect(float &apce, TrackingPoint &offset)
+float VoTracker::Detect(const TrackerInput &input, float &apce, TrackingPoint &offset)
 {
     GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm, ModelSpectra());
+    if (ColourWanted(input)) {
+        KernelResponse();
+        return MergedPeak(input, apce, offset);
+    }
     return DetectAiv(apce, offset);
 }
 
 float VoTracker::DetectAiv(float &apce, TrackingPoint &offset)
+{
+    KernelResponse();
+    return ResponsePeak(mResponse, &apce, offset).value;
+}
+
+void VoTracker::KernelResponse()
 {
     const int32_t cells = mSizeX * mSizeY;
     for (int32_t i = 0; i < cells; ++i) {
@@ -54,22 +66,23 @@ float VoTracker::DetectAiv(float &apce, TrackingPoint &offset)
         mKernelFreq[2 * i + 1] = ar * ki + ai * kr;
     }
     FFTApply2d(mKernelFreq + 1, mKernelFreq, mWork + 1, mWork, mFftSize, kInverse);
-
     const float n = static_cast<float>(cells);
+    for (int32_t cell = 0; cell < cells; ++cell) {
+        mResponse[cell] = mWork[2 * cell] / n;
+    }
+}
+
+VoTracker::Peak VoTracker::ResponsePeak(const float *map, float *apce, TrackingPoint &offset) const
+{
+    const int32_t cells = mSizeX * mSizeY;
     // First maximum wins; a map without a positive value reports 0 at (0, 0).
-    float peak = 0.0F;
+    Peak peak{0.0F, 0, 0};
     float minimum = 1.0F;
-    int32_t peakRow = 0;
-    int32_t peakCol = 0;
     for (int32_t i = 0; i < mSizeY; ++i) {
         for (int32_t j = 0; j < mSizeX; ++j) {
-            const int32_t cell = i * mSizeX + j;
-            const float value = mWork[2 * cell] / n;
-            mResponse[cell] = value;
-            if (value > peak) {
-                peak = value;
-                peakRow = i;
-                peakCol = j;
+            const float value = map[i * mSizeX + j];
+            if (value > peak.value) {
+                peak = Peak{value, i, j};
             }
             if (value < minimum) {
                 minimum = value;
@@ -77,24 +90,27 @@ float VoTracker::DetectAiv(float &apce, TrackingPoint &offset)
         }
     }
 
-    float energy = 0.0F;
-    for (int32_t i = 0; i < cells; ++i) {
-        const float centred = mResponse[i] - minimum;
-        energy += centred * centred;
+    if (apce != nullptr) {
+        const float n = static_cast<float>(cells);
+        float energy = 0.0F;
+        for (int32_t i = 0; i < cells; ++i) {
+            const float centred = map[i] - minimum;
+            energy += centred * centred;
+        }
+        const float mean = energy / n;
+        *apce = mean > kFloatEpsilon ? (peak.value - minimum) * (peak.value - minimum) / mean : 0.0F;
     }
-    const float mean = energy / n;
-    apce = mean > kFloatEpsilon ? (peak - minimum) * (peak - minimum) / mean : 0.0F;
 
-    float px = static_cast<float>(peakCol);
-    if (peakCol > 0 && peakCol < mSizeX - 1) {
-        const float *row = mResponse + peakRow * mSizeX;
-        px = static_cast<float>(peakCol) + SubCellCorrection(peak, row[peakCol - 1], row[peakCol + 1]);
+    float px = static_cast<float>(peak.col);
+    if (peak.col > 0 && peak.col < mSizeX - 1) {
+        const float *row = map + peak.row * mSizeX;
+        px = static_cast<float>(peak.col) + SubCellCorrection(peak.value, row[peak.col - 1], row[peak.col + 1]);
     }
-    float py = static_cast<float>(peakRow);
-    if (peakRow > 0 && peakRow < mSizeY - 1) {
-        const float above = mResponse[(peakRow - 1) * mSizeX + peakCol];
-        const float below = mResponse[(peakRow + 1) * mSizeX + peakCol];
-        py = static_cast<float>(peakRow) + SubCellCorrection(peak, above, below);
+    float py = static_cast<float>(peak.row);
+    if (peak.row > 0 && peak.row < mSizeY - 1) {
+        const float above = map[(peak.row - 1) * mSizeX + peak.col];
+        const float below = map[(peak.row + 1) * mSizeX + peak.col];
+        py = static_cast<float>(peak.row) + SubCellCorrection(peak.value, above, below);
     }
     offset.x = px - static_cast<float>(mSizeX) * 0.5F;
     offset.y = py - static_cast<float>(mSizeY) * 0.5F;
@@ -133,7 +149,7 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
         } else {
             SetPaddedRoi(input.padding * factor);
             mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
-            trial.peak = Detect(trial.apce, trial.offset);
+            trial.peak = Detect(input, trial.apce, trial.offset);
         }
         if (trial.peak * mScaleWeight > result.peak) {
             result = trial;
@@ -216,6 +232,9 @@ void VoTracker::UpdateTrackingModel(const TKRect &box, TrackerInput input)
 {
     if (ShouldLearn(box, input)) {
         UpdateTrain(input);
+        if (ColourWanted(input)) {
+            LearnColour(input, kColourLearnRate);
+        }
     }
 }
 

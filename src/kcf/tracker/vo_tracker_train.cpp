@@ -86,6 +86,9 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
         InitTrainAiv(input);
     } else {
         InitTrain(input);
+        if (ColourWanted(input)) {
+            LearnColour(input, 1.0F);
+        }
     }
     mConfidence = 1.0F;
     return 1.0F;

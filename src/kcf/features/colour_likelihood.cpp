@@ -1,0 +1,193 @@
+#include "kcf/features/colour_likelihood.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+namespace Tracking {
+namespace {
+// Probabilities are summed as integers so that a box's sum is exact
+// whatever its place: float sums of a whole patch would lose the last bits.
+constexpr int32_t kOne = 4096;
+// The target's edge holds background too: its colours are learnt from the
+// middle part of the box only.
+constexpr float kForegroundPart = 0.8F;
+constexpr int32_t kChannelShift = 4; // 256 / kChannelBins levels per bin
+
+PatchRect Intersect(const PatchRect &a, const PatchRect &b)
+{
+    PatchRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
+    return r;
+}
+
+bool Contains(const PatchRect &r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Normalises counts by total into model, blended at rate.
+void BlendNormalised(const float *counts, float total, float rate, float *model)
+{
+    const float scale = rate / total;
+    const float keep = 1.0F - rate;
+    for (int32_t bin = 0; bin < ColourLikelihood::kBins; ++bin) {
+        model[bin] = keep * model[bin] + scale * counts[bin];
+    }
+}
+} // namespace
+
+static_assert((256 >> kChannelShift) == ColourLikelihood::kChannelBins, "the shift cuts 256 levels into the bins");
+
+ColourLikelihood::~ColourLikelihood()
+{
+    Destroy();
+}
+
+int ColourLikelihood::Create(int32_t patchSide, int32_t gridCells)
+{
+    Destroy();
+    if (patchSide < 1 || gridCells < 1) {
+        return -1;
+    }
+    const size_t side = static_cast<size_t>(patchSide) + 1U;
+    mIntegral = new (std::nothrow) int32_t[side * side]();
+    if (mIntegral == nullptr) {
+        return -1;
+    }
+    mPatchSide = patchSide;
+    mGridCells = gridCells;
+    return 0;
+}
+
+void ColourLikelihood::Destroy()
+{
+    delete[] mIntegral;
+    mIntegral = nullptr;
+    mPatchSide = 0;
+    mGridCells = 0;
+    mLearnt = false;
+}
+
+int32_t ColourLikelihood::Bin(uint8_t r, uint8_t g, uint8_t b)
+{
+    return ((r >> kChannelShift) * kChannelBins + (g >> kChannelShift)) * kChannelBins + (b >> kChannelShift);
+}
+
+float ColourLikelihood::Probability(uint8_t r, uint8_t g, uint8_t b) const
+{
+    return static_cast<float>(mTable[Bin(r, g, b)]) / static_cast<float>(kOne);
+}
+
+void ColourLikelihood::Learn(const uint8_t *patch, const PatchRect &target, const PatchRect &valid, float rate)
+{
+    if (rate >= 1.0F) {
+        mLearnt = false;
+    }
+    if (patch == nullptr || mIntegral == nullptr) {
+        return;
+    }
+    const PatchRect whole{0, 0, mPatchSide, mPatchSide};
+    const PatchRect area = Intersect(valid, whole);
+    const int32_t marginX = static_cast<int32_t>((1.0F - kForegroundPart) * 0.5F * (target.right - target.left));
+    const int32_t marginY = static_cast<int32_t>((1.0F - kForegroundPart) * 0.5F * (target.bottom - target.top));
+    const PatchRect inner{target.left + marginX, target.top + marginY, target.right - marginX, target.bottom - marginY};
+
+    std::fill(mForegroundCounts, mForegroundCounts + kBins, 0.0F);
+    std::fill(mBackgroundCounts, mBackgroundCounts + kBins, 0.0F);
+    float foreground = 0.0F;
+    float background = 0.0F;
+    const size_t plane = static_cast<size_t>(mPatchSide) * static_cast<size_t>(mPatchSide);
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(mPatchSide);
+        for (int32_t x = area.left; x < area.right; ++x) {
+            const size_t at = row + static_cast<size_t>(x);
+            const int32_t bin = Bin(patch[at], patch[plane + at], patch[2 * plane + at]);
+            if (Contains(inner, x, y)) {
+                mForegroundCounts[bin] += 1.0F;
+                foreground += 1.0F;
+            } else if (!Contains(target, x, y)) {
+                mBackgroundCounts[bin] += 1.0F;
+                background += 1.0F;
+            }
+        }
+    }
+    // A target with no pixel in the frame has nothing to teach.
+    if (foreground < 1.0F) {
+        return;
+    }
+    const float blend = mLearnt ? std::clamp(rate, 0.0F, 1.0F) : 1.0F;
+    BlendNormalised(mForegroundCounts, foreground, blend, mForeground);
+    if (background >= 1.0F) {
+        BlendNormalised(mBackgroundCounts, background, blend, mBackground);
+    } else if (!mLearnt) {
+        std::fill(mBackground, mBackground + kBins, 0.0F);
+    }
+    mLearnt = true;
+    UpdateTable();
+}
+
+void ColourLikelihood::UpdateTable()
+{
+    for (int32_t bin = 0; bin < kBins; ++bin) {
+        const float sum = mForeground[bin] + mBackground[bin];
+        mTable[bin] = sum > 0.0F ? static_cast<int32_t>(std::lround(mForeground[bin] / sum * kOne)) : 0;
+    }
+}
+
+void ColourLikelihood::Response(const uint8_t *patch, const PatchRect &valid, const ColourGrid &grid, float *out)
+{
+    if (out == nullptr || grid.cols < 1 || grid.rows < 1 || grid.cols * grid.rows > mGridCells) {
+        return;
+    }
+    const int32_t cells = grid.cols * grid.rows;
+    if (patch == nullptr || mIntegral == nullptr || !mLearnt) {
+        std::fill(out, out + cells, 0.0F);
+        return;
+    }
+    const PatchRect whole{0, 0, mPatchSide, mPatchSide};
+    const PatchRect area = Intersect(valid, whole);
+    const int32_t stride = mPatchSide + 1;
+    const size_t plane = static_cast<size_t>(mPatchSide) * static_cast<size_t>(mPatchSide);
+    std::fill(mIntegral, mIntegral + static_cast<size_t>(stride) * static_cast<size_t>(stride), 0);
+    for (int32_t y = 0; y < mPatchSide; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(mPatchSide);
+        int32_t rowSum = 0;
+        int32_t *above = mIntegral + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        int32_t *line = above + stride;
+        const bool inRows = y >= area.top && y < area.bottom;
+        for (int32_t x = 0; x < mPatchSide; ++x) {
+            if (inRows && x >= area.left && x < area.right) {
+                const size_t at = row + static_cast<size_t>(x);
+                rowSum += mTable[Bin(patch[at], patch[plane + at], patch[2 * plane + at])];
+            }
+            line[x + 1] = above[x + 1] + rowSum;
+        }
+    }
+
+    const int32_t side = std::max(1, static_cast<int32_t>(std::lround(grid.targetSide)));
+    const float centre = 0.5F * static_cast<float>(mPatchSide);
+    for (int32_t i = 0; i < grid.rows; ++i) {
+        const float cy = centre + static_cast<float>(i - grid.rows / 2) * grid.cellPixels;
+        const int32_t top = static_cast<int32_t>(std::floor(cy - 0.5F * static_cast<float>(side) + 0.5F));
+        for (int32_t j = 0; j < grid.cols; ++j) {
+            const float cx = centre + static_cast<float>(j - grid.cols / 2) * grid.cellPixels;
+            const int32_t left = static_cast<int32_t>(std::floor(cx - 0.5F * static_cast<float>(side) + 0.5F));
+            const PatchRect box = Intersect(PatchRect{left, top, left + side, top + side}, area);
+            const int64_t covered = int64_t{box.right - box.left} * (box.bottom - box.top);
+            float value = 0.0F;
+            if (2 * covered >= int64_t{side} * side) {
+                const int32_t sum = mIntegral[box.bottom * stride + box.right] -
+                                    mIntegral[box.top * stride + box.right] -
+                                    mIntegral[box.bottom * stride + box.left] + mIntegral[box.top * stride + box.left];
+                value = static_cast<float>(sum) / (static_cast<float>(covered) * static_cast<float>(kOne));
+            }
+            out[i * grid.cols + j] = value;
+        }
+    }
+}
+
+} // namespace Tracking
