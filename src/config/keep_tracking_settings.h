@@ -38,6 +38,9 @@ struct KeepTrackingSettings {
     // the correlation response where the tracker places the target; 0: the
     // correlation alone.
     int32_t colourMergePercent = 0;
+    // With the merge: 1, the confidence the rules above judge is the merged
+    // response's peak; 0, the correlation response's own peak.
+    int32_t colourConfidence = 0;
 };
 
 } // namespace Tracking

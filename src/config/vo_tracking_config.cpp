@@ -144,10 +144,10 @@ int VoTrackingConfig::ReadControlFile()
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
                 "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d, "
-                "keepColourMergePercent:%d",
+                "keepColourMergePercent:%d, keepColourConfidence:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
                 keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli,
-                keep.colourMergePercent);
+                keep.colourMergePercent, keep.colourConfidence);
     }
     return 0;
 }
@@ -177,6 +177,7 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepFreezeLow", &keep.freezeLow},
         {"keepColourMilli", &keep.colourMilli},
         {"keepColourMergePercent", &keep.colourMergePercent},
+        {"keepColourConfidence", &keep.colourConfidence},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

@@ -175,6 +175,7 @@ void TodTrackingState::Prepare(const TKParamIn &in)
         mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
     }
     mTrackerInput.colourMergePercent = KeepTracking() ? mConfig->GetKeepTracking().colourMergePercent : 0;
+    mTrackerInput.colourMergedConfidence = KeepTracking() && mConfig->GetKeepTracking().colourConfidence != 0;
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;

@@ -63,6 +63,9 @@ struct TrackerInput {
     // correlation response where the tracker places the target; 0: the
     // correlation alone.
     int32_t colourMergePercent = 0;
+    // With the merge: true, the confidence is the merged response's peak;
+    // false, the correlation response's own peak.
+    bool colourMergedConfidence = false;
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
     std::shared_ptr<TKAivContext> aivContext;
 };

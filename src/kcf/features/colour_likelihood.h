@@ -49,6 +49,7 @@ public:
     // lies in the frame) into the model: rate 1 starts a new model.
     void Learn(const uint8_t *patch, const PatchRect &target, const PatchRect &valid, float rate);
     bool Learnt() const { return mLearnt; }
+    void Forget() { mLearnt = false; }
 
     // The colour response on the grid: at each cell, the mean over the
     // target-sized box there of P(target | colour); 0 where less than half

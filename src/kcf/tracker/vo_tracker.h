@@ -105,13 +105,16 @@ private:
 
     // Colour likelihood (the plain path only; the accelerated one ignores it).
     bool ColourWanted(const TrackerInput &input) const;
+    // ... and a colour model of this target to merge.
+    bool ColourMerges(const TrackerInput &input) const { return ColourWanted(input) && mColour->Learnt(); }
     // The part of the feature patch of mPaddedRoi that lies in the frame.
     PatchRect ColourValidRect(const TrackerInput &input) const;
     // Learns the colours of the feature patch of mPaddedRoi, whose middle is the target.
     void LearnColour(const TrackerInput &input, float rate);
-    // The peak of the correlation response in mResponse merged with the
-    // colour response of the feature patch; the confidence it returns is
-    // the correlation's own value at the merged peak.
+    // Places the target at the peak of the correlation response in
+    // mResponse merged with the colour response of the feature patch, and
+    // returns the confidence the input asks for: the merged peak or the
+    // correlation's own. apce is the correlation's.
     float MergedPeak(const TrackerInput &input, float &apce, TrackingPoint &offset);
     void RestoreAspect(TKRect &box) const;
 
@@ -182,6 +185,9 @@ private:
     ColourLikelihood *mColour = nullptr;
     float *mColourResponse = nullptr;
     float *mMergedResponse = nullptr;
+    // The correlation response's own maximum in the last Detect, whatever
+    // the confidence it returned.
+    float mCorrelationPeak = 0.0F;
     float mAPCE = 0.0F;
     float mHistoryAverageConfidence = 0.0F;
     float mHistoryAverageAPCE = 0.0F;

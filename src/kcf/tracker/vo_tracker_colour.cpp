@@ -2,7 +2,6 @@
 // surroundings, learnt with the filter and merged with its response.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "kcf/tracker/vo_tracker.h"
 
@@ -28,11 +27,6 @@ void ValidSpan(float start, float ratio, int32_t limit, int32_t side, int32_t &f
     last = std::max(first, last);
 }
 
-int TempEnv(const char *name, int fallback)
-{
-    const char *v = std::getenv(name);
-    return v != nullptr ? std::atoi(v) : fallback;
-}
 } // namespace
 
 bool VoTracker::ColourWanted(const TrackerInput &input) const
@@ -55,10 +49,6 @@ PatchRect VoTracker::ColourValidRect(const TrackerInput &input) const
 
 void VoTracker::LearnColour(const TrackerInput &input, float rate)
 {
-    static const int envRate = TempEnv("VOTRACK_COLOUR_RATE", -1);
-    if (rate < 1.0F && envRate >= 0) {
-        rate = static_cast<float>(envRate) / 100.0F;
-    }
     const int32_t side = mFeature->TemplateWidth();
     const float target = static_cast<float>(side) / input.padding;
     const float centre = 0.5F * static_cast<float>(side);
@@ -69,7 +59,6 @@ void VoTracker::LearnColour(const TrackerInput &input, float rate)
 
 float VoTracker::MergedPeak(const TrackerInput &input, float &apce, TrackingPoint &offset)
 {
-    static const int confMode = TempEnv("VOTRACK_COLOUR_CONF", 0);
     const int32_t side = mFeature->TemplateWidth();
     const ColourGrid grid{mSizeX, mSizeY,
                           static_cast<float>(mCellSize) * static_cast<float>(side) / static_cast<float>(mTemplateSize),
@@ -82,15 +71,9 @@ float VoTracker::MergedPeak(const TrackerInput &input, float &apce, TrackingPoin
         mMergedResponse[i] = (1.0F - alpha) * mResponse[i] + alpha * mColourResponse[i];
     }
     TrackingPoint unused{0.0F, 0.0F};
-    const Peak correlation = ResponsePeak(mResponse, &apce, unused);
+    mCorrelationPeak = ResponsePeak(mResponse, &apce, unused).value;
     const Peak merged = ResponsePeak(mMergedResponse, nullptr, offset);
-    if (confMode == 1) {
-        return merged.value;
-    }
-    if (confMode == 2) {
-        return correlation.value;
-    }
-    return mResponse[merged.row * mSizeX + merged.col];
+    return input.colourMergedConfidence ? merged.value : mCorrelationPeak;
 }
 
 } // namespace Tracking

@@ -41,7 +41,7 @@ void VoTracker::ObjectDetect(TrackerInput input, TrackingResult &result)
 float VoTracker::Detect(const TrackerInput &input, float &apce, TrackingPoint &offset)
 {
     GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm, ModelSpectra());
-    if (ColourWanted(input)) {
+    if (ColourMerges(input)) {
         KernelResponse();
         return MergedPeak(input, apce, offset);
     }
@@ -130,6 +130,10 @@ bool VoTracker::WantsScaleSearch(const TrackingResult &detection) const
 void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height,
                             bool accelerated)
 {
+    // The trials are compared on the correlation alone: the colour box's
+    // mean is higher the smaller the box, which would shrink the target.
+    const bool merged = !accelerated && ColourMerges(input);
+    const float basePeak = merged ? mCorrelationPeak : result.peak;
     for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {
         const float factor = kTrialFactors[trialIndex];
         // Growth stops where the box could no longer be held in int32 sums.
@@ -151,7 +155,8 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
             mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
             trial.peak = Detect(input, trial.apce, trial.offset);
         }
-        if (trial.peak * mScaleWeight > result.peak) {
+        const float trialPeak = merged ? mCorrelationPeak : trial.peak;
+        if (trialPeak * mScaleWeight > basePeak) {
             result = trial;
             width *= factor;
             height *= factor;

@@ -82,6 +82,8 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
         }
     }
 
+    // A new target never inherits the previous one's colours.
+    mColour->Forget();
     if (accelerated) {
         InitTrainAiv(input);
     } else {
