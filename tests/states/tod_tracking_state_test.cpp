@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "config/vo_tracking_config.h"
 #include "states/state_frames.h"
 #include "support/host_records.h"
@@ -307,6 +309,29 @@ TEST_F(TodTrackingStateTest, KeepElementsWithoutTheSwitchKeepTheDefaultRules)
             EXPECT_EQ(tracker.initBox.width, 20) << "the touch itself, not a square";
             EXPECT_FLOAT_EQ(tracker.lastInput.padding, 2.5F);
         }
+    }
+}
+
+// The colour merge is a tracker element of the keep configuration: without
+// the switch the tracker is asked for the correlation alone.
+TEST_F(TodTrackingStateTest, ColourMergeReachesTheTrackerOnlyWithTheKeepSwitch)
+{
+    config.SetXmlCtrlConfig("keepColourMergePercent", "35");
+    config.SetXmlCtrlConfig("keepColourConfidence", "1");
+    for (const char *keepValue : {"0", "1"}) {
+        SCOPED_TRACE(keepValue);
+        config.SetXmlCtrlConfig("keepTracking", keepValue);
+        const bool keep = std::string(keepValue) == "1";
+        state.ClearUp();
+        HostFrame frame(640, 480);
+        TKParamOut out = MarkedOutput();
+        Touch(frame, keep ? 2 : 1, {300, 200, 40, 40});
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_EQ(tracker.lastInput.colourMergePercent, keep ? 35 : 0) << "at the touch";
+        EXPECT_EQ(tracker.lastInput.colourMergedConfidence, keep);
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_EQ(tracker.lastInput.colourMergePercent, keep ? 35 : 0) << "while tracking";
+        EXPECT_EQ(tracker.lastInput.colourMergedConfidence, keep);
     }
 }
 
