@@ -55,7 +55,7 @@ public:
     }
     static float Detect(VoTracker &t, float &apce, TrackingPoint &offset)
     {
-        return t.Detect(TrackerInput{}, apce, offset);
+        return t.Detect(TrackerInput{}, apce, offset, false);
     }
     // The steps of Detect after the correlation: filter product, inverse transform, peak.
     static float DetectFromKernel(VoTracker &t, float &apce, TrackingPoint &offset)

@@ -14,6 +14,9 @@ constexpr int32_t kOne = 4096;
 // middle part of the box only.
 constexpr float kForegroundPart = 0.8F;
 constexpr int32_t kChannelShift = 4; // 256 / kChannelBins levels per bin
+// A bin's share below this is dropped: a colour long gone would otherwise
+// decay into subnormal numbers, on which every later blend is slow.
+constexpr float kNegligibleShare = 1e-6F;
 
 PatchRect Intersect(const PatchRect &a, const PatchRect &b)
 {
@@ -35,7 +38,8 @@ void BlendNormalised(const float *counts, float total, float rate, float *model)
     const float scale = rate / total;
     const float keep = 1.0F - rate;
     for (int32_t bin = 0; bin < ColourLikelihood::kBins; ++bin) {
-        model[bin] = keep * model[bin] + scale * counts[bin];
+        const float share = keep * model[bin] + scale * counts[bin];
+        model[bin] = share < kNegligibleShare ? 0.0F : share;
     }
 }
 } // namespace
@@ -134,7 +138,7 @@ void ColourLikelihood::UpdateTable()
 {
     for (int32_t bin = 0; bin < kBins; ++bin) {
         const float sum = mForeground[bin] + mBackground[bin];
-        mTable[bin] = sum > 0.0F ? static_cast<int32_t>(std::lround(mForeground[bin] / sum * kOne)) : 0;
+        mTable[bin] = sum > 0.0F ? static_cast<int32_t>(mForeground[bin] / sum * static_cast<float>(kOne) + 0.5F) : 0;
     }
 }
 

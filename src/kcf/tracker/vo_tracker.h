@@ -71,7 +71,8 @@ private:
     // Detection.
     void ObjectDetect(TrackerInput input, TrackingResult &result);
     void MultiscaleDetect(TrackerInput input, TrackingResult &result, float &width, float &height);
-    float Detect(const TrackerInput &input, float &apce, TrackingPoint &offset);
+    // withColour: merged with the colour response when the input asks for it.
+    float Detect(const TrackerInput &input, float &apce, TrackingPoint &offset, bool withColour);
     // The correlation response of the kernel in mKernelFreq into mResponse.
     void KernelResponse();
     struct Peak {

@@ -35,13 +35,13 @@ void VoTracker::ObjectDetect(TrackerInput input, TrackingResult &result)
 {
     SetPaddedRoi(input.padding);
     mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
-    result.peak = Detect(input, result.apce, result.offset);
+    result.peak = Detect(input, result.apce, result.offset, true);
 }
 
-float VoTracker::Detect(const TrackerInput &input, float &apce, TrackingPoint &offset)
+float VoTracker::Detect(const TrackerInput &input, float &apce, TrackingPoint &offset, bool withColour)
 {
     GaussianCorrelation(mPatchFeatures, mModelFeatures, mPatchNorm, mModelNorm, ModelSpectra());
-    if (ColourMerges(input)) {
+    if (withColour && ColourMerges(input)) {
         KernelResponse();
         return MergedPeak(input, apce, offset);
     }
@@ -132,6 +132,7 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
 {
     // The trials are compared on the correlation alone: the colour box's
     // mean is higher the smaller the box, which would shrink the target.
+    // Only the trial chosen is merged with its colours.
     const bool merged = !accelerated && ColourMerges(input);
     const float basePeak = merged ? mCorrelationPeak : result.peak;
     for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {
@@ -153,10 +154,12 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
         } else {
             SetPaddedRoi(input.padding * factor);
             mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
-            trial.peak = Detect(input, trial.apce, trial.offset);
+            trial.peak = Detect(input, trial.apce, trial.offset, false);
         }
-        const float trialPeak = merged ? mCorrelationPeak : trial.peak;
-        if (trialPeak * mScaleWeight > basePeak) {
+        if (trial.peak * mScaleWeight > basePeak) {
+            if (merged) {
+                trial.peak = MergedPeak(input, trial.apce, trial.offset);
+            }
             result = trial;
             width *= factor;
             height *= factor;
