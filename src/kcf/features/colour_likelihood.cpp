@@ -14,6 +14,9 @@ constexpr int32_t kOne = 4096;
 // middle part of the box only.
 constexpr float kForegroundPart = 0.8F;
 constexpr int32_t kChannelShift = 4; // 256 / kChannelBins levels per bin
+// Every kStep-th pixel of every kStep-th row is sampled: the boxes the
+// response averages are tens of pixels wide.
+constexpr int32_t kStep = 2;
 // A bin's share below this is dropped: a colour long gone would otherwise
 // decay into subnormal numbers, on which every later blend is slow.
 constexpr float kNegligibleShare = 1e-6F;
@@ -25,6 +28,18 @@ PatchRect Intersect(const PatchRect &a, const PatchRect &b)
     r.right = std::max(r.right, r.left);
     r.bottom = std::max(r.bottom, r.top);
     return r;
+}
+
+// The first sampled coordinate at or after a non-negative one, and the
+// number of samples before one.
+int32_t FirstSample(int32_t at)
+{
+    return (at + kStep - 1) / kStep * kStep;
+}
+
+int32_t SamplesBefore(int32_t at)
+{
+    return (at + kStep - 1) / kStep;
 }
 
 bool Contains(const PatchRect &r, int32_t x, int32_t y)
@@ -105,9 +120,9 @@ void ColourLikelihood::Learn(const uint8_t *patch, const PatchRect &target, cons
     float foreground = 0.0F;
     float background = 0.0F;
     const size_t plane = static_cast<size_t>(mPatchSide) * static_cast<size_t>(mPatchSide);
-    for (int32_t y = area.top; y < area.bottom; ++y) {
+    for (int32_t y = FirstSample(area.top); y < area.bottom; y += kStep) {
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(mPatchSide);
-        for (int32_t x = area.left; x < area.right; ++x) {
+        for (int32_t x = FirstSample(area.left); x < area.right; x += kStep) {
             const size_t at = row + static_cast<size_t>(x);
             const int32_t bin = Bin(patch[at], patch[plane + at], patch[2 * plane + at]);
             if (Contains(inner, x, y)) {
@@ -154,21 +169,27 @@ void ColourLikelihood::Response(const uint8_t *patch, const PatchRect &valid, co
     }
     const PatchRect whole{0, 0, mPatchSide, mPatchSide};
     const PatchRect area = Intersect(valid, whole);
-    const int32_t stride = mPatchSide + 1;
+    // Sums of the samples' fixed-point probabilities, samples outside area
+    // counting 0: entry (r, c) sums the samples of the first r rows and c columns.
+    const int32_t samples = SamplesBefore(mPatchSide);
+    const int32_t stride = samples + 1;
     const size_t plane = static_cast<size_t>(mPatchSide) * static_cast<size_t>(mPatchSide);
-    std::fill(mIntegral, mIntegral + static_cast<size_t>(stride) * static_cast<size_t>(stride), 0);
-    for (int32_t y = 0; y < mPatchSide; ++y) {
+    std::fill(mIntegral, mIntegral + static_cast<size_t>(stride), 0);
+    for (int32_t sy = 0; sy < samples; ++sy) {
+        const int32_t y = sy * kStep;
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(mPatchSide);
+        const int32_t *above = mIntegral + static_cast<size_t>(sy) * static_cast<size_t>(stride);
+        int32_t *line = mIntegral + static_cast<size_t>(sy + 1) * static_cast<size_t>(stride);
+        line[0] = 0;
         int32_t rowSum = 0;
-        int32_t *above = mIntegral + static_cast<size_t>(y) * static_cast<size_t>(stride);
-        int32_t *line = above + stride;
         const bool inRows = y >= area.top && y < area.bottom;
-        for (int32_t x = 0; x < mPatchSide; ++x) {
+        for (int32_t sx = 0; sx < samples; ++sx) {
+            const int32_t x = sx * kStep;
             if (inRows && x >= area.left && x < area.right) {
                 const size_t at = row + static_cast<size_t>(x);
                 rowSum += mTable[Bin(patch[at], patch[plane + at], patch[2 * plane + at])];
             }
-            line[x + 1] = above[x + 1] + rowSum;
+            line[sx + 1] = above[sx + 1] + rowSum;
         }
     }
 
@@ -182,12 +203,16 @@ void ColourLikelihood::Response(const uint8_t *patch, const PatchRect &valid, co
             const int32_t left = static_cast<int32_t>(std::floor(cx - 0.5F * static_cast<float>(side) + 0.5F));
             const PatchRect box = Intersect(PatchRect{left, top, left + side, top + side}, area);
             const int64_t covered = int64_t{box.right - box.left} * (box.bottom - box.top);
+            const int32_t c0 = SamplesBefore(box.left);
+            const int32_t c1 = SamplesBefore(box.right);
+            const int32_t r0 = SamplesBefore(box.top);
+            const int32_t r1 = SamplesBefore(box.bottom);
+            const int32_t count = (c1 - c0) * (r1 - r0);
             float value = 0.0F;
-            if (2 * covered >= int64_t{side} * side) {
-                const int32_t sum = mIntegral[box.bottom * stride + box.right] -
-                                    mIntegral[box.top * stride + box.right] -
-                                    mIntegral[box.bottom * stride + box.left] + mIntegral[box.top * stride + box.left];
-                value = static_cast<float>(sum) / (static_cast<float>(covered) * static_cast<float>(kOne));
+            if (2 * covered >= int64_t{side} * side && count > 0) {
+                const int32_t sum = mIntegral[r1 * stride + c1] - mIntegral[r0 * stride + c1] -
+                                    mIntegral[r1 * stride + c0] + mIntegral[r0 * stride + c0];
+                value = static_cast<float>(sum) / (static_cast<float>(count) * static_cast<float>(kOne));
             }
             out[i * grid.cols + j] = value;
         }

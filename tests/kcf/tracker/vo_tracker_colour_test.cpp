@@ -74,8 +74,8 @@ TKRect BoxAfterTheJump(int32_t weight, const TKRect &red, const TKRect &grey)
 
 TEST(VoTrackerColourTest, TheMergeFollowsTheTargetsColourWhereTheCorrelationTakesACopy)
 {
-    const TKRect red{kStart.x - 6, kStart.y - 40, kSide, kSide};
-    const TKRect grey{kStart.x, kStart.y + 2, kSide, kSide};
+    const TKRect red{kStart.x - 4, kStart.y - 36, kSide, kSide};
+    const TKRect grey{kStart.x + 2, kStart.y + 6, kSide, kSide};
     const TKRect alone = BoxAfterTheJump(0, red, grey);
     EXPECT_LT(CentreDistance(alone, grey), CentreDistance(alone, red)) << "the scene does not fool the correlation";
     const TKRect merged = BoxAfterTheJump(35, red, grey);
