@@ -33,6 +33,10 @@ struct KeepTrackingSettings {
     // box's less than this, in thousandths of the Bhattacharyya coefficient;
     // 0: no colour check.
     int32_t colourMilli = 300;
+    // A frame is low, too, when the features of its box's middle correlate
+    // with those learnt at the touch (kept frozen) less than this, in
+    // thousandths; 0: no such check.
+    int32_t lookMilli = 0;
 };
 
 } // namespace Tracking

@@ -143,9 +143,10 @@ int VoTrackingConfig::ReadControlFile()
             algoEnable, multiScale, moonTracking, touchTracking, saliencyTracking, motionTracking, aiTracking);
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
-                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d",
+                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d, "
+                "keepLookMilli:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
-                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli);
+                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli, keep.lookMilli);
     }
     return 0;
 }
@@ -174,6 +175,7 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepHideLow", &keep.hideLow},
         {"keepFreezeLow", &keep.freezeLow},
         {"keepColourMilli", &keep.colourMilli},
+        {"keepLookMilli", &keep.lookMilli},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

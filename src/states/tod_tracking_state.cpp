@@ -174,6 +174,7 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     if (KeepTracking() && mConfig->GetKeepTracking().freezeLow != 0) {
         mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
     }
+    mTrackerInput.measureLook = KeepTracking() && mConfig->GetKeepTracking().lookMilli > 0 ? 1 : 0;
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;
@@ -208,6 +209,7 @@ void TodTrackingState::Run(TKParamOut &out)
         }
         if (KeepTracking()) {
             mKeepRule.Start(mConfig->GetKeepTracking());
+            mKeepLookSimilarity = 1.0F;
             if (mConfig->GetKeepTracking().colourMilli > 0) {
                 mKeepColour.Learn(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, mTouchRect);
             }
@@ -270,11 +272,24 @@ bool TodTrackingState::KeepReports(const TKRect &rect)
             mKeepColour.Similarity(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, rect);
         offLook = !(mKeepColourSimilarity * 1000.0F >= static_cast<float>(colourMilli));
     }
+    const int32_t lookMilli = mConfig->GetKeepTracking().lookMilli;
+    if (lookMilli > 0) {
+        mKeepLookSimilarity = mTracker->LookSimilarity();
+        offLook = offLook || !(mKeepLookSimilarity * 1000.0F >= static_cast<float>(lookMilli));
+    }
     const TodKeepRule::Verdict verdict = mKeepRule.Observe(mConfidence, offLook);
     if (verdict == TodKeepRule::Verdict::kHide) {
-        VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), low for %d frames", mConfidence,
-                mKeepRule.Limit(), colourMilli > 0 ? mKeepColourSimilarity : 1.0F,
-                static_cast<float>(colourMilli) / 1000.0F, mKeepRule.LowRun());
+        const float colour = colourMilli > 0 ? mKeepColourSimilarity : 1.0F;
+        if (lookMilli > 0) {
+            VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), look=%f (limit %f), low "
+                    "for %d frames",
+                    mConfidence, mKeepRule.Limit(), colour, static_cast<float>(colourMilli) / 1000.0F,
+                    mKeepLookSimilarity, static_cast<float>(lookMilli) / 1000.0F, mKeepRule.LowRun());
+        } else {
+            VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), low for %d frames",
+                    mConfidence, mKeepRule.Limit(), colour, static_cast<float>(colourMilli) / 1000.0F,
+                    mKeepRule.LowRun());
+        }
     }
     return verdict == TodKeepRule::Verdict::kReport;
 }

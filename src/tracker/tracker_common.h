@@ -59,6 +59,9 @@ struct TrackerInput {
     int32_t keepCnt = 0;
     int32_t rotateAngle = 0;
     int32_t streamType = 0;
+    // Nonzero: Init keeps the window it learns as a frozen reference and each
+    // Update measures its box against it (VoTracker::LookSimilarity); 0: neither.
+    int32_t measureLook = 0;
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
     std::shared_ptr<TKAivContext> aivContext;
 };
@@ -109,6 +112,9 @@ public:
     // next Update searches around it. A tracker that searches from the box
     // each Update is given has nothing to do.
     virtual void Recentre(const TKRect &box) { static_cast<void>(box); }
+    // With input.measureLook, how alike the last Update's box is to the box
+    // learnt at Init, in [-1, 1]; a tracker that keeps no such reference says 1.
+    virtual float LookSimilarity() const { return 1.0F; }
 
 private:
     // A variant a tracker does not offer leaves the box alone and reports 0.

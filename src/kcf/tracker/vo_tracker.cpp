@@ -76,9 +76,11 @@ int VoTracker::Create()
     mWork = NewZeroedFloats(map);
     mCorrSum = NewZeroedFloats(cells);
     mResponse = NewZeroedFloats(cells);
-    if (mLabelFreq == nullptr || mAlphaFreq == nullptr || mKernelFreq == nullptr || mModelFeatures == nullptr ||
-        mPatchFeatures == nullptr || mModelSpectra == nullptr || mSpecA == nullptr || mSpecB == nullptr ||
-        mWork == nullptr || mCorrSum == nullptr || mResponse == nullptr) {
+    mLookFeatures = NewZeroedFloats(mChannels * map);
+    mLookKept = false;
+    if (mLookFeatures == nullptr || mLabelFreq == nullptr || mAlphaFreq == nullptr || mKernelFreq == nullptr ||
+        mModelFeatures == nullptr || mPatchFeatures == nullptr || mModelSpectra == nullptr || mSpecA == nullptr ||
+        mSpecB == nullptr || mWork == nullptr || mCorrSum == nullptr || mResponse == nullptr) {
         Destroy();
         return -1;
     }
@@ -108,6 +110,7 @@ void VoTracker::FreeMemory()
     DeleteFloats(mWork);
     DeleteFloats(mCorrSum);
     DeleteFloats(mResponse);
+    DeleteFloats(mLookFeatures);
     if (mFeature != nullptr) {
         mFeature->Destroy();
         delete mFeature;

@@ -87,6 +87,7 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
     } else {
         InitTrain(input);
     }
+    KeepLookReference(input);
     mConfidence = 1.0F;
     return 1.0F;
 }
