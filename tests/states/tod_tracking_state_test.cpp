@@ -30,8 +30,10 @@ public:
         box = nextBox;
         return confidence;
     }
+    float LookSimilarity() const override { return look; }
 
     float confidence = 0.9F;
+    float look = 1.0F;
     TKRect nextBox = {300, 200, 40, 40};
     TKRect initBox = {0, 0, 0, 0};
     int initCalls = 0;
@@ -407,6 +409,38 @@ TEST_F(TodKeepTrackingTest, BoxOnGroundOfAnotherColourIsNotReported)
     tracker.nextBox = {300, 200, 40, 40};
     ASSERT_TRUE(Frame(frame, out));
     EXPECT_EQ(out.trackingValid, 1) << "back on the target";
+}
+
+// The peak stays high where the filter has learnt the ground it drifted onto;
+// the box's likeness to the touched target does not.
+TEST_F(TodKeepTrackingTest, BoxUnlikeTheTouchedTargetIsNotReported)
+{
+    struct Case {
+        const char *lookMilli;
+        int32_t measured;        // what the tracker is asked for
+        int32_t validWhenUnlike; // a frame whose likeness is 0.1
+    };
+    const Case cases[] = {{"200", 1, 0}, {"0", 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lookMilli);
+        config.SetXmlCtrlConfig("keepLookMilli", c.lookMilli);
+        state.ClearUp();
+        HostFrame frame(640, 480);
+        TKParamOut out = MarkedOutput();
+        Touch(frame, c.measured + 1, {300, 200, 40, 40});
+        tracker.look = 1.0F;
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_EQ(tracker.lastInput.measureLook, c.measured) << "the touch";
+        tracker.confidence = 0.6F;
+        const float looks[] = {0.9F, 0.1F, 0.1F, 0.9F};
+        const int32_t valid[] = {1, c.validWhenUnlike, c.validWhenUnlike, 1};
+        for (int i = 0; i < 4; ++i) {
+            tracker.look = looks[i];
+            ASSERT_TRUE(Frame(frame, out)) << i;
+            EXPECT_EQ(tracker.lastInput.measureLook, c.measured) << i;
+            EXPECT_EQ(out.trackingValid, valid[i]) << i;
+        }
+    }
 }
 
 TEST_F(TodKeepTrackingTest, TallTouchIsTrackedAsTheSquareOfItsArea)

@@ -88,27 +88,31 @@ void VoTracker::MeasureLook(const TrackerInput &input, const TrackingRoi &window
 
 float VoTracker::LookCorrelation(int32_t dx, int32_t dy) const
 {
+    // The reference is centred, so the window's mean drops out of the cross
+    // term and only corrects its energy: one pass over the cells.
     const int32_t cells = mSizeX * mSizeY;
     const int32_t side = mLookLast - mLookFirst;
+    const float count = static_cast<float>(side * side);
     double energy = 0.0;
     double cross = 0.0;
     for (int32_t k = 0; k < mChannels; ++k) {
         const float *patch = mPatchFeatures + 2 * cells * k + 2 * ((mLookFirst + dy) * mSizeX + mLookFirst + dx);
         const float *look = mLookFeatures + side * side * k;
-        double sum = 0.0;
+        float sum = 0.0F;
+        float squares = 0.0F;
+        float products = 0.0F;
         for (int32_t i = 0; i < side; ++i) {
+            const float *row = patch + 2 * i * mSizeX;
+            const float *lookRow = look + i * side;
             for (int32_t j = 0; j < side; ++j) {
-                sum += static_cast<double>(patch[2 * (i * mSizeX + j)]);
+                const float value = row[2 * j];
+                sum += value;
+                squares += value * value;
+                products += value * lookRow[j];
             }
         }
-        const double mean = sum / static_cast<double>(side * side);
-        for (int32_t i = 0; i < side; ++i) {
-            for (int32_t j = 0; j < side; ++j) {
-                const double centred = static_cast<double>(patch[2 * (i * mSizeX + j)]) - mean;
-                energy += centred * centred;
-                cross += centred * static_cast<double>(look[i * side + j]);
-            }
-        }
+        energy += static_cast<double>(std::max(0.0F, squares - sum * sum / count));
+        cross += static_cast<double>(products);
     }
     const double scale = std::sqrt(energy * static_cast<double>(mLookNorm));
     // A box or a reference without any gradient is like nothing.
