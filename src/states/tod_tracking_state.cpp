@@ -125,7 +125,14 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
     if (KeepTracking()) {
         if (mKeepRule.Ended()) {
             const int32_t colourMilli = mConfig->GetKeepTracking().colourMilli;
-            if (colourMilli > 0) {
+            const int32_t lookMilli = mConfig->GetKeepTracking().lookMilli;
+            if (lookMilli > 0) {
+                VO_LOGI("Tod Tracking ends by the keep rule: conf=%f (limit %f), colour=%f (limit %f), look=%f (limit "
+                        "%f), low for %d frames, trackCnt=%d",
+                        mConfidence, mKeepRule.Limit(), colourMilli > 0 ? mKeepColourSimilarity : 1.0F,
+                        static_cast<float>(colourMilli) / 1000.0F, mKeepLookSimilarity,
+                        static_cast<float>(lookMilli) / 1000.0F, mKeepRule.LowRun(), mTrackCnt);
+            } else if (colourMilli > 0) {
                 VO_LOGI("Tod Tracking ends by the keep rule: conf=%f (limit %f), colour=%f (limit %f), low for %d "
                         "frames, trackCnt=%d",
                         mConfidence, mKeepRule.Limit(), mKeepColourSimilarity,

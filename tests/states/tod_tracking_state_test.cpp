@@ -423,6 +423,7 @@ TEST_F(TodKeepTrackingTest, BoxUnlikeTheTouchedTargetIsNotReported)
     const Case cases[] = {{"200", 1, 0}, {"0", 0, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lookMilli);
+        LogCapture log;
         config.SetXmlCtrlConfig("keepLookMilli", c.lookMilli);
         state.ClearUp();
         HostFrame frame(640, 480);
@@ -440,6 +441,8 @@ TEST_F(TodKeepTrackingTest, BoxUnlikeTheTouchedTargetIsNotReported)
             EXPECT_EQ(tracker.lastInput.measureLook, c.measured) << i;
             EXPECT_EQ(out.trackingValid, valid[i]) << i;
         }
+        EXPECT_EQ(log.ContainsSubstring("look=0.100000 (limit 0.200000), low for 2 frames"), c.measured == 1)
+            << "the held-back line names the likeness that held the box back";
     }
 }
 
