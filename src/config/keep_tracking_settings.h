@@ -37,6 +37,10 @@ struct KeepTrackingSettings {
     // with those learnt at the touch (kept frozen) less than this, in
     // thousandths; 0: no such check.
     int32_t lookMilli = 0;
+    // A box below lookMilli has the touched look sought over its search
+    // window, and the next frame searches where it is found when it correlates
+    // at least this much there, in thousandths; 0: no such search.
+    int32_t lookFindMilli = 0;
 };
 
 } // namespace Tracking

@@ -144,9 +144,10 @@ int VoTrackingConfig::ReadControlFile()
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
                 "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d, "
-                "keepLookMilli:%d",
+                "keepLookMilli:%d, keepLookFindMilli:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
-                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli, keep.lookMilli);
+                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli, keep.lookMilli,
+                keep.lookFindMilli);
     }
     return 0;
 }
@@ -176,6 +177,7 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepFreezeLow", &keep.freezeLow},
         {"keepColourMilli", &keep.colourMilli},
         {"keepLookMilli", &keep.lookMilli},
+        {"keepLookFindMilli", &keep.lookFindMilli},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

@@ -181,7 +181,16 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     if (KeepTracking() && mConfig->GetKeepTracking().freezeLow != 0) {
         mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
     }
-    mTrackerInput.measureLook = KeepTracking() && mConfig->GetKeepTracking().lookMilli > 0 ? 1 : 0;
+    mTrackerInput.measureLook = 0;
+    mTrackerInput.findBelow = 0.0F;
+    mTrackerInput.findAbove = 0.0F;
+    if (KeepTracking() && mConfig->GetKeepTracking().lookMilli > 0) {
+        mTrackerInput.measureLook = 1;
+        if (mConfig->GetKeepTracking().lookFindMilli > 0) {
+            mTrackerInput.findBelow = static_cast<float>(mConfig->GetKeepTracking().lookMilli) / 1000.0F;
+            mTrackerInput.findAbove = static_cast<float>(mConfig->GetKeepTracking().lookFindMilli) / 1000.0F;
+        }
+    }
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;

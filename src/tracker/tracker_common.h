@@ -62,6 +62,11 @@ struct TrackerInput {
     // Nonzero: Init keeps the window it learns as a frozen reference and each
     // Update measures its box against it (VoTracker::LookSimilarity); 0: neither.
     int32_t measureLook = 0;
+    // Above 0, with measureLook: a box whose likeness is below findBelow has
+    // the reference sought over its window, and the window moves to the place
+    // found when that place's likeness reaches findAbove.
+    float findBelow = 0.0F;
+    float findAbove = 0.0F;
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
     std::shared_ptr<TKAivContext> aivContext;
 };

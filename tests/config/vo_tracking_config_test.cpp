@@ -97,9 +97,10 @@ TEST_F(ConfigFileTest, EverySwitchIsReadAndLogged)
 TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
 {
     const ControlItems elements = {
-        {"keepPaddingPercent", "120"}, {"keepWindowPercent", "40"}, {"keepSquareArea", "0"}, {"keepLowPercent", "30"},
-        {"keepLowFloorMilli", "100"},  {"keepLowRun", "12"},        {"keepHideLow", "0"},    {"keepFreezeLow", "0"},
-        {"keepColourMilli", "700"},    {"keepLookMilli", "90"}};
+        {"keepPaddingPercent", "120"}, {"keepWindowPercent", "40"},  {"keepSquareArea", "0"},
+        {"keepLowPercent", "30"},      {"keepLowFloorMilli", "100"}, {"keepLowRun", "12"},
+        {"keepHideLow", "0"},          {"keepFreezeLow", "0"},       {"keepColourMilli", "700"},
+        {"keepLookMilli", "90"},       {"keepLookFindMilli", "250"}};
     for (const char *keep : {"", "0", "1"}) {
         SCOPED_TRACE(keep);
         ControlItems items = elements;
@@ -121,11 +122,12 @@ TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
         EXPECT_EQ(k.freezeLow, 0);
         EXPECT_EQ(k.colourMilli, 700);
         EXPECT_EQ(k.lookMilli, 90);
+        EXPECT_EQ(k.lookFindMilli, 250);
         const std::string line =
             std::string("keepTracking:") + keep +
             ", keepPaddingPercent:120, keepWindowPercent:40, keepSquareArea:0, keepLowPercent:30, "
             "keepLowFloorMilli:100, keepLowRun:12, keepHideLow:0, keepFreezeLow:0, keepColourMilli:700, "
-            "keepLookMilli:90";
+            "keepLookMilli:90, keepLookFindMilli:250";
         EXPECT_EQ(log.Count(Platform::LogLevel::Info, line), std::string(keep) == "1" ? 1u : 0u);
         EXPECT_EQ(log.ContainsSubstring("keepTracking:"), std::string(keep) == "1")
             << "a file without the switch logs what it logged before";

@@ -295,17 +295,20 @@ TEST_P(FrameMemoryTest, StaysFlatOverThousandsOfFrames)
 const FrameKind kTouch = {
     "Touch", {{"algoEnable", "1"}, {"touchTracking", "1"}}, 4, kSide, Look::kSteady, false, false, 0, 0, 150};
 // The keep configuration with every check it can make on a frame.
-const FrameKind kKeepTouch = {
-    "KeepTouch",
-    {{"algoEnable", "1"}, {"touchTracking", "1"}, {"keepTracking", "1"}, {"keepLookMilli", "110"}},
-    4,
-    kSide,
-    Look::kSteady,
-    false,
-    false,
-    0,
-    0,
-    150};
+const FrameKind kKeepTouch = {"KeepTouch",
+                              {{"algoEnable", "1"},
+                               {"touchTracking", "1"},
+                               {"keepTracking", "1"},
+                               {"keepLookMilli", "120"},
+                               {"keepLookFindMilli", "200"}},
+                              4,
+                              kSide,
+                              Look::kSteady,
+                              false,
+                              false,
+                              0,
+                              0,
+                              150};
 const FrameKind kDetection = {
     "Detection", {{"algoEnable", "1"}, {"aiTracking", "1"}}, 2, kSide, Look::kChanging, true, false, 10, 1, 0};
 const FrameKind kSaliency = {

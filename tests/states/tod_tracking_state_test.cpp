@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "config/vo_tracking_config.h"
 #include "states/state_frames.h"
 #include "support/host_records.h"
@@ -417,18 +419,24 @@ TEST_F(TodKeepTrackingTest, BoxUnlikeTheTouchedTargetIsNotReported)
 {
     struct Case {
         const char *lookMilli;
-        int32_t measured;        // what the tracker is asked for
+        const char *lookFindMilli;
+        int32_t measured; // what the tracker is asked for
+        float findBelow;  // ... and where it is to seek the target
+        float findAbove;
         int32_t validWhenUnlike; // a frame whose likeness is 0.1
     };
-    const Case cases[] = {{"200", 1, 0}, {"0", 0, 1}};
+    const Case cases[] = {
+        {"200", "0", 1, 0.0F, 0.0F, 0}, {"200", "500", 1, 0.2F, 0.5F, 0}, {"0", "500", 0, 0.0F, 0.0F, 1}};
+    int touchId = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.lookMilli);
+        SCOPED_TRACE(std::string(c.lookMilli) + " " + c.lookFindMilli);
         LogCapture log;
         config.SetXmlCtrlConfig("keepLookMilli", c.lookMilli);
+        config.SetXmlCtrlConfig("keepLookFindMilli", c.lookFindMilli);
         state.ClearUp();
         HostFrame frame(640, 480);
         TKParamOut out = MarkedOutput();
-        Touch(frame, c.measured + 1, {300, 200, 40, 40});
+        Touch(frame, ++touchId, {300, 200, 40, 40});
         tracker.look = 1.0F;
         ASSERT_TRUE(Frame(frame, out));
         EXPECT_EQ(tracker.lastInput.measureLook, c.measured) << "the touch";
@@ -439,6 +447,8 @@ TEST_F(TodKeepTrackingTest, BoxUnlikeTheTouchedTargetIsNotReported)
             tracker.look = looks[i];
             ASSERT_TRUE(Frame(frame, out)) << i;
             EXPECT_EQ(tracker.lastInput.measureLook, c.measured) << i;
+            EXPECT_FLOAT_EQ(tracker.lastInput.findBelow, c.findBelow) << i;
+            EXPECT_FLOAT_EQ(tracker.lastInput.findAbove, c.findAbove) << i;
             EXPECT_EQ(out.trackingValid, valid[i]) << i;
         }
         EXPECT_EQ(log.ContainsSubstring("look=0.100000 (limit 0.200000), low for 2 frames"), c.measured == 1)

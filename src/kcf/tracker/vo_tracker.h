@@ -104,6 +104,9 @@ private:
     // The correlation of the reference with the window's cells (dx, dy) off
     // the reference's, each plane centred on its own mean.
     float LookCorrelation(int32_t dx, int32_t dy) const;
+    // Moves the window to the place of the window in mPatchFeatures (placed
+    // at window) that is most like the reference, if it is like enough.
+    void FindLook(const TrackerInput &input, const TrackingRoi &window);
 
     // Accelerator path.
     void InitAivParam(TrackerInput &input);

@@ -84,6 +84,34 @@ void VoTracker::MeasureLook(const TrackerInput &input, const TrackingRoi &window
         }
     }
     mLookSimilarity = best;
+    // The adaptive model may have learnt the ground it drifted onto; the
+    // frozen reference can still tell where in the window the target is.
+    if (best < input.findBelow && input.findAbove > 0.0F) {
+        FindLook(input, window);
+    }
+}
+
+void VoTracker::FindLook(const TrackerInput &input, const TrackingRoi &window)
+{
+    float best = -2.0F;
+    int32_t bestX = 0;
+    int32_t bestY = 0;
+    for (int32_t dy = -mLookFirst; dy <= mSizeY - mLookLast; ++dy) {
+        for (int32_t dx = -mLookFirst; dx <= mSizeX - mLookLast; ++dx) {
+            const float s = LookCorrelation(dx, dy);
+            if (s > best) {
+                best = s;
+                bestX = dx;
+                bestY = dy;
+            }
+        }
+    }
+    if (!(best >= input.findAbove)) {
+        return;
+    }
+    const float cell = static_cast<float>(mCellSize) * mScale;
+    mRoi = TrackingRoi{window.x + static_cast<float>(bestX) * cell, window.y + static_cast<float>(bestY) * cell,
+                       window.width, window.height};
 }
 
 float VoTracker::LookCorrelation(int32_t dx, int32_t dy) const

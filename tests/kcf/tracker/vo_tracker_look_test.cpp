@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "kcf/tracker/vo_tracker.h"
+#include "support/vo_tracker_test_access.h"
 #include "support/vo_tracker_test_frames.h"
 
 namespace {
 
+using Access = Tracking::VoTrackerTestAccess;
 using TrackerTestFrames::Background;
 using TrackerTestFrames::Input;
 using TrackerTestFrames::Nv21Frame;
@@ -112,6 +116,45 @@ TEST(VoTrackerLookTest, MeasureChangesNoBoxAndNoPeak)
         ASSERT_EQ(a.y, b.y) << "frame " << t;
         ASSERT_EQ(a.width, b.width) << "frame " << t;
         ASSERT_EQ(plain.LookSimilarity(), 1.0F) << "frame " << t;
+    }
+}
+
+// The box measured where the touch was: the target has moved on and the
+// ground shows there, so the reference is sought over the window.
+TEST(VoTrackerLookTest, UnlikeBoxHasTheTargetSoughtOverItsWindow)
+{
+    const TKRect touched = {280, 200, kSide, kSide};
+    const TKRect moved = {296, 190, kSide, kSide};
+    struct Case {
+        const char *what;
+        TKRect object;
+        float findBelow;
+        float findAbove;
+        TKRect centre; // where the window's centre ends, within a cell
+    };
+    const Case cases[] = {
+        {"found where it moved", moved, 0.9F, 0.5F, moved},
+        {"no search", moved, 0.9F, 0.0F, touched},
+        {"the box like enough", moved, 0.01F, 0.5F, touched},
+        {"nothing like it in the window", {0, 0, 0, 0}, 0.9F, 0.5F, touched},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VoTracker tracker;
+        ASSERT_EQ(tracker.Create(), 0);
+        Nv21Frame frame = Draw(touched, 77);
+        TKRect box = touched;
+        ASSERT_EQ(tracker.Init(Measured(frame), box), 1.0F);
+        Nv21Frame next = Draw(c.object, 77);
+        TrackerInput input = Measured(next);
+        input.findBelow = c.findBelow;
+        input.findAbove = c.findAbove;
+        Access::MeasureLook(tracker, input, Access::Roi(tracker));
+        const Tracking::TrackingRoi &roi = Access::Roi(tracker);
+        const float cell = 4.0F * kPadding * static_cast<float>(kSide) / 96.0F;
+        EXPECT_LE(std::abs(roi.x + 0.5F * roi.width - static_cast<float>(c.centre.x + kSide / 2)), cell);
+        EXPECT_LE(std::abs(roi.y + 0.5F * roi.height - static_cast<float>(c.centre.y + kSide / 2)), cell);
+        EXPECT_EQ(roi.width, static_cast<float>(kSide));
     }
 }
 
