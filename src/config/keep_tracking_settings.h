@@ -41,6 +41,14 @@ struct KeepTrackingSettings {
     // With the merge: 1, the confidence the rules above judge is the merged
     // response's peak; 0, the correlation response's own peak.
     int32_t colourConfidence = 0;
+    // A frame is low, too, when the features of its box's middle correlate
+    // with those learnt at the touch (kept frozen) less than this, in
+    // thousandths; 0: no such check.
+    int32_t lookMilli = 0;
+    // A box below lookMilli has the touched look sought over its search
+    // window, and the next frame searches where it is found when it correlates
+    // at least this much there, in thousandths; 0: no such search.
+    int32_t lookFindMilli = 0;
 };
 
 } // namespace Tracking

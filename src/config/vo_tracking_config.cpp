@@ -144,10 +144,10 @@ int VoTrackingConfig::ReadControlFile()
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
                 "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d, "
-                "keepColourMergePercent:%d, keepColourConfidence:%d",
+                "keepColourMergePercent:%d, keepColourConfidence:%d, keepLookMilli:%d, keepLookFindMilli:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
                 keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli,
-                keep.colourMergePercent, keep.colourConfidence);
+                keep.colourMergePercent, keep.colourConfidence, keep.lookMilli, keep.lookFindMilli);
     }
     return 0;
 }
@@ -178,6 +178,8 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepColourMilli", &keep.colourMilli},
         {"keepColourMergePercent", &keep.colourMergePercent},
         {"keepColourConfidence", &keep.colourConfidence},
+        {"keepLookMilli", &keep.lookMilli},
+        {"keepLookFindMilli", &keep.lookFindMilli},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

@@ -125,7 +125,14 @@ void TodTrackingState::TrackerUpdateProcess(const TKParamIn &in)
     if (KeepTracking()) {
         if (mKeepRule.Ended()) {
             const int32_t colourMilli = mConfig->GetKeepTracking().colourMilli;
-            if (colourMilli > 0) {
+            const int32_t lookMilli = mConfig->GetKeepTracking().lookMilli;
+            if (lookMilli > 0) {
+                VO_LOGI("Tod Tracking ends by the keep rule: conf=%f (limit %f), colour=%f (limit %f), look=%f (limit "
+                        "%f), low for %d frames, trackCnt=%d",
+                        mConfidence, mKeepRule.Limit(), colourMilli > 0 ? mKeepColourSimilarity : 1.0F,
+                        static_cast<float>(colourMilli) / 1000.0F, mKeepLookSimilarity,
+                        static_cast<float>(lookMilli) / 1000.0F, mKeepRule.LowRun(), mTrackCnt);
+            } else if (colourMilli > 0) {
                 VO_LOGI("Tod Tracking ends by the keep rule: conf=%f (limit %f), colour=%f (limit %f), low for %d "
                         "frames, trackCnt=%d",
                         mConfidence, mKeepRule.Limit(), mKeepColourSimilarity,
@@ -176,6 +183,16 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     }
     mTrackerInput.colourMergePercent = KeepTracking() ? mConfig->GetKeepTracking().colourMergePercent : 0;
     mTrackerInput.colourMergedConfidence = KeepTracking() && mConfig->GetKeepTracking().colourConfidence != 0;
+    mTrackerInput.measureLook = 0;
+    mTrackerInput.findBelow = 0.0F;
+    mTrackerInput.findAbove = 0.0F;
+    if (KeepTracking() && mConfig->GetKeepTracking().lookMilli > 0) {
+        mTrackerInput.measureLook = 1;
+        if (mConfig->GetKeepTracking().lookFindMilli > 0) {
+            mTrackerInput.findBelow = static_cast<float>(mConfig->GetKeepTracking().lookMilli) / 1000.0F;
+            mTrackerInput.findAbove = static_cast<float>(mConfig->GetKeepTracking().lookFindMilli) / 1000.0F;
+        }
+    }
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;
@@ -210,6 +227,7 @@ void TodTrackingState::Run(TKParamOut &out)
         }
         if (KeepTracking()) {
             mKeepRule.Start(mConfig->GetKeepTracking());
+            mKeepLookSimilarity = 1.0F;
             if (mConfig->GetKeepTracking().colourMilli > 0) {
                 mKeepColour.Learn(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, mTouchRect);
             }
@@ -272,11 +290,24 @@ bool TodTrackingState::KeepReports(const TKRect &rect)
             mKeepColour.Similarity(mTrackerInput.imageData, mTrackerInput.width, mTrackerInput.height, rect);
         offLook = !(mKeepColourSimilarity * 1000.0F >= static_cast<float>(colourMilli));
     }
+    const int32_t lookMilli = mConfig->GetKeepTracking().lookMilli;
+    if (lookMilli > 0) {
+        mKeepLookSimilarity = mTracker->LookSimilarity();
+        offLook = offLook || !(mKeepLookSimilarity * 1000.0F >= static_cast<float>(lookMilli));
+    }
     const TodKeepRule::Verdict verdict = mKeepRule.Observe(mConfidence, offLook);
     if (verdict == TodKeepRule::Verdict::kHide) {
-        VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), low for %d frames", mConfidence,
-                mKeepRule.Limit(), colourMilli > 0 ? mKeepColourSimilarity : 1.0F,
-                static_cast<float>(colourMilli) / 1000.0F, mKeepRule.LowRun());
+        const float colour = colourMilli > 0 ? mKeepColourSimilarity : 1.0F;
+        if (lookMilli > 0) {
+            VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), look=%f (limit %f), low "
+                    "for %d frames",
+                    mConfidence, mKeepRule.Limit(), colour, static_cast<float>(colourMilli) / 1000.0F,
+                    mKeepLookSimilarity, static_cast<float>(lookMilli) / 1000.0F, mKeepRule.LowRun());
+        } else {
+            VO_LOGI("Tod Tracking: box held back, conf=%f (limit %f), colour=%f (limit %f), low for %d frames",
+                    mConfidence, mKeepRule.Limit(), colour, static_cast<float>(colourMilli) / 1000.0F,
+                    mKeepRule.LowRun());
+        }
     }
     return verdict == TodKeepRule::Verdict::kReport;
 }

@@ -60,6 +60,7 @@ private:
     TodKeepRule mKeepRule;
     TodKeepColour mKeepColour;
     float mKeepColourSimilarity = 1.0F;
+    float mKeepLookSimilarity = 1.0F;
     float mKeepShape = 1.0F;
 };
 

@@ -66,6 +66,14 @@ struct TrackerInput {
     // With the merge: true, the confidence is the merged response's peak;
     // false, the correlation response's own peak.
     bool colourMergedConfidence = false;
+    // Nonzero: Init keeps the window it learns as a frozen reference and each
+    // Update measures its box against it (VoTracker::LookSimilarity); 0: neither.
+    int32_t measureLook = 0;
+    // Above 0, with measureLook: a box whose likeness is below findBelow has
+    // the reference sought over its window, and the window moves to the place
+    // found when that place's likeness reaches findAbove.
+    float findBelow = 0.0F;
+    float findAbove = 0.0F;
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
     std::shared_ptr<TKAivContext> aivContext;
 };
@@ -116,6 +124,9 @@ public:
     // next Update searches around it. A tracker that searches from the box
     // each Update is given has nothing to do.
     virtual void Recentre(const TKRect &box) { static_cast<void>(box); }
+    // With input.measureLook, how alike the last Update's box is to the box
+    // learnt at Init, in [-1, 1]; a tracker that keeps no such reference says 1.
+    virtual float LookSimilarity() const { return 1.0F; }
 
 private:
     // A variant a tracker does not offer leaves the box alone and reports 0.

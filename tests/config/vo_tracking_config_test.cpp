@@ -101,7 +101,8 @@ TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
                                    {"keepLowFloorMilli", "100"},  {"keepLowRun", "12"},
                                    {"keepHideLow", "0"},          {"keepFreezeLow", "0"},
                                    {"keepColourMilli", "700"},    {"keepColourMergePercent", "35"},
-                                   {"keepColourConfidence", "1"}};
+                                   {"keepColourConfidence", "1"}, {"keepLookMilli", "90"},
+                                   {"keepLookFindMilli", "250"}};
     for (const char *keep : {"", "0", "1"}) {
         SCOPED_TRACE(keep);
         ControlItems items = elements;
@@ -124,11 +125,13 @@ TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
         EXPECT_EQ(k.colourMilli, 700);
         EXPECT_EQ(k.colourMergePercent, 35);
         EXPECT_EQ(k.colourConfidence, 1);
+        EXPECT_EQ(k.lookMilli, 90);
+        EXPECT_EQ(k.lookFindMilli, 250);
         const std::string line =
             std::string("keepTracking:") + keep +
             ", keepPaddingPercent:120, keepWindowPercent:40, keepSquareArea:0, keepLowPercent:30, "
             "keepLowFloorMilli:100, keepLowRun:12, keepHideLow:0, keepFreezeLow:0, keepColourMilli:700, "
-            "keepColourMergePercent:35, keepColourConfidence:1";
+            "keepColourMergePercent:35, keepColourConfidence:1, keepLookMilli:90, keepLookFindMilli:250";
         EXPECT_EQ(log.Count(Platform::LogLevel::Info, line), std::string(keep) == "1" ? 1u : 0u);
         EXPECT_EQ(log.ContainsSubstring("keepTracking:"), std::string(keep) == "1")
             << "a file without the switch logs what it logged before";

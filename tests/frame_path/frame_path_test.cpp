@@ -309,6 +309,21 @@ const FrameKind kKeepColour = {"KeepColour",
                                0,
                                0,
                                150};
+// The keep configuration with every check it can make on a frame.
+const FrameKind kKeepTouch = {"KeepTouch",
+                              {{"algoEnable", "1"},
+                               {"touchTracking", "1"},
+                               {"keepTracking", "1"},
+                               {"keepLookMilli", "120"},
+                               {"keepLookFindMilli", "200"}},
+                              4,
+                              kSide,
+                              Look::kSteady,
+                              false,
+                              false,
+                              0,
+                              0,
+                              150};
 const FrameKind kDetection = {
     "Detection", {{"algoEnable", "1"}, {"aiTracking", "1"}}, 2, kSide, Look::kChanging, true, false, 10, 1, 0};
 const FrameKind kSaliency = {
@@ -316,10 +331,11 @@ const FrameKind kSaliency = {
 #ifdef VOTRACKING_FRAME_PATH_ACCELERATOR
 const FrameKind kAccelerator = {"Accelerator", {{"algoEnable", "1"}}, 2, kSide, Look::kSteady, false, true, 5, 1, 0};
 INSTANTIATE_TEST_SUITE_P(Frames, FrameAllocationTest,
-                         ::testing::Values(kTouch, kKeepColour, kDetection, kAccelerator, kSaliency), KindName);
-#else
-INSTANTIATE_TEST_SUITE_P(Frames, FrameAllocationTest, ::testing::Values(kTouch, kKeepColour, kDetection, kSaliency),
+                         ::testing::Values(kTouch, kKeepColour, kKeepTouch, kDetection, kAccelerator, kSaliency),
                          KindName);
+#else
+INSTANTIATE_TEST_SUITE_P(Frames, FrameAllocationTest,
+                         ::testing::Values(kTouch, kKeepColour, kKeepTouch, kDetection, kSaliency), KindName);
 #endif
 INSTANTIATE_TEST_SUITE_P(Frames, FrameMemoryTest, ::testing::Values(kDetection, kSaliency), KindName);
 

@@ -32,8 +32,10 @@ public:
         box = nextBox;
         return confidence;
     }
+    float LookSimilarity() const override { return look; }
 
     float confidence = 0.9F;
+    float look = 1.0F;
     TKRect nextBox = {300, 200, 40, 40};
     TKRect initBox = {0, 0, 0, 0};
     int initCalls = 0;
@@ -432,6 +434,49 @@ TEST_F(TodKeepTrackingTest, BoxOnGroundOfAnotherColourIsNotReported)
     tracker.nextBox = {300, 200, 40, 40};
     ASSERT_TRUE(Frame(frame, out));
     EXPECT_EQ(out.trackingValid, 1) << "back on the target";
+}
+
+// The peak stays high where the filter has learnt the ground it drifted onto;
+// the box's likeness to the touched target does not.
+TEST_F(TodKeepTrackingTest, BoxUnlikeTheTouchedTargetIsNotReported)
+{
+    struct Case {
+        const char *lookMilli;
+        const char *lookFindMilli;
+        int32_t measured; // what the tracker is asked for
+        float findBelow;  // ... and where it is to seek the target
+        float findAbove;
+        int32_t validWhenUnlike; // a frame whose likeness is 0.1
+    };
+    const Case cases[] = {
+        {"200", "0", 1, 0.0F, 0.0F, 0}, {"200", "500", 1, 0.2F, 0.5F, 0}, {"0", "500", 0, 0.0F, 0.0F, 1}};
+    int touchId = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.lookMilli) + " " + c.lookFindMilli);
+        LogCapture log;
+        config.SetXmlCtrlConfig("keepLookMilli", c.lookMilli);
+        config.SetXmlCtrlConfig("keepLookFindMilli", c.lookFindMilli);
+        state.ClearUp();
+        HostFrame frame(640, 480);
+        TKParamOut out = MarkedOutput();
+        Touch(frame, ++touchId, {300, 200, 40, 40});
+        tracker.look = 1.0F;
+        ASSERT_TRUE(Frame(frame, out));
+        EXPECT_EQ(tracker.lastInput.measureLook, c.measured) << "the touch";
+        tracker.confidence = 0.6F;
+        const float looks[] = {0.9F, 0.1F, 0.1F, 0.9F};
+        const int32_t valid[] = {1, c.validWhenUnlike, c.validWhenUnlike, 1};
+        for (int i = 0; i < 4; ++i) {
+            tracker.look = looks[i];
+            ASSERT_TRUE(Frame(frame, out)) << i;
+            EXPECT_EQ(tracker.lastInput.measureLook, c.measured) << i;
+            EXPECT_FLOAT_EQ(tracker.lastInput.findBelow, c.findBelow) << i;
+            EXPECT_FLOAT_EQ(tracker.lastInput.findAbove, c.findAbove) << i;
+            EXPECT_EQ(out.trackingValid, valid[i]) << i;
+        }
+        EXPECT_EQ(log.ContainsSubstring("look=0.100000 (limit 0.200000), low for 2 frames"), c.measured == 1)
+            << "the held-back line names the likeness that held the box back";
+    }
 }
 
 TEST_F(TodKeepTrackingTest, TallTouchIsTrackedAsTheSquareOfItsArea)

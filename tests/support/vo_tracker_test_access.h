@@ -38,6 +38,11 @@ public:
     }
     static float *PatchFeatures(VoTracker &t) { return t.mPatchFeatures; }
     static const float *Response(VoTracker &t) { return t.mResponse; }
+    // Measures the box of the window placed at window on input's frame.
+    static void MeasureLook(VoTracker &t, const TrackerInput &input, const TrackingRoi &window)
+    {
+        t.MeasureLook(input, window, false);
+    }
 
     static void GaussianCorrelation(VoTracker &t, float *a, float *b, float normA, float normB)
     {

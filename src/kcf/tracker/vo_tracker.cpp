@@ -79,10 +79,12 @@ int VoTracker::Create()
     mColourResponse = NewZeroedFloats(cells);
     mMergedResponse = NewZeroedFloats(cells);
     mColour = new (std::nothrow) ColourLikelihood();
+    mLookFeatures = NewZeroedFloats(mChannels * map);
+    mLookKept = false;
     if (mColour == nullptr || mColour->Create(mFeature->TemplateWidth(), cells) != 0 || mColourResponse == nullptr ||
-        mMergedResponse == nullptr || mLabelFreq == nullptr || mAlphaFreq == nullptr || mKernelFreq == nullptr ||
-        mModelFeatures == nullptr || mPatchFeatures == nullptr || mModelSpectra == nullptr || mSpecA == nullptr ||
-        mSpecB == nullptr || mWork == nullptr || mCorrSum == nullptr || mResponse == nullptr) {
+        mMergedResponse == nullptr || mLookFeatures == nullptr || mLabelFreq == nullptr || mAlphaFreq == nullptr ||
+        mKernelFreq == nullptr || mModelFeatures == nullptr || mPatchFeatures == nullptr || mModelSpectra == nullptr ||
+        mSpecA == nullptr || mSpecB == nullptr || mWork == nullptr || mCorrSum == nullptr || mResponse == nullptr) {
         Destroy();
         return -1;
     }
@@ -116,6 +118,7 @@ void VoTracker::FreeMemory()
     DeleteFloats(mMergedResponse);
     delete mColour;
     mColour = nullptr;
+    DeleteFloats(mLookFeatures);
     if (mFeature != nullptr) {
         mFeature->Destroy();
         delete mFeature;

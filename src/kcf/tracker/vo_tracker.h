@@ -48,6 +48,10 @@ public:
 
     void FreeMemory();
 
+    // The cosine of the box's windowed features and those learnt at Init,
+    // never updated since: 1 for the same window.
+    float LookSimilarity() const override { return mLookSimilarity; }
+
 private:
     friend class VoTrackerTestAccess;
 
@@ -83,7 +87,8 @@ private:
     // The map's first maximum, its sub-cell offset from the centre and, when
     // apce is not null, the map's peak-to-correlation energy.
     Peak ResponsePeak(const float *map, float *apce, TrackingPoint &offset) const;
-    void UpdateTrackingModel(const TKRect &box, TrackerInput input);
+    // Whether the frame was learnt.
+    bool UpdateTrackingModel(const TKRect &box, TrackerInput input);
 
     // Sizes of the smaller and the larger trial window (0.926 is not 1 / 1.08).
     static constexpr float kTrialFactors[2] = {0.926F, 1.08F};
@@ -118,6 +123,16 @@ private:
     // correlation's own. apce is the correlation's.
     float MergedPeak(const TrackerInput &input, float &apce, TrackingPoint &offset);
     void RestoreAspect(TKRect &box) const;
+    // The adaptive model drifts onto what it follows; the frozen reference
+    // tells a box that still shows the touched target from one on background.
+    void KeepLookReference(const TrackerInput &input);
+    void MeasureLook(const TrackerInput &input, const TrackingRoi &window, bool patchAtWindow);
+    // The correlation of the reference with the window's cells (dx, dy) off
+    // the reference's, each plane centred on its own mean.
+    float LookCorrelation(int32_t dx, int32_t dy) const;
+    // Moves the window to the place of the window in mPatchFeatures (placed
+    // at window) that is most like the reference, if it is like enough.
+    void FindLook(const TrackerInput &input, const TrackingRoi &window);
 
     // Accelerator path.
     void InitAivParam(TrackerInput &input);
@@ -196,6 +211,15 @@ private:
     float mConfidenceSum = 0.0F;
     bool mLowQuality = false;
     TrackingResult mResult = {{0.0F, 0.0F}, 0.0F, 0.0F};
+    // The target's cells of the window learnt at Init, plane by plane, each
+    // centred on its mean; mLookNorm is their sum of squares.
+    float *mLookFeatures = nullptr;
+    float mLookNorm = 0.0F;
+    // The reference's cells: rows and columns [mLookFirst, mLookLast) of the window.
+    int32_t mLookFirst = 0;
+    int32_t mLookLast = 0;
+    bool mLookKept = false;
+    float mLookSimilarity = 1.0F;
 
     // Accelerator members. A ratio is sent as an 8-byte value whose upper half is 0.
     struct AivRatioSlot {

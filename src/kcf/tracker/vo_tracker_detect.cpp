@@ -236,14 +236,16 @@ bool VoTracker::ShouldLearn(const TKRect &box, const TrackerInput &input) const
     return !(mLowQuality || (mConfidence < kHeldLearnConfidence && input.keepCnt > 0) || atBorder);
 }
 
-void VoTracker::UpdateTrackingModel(const TKRect &box, TrackerInput input)
+bool VoTracker::UpdateTrackingModel(const TKRect &box, TrackerInput input)
 {
     if (ShouldLearn(box, input)) {
         UpdateTrain(input);
         if (ColourWanted(input)) {
             LearnColour(input, kColourLearnRate);
         }
+        return true;
     }
+    return false;
 }
 
 void VoTracker::PlaceAndLearn(const TrackerInput &input, const TrackingRoi &start, const TrackingResult &detection,
@@ -274,13 +276,16 @@ void VoTracker::PlaceAndLearn(const TrackerInput &input, const TrackingRoi &star
         window.y = static_cast<float>(box.y);
     }
 
-    if (mode.alwaysMove || mConfidence > kMinPeak) {
+    const bool moved = mode.alwaysMove || mConfidence > kMinPeak;
+    if (moved) {
         mRoi = window;
     }
     if (mode.accelerated) {
         UpdateTrackingModelAiv(box, input);
     } else {
-        UpdateTrackingModel(box, input);
+        // Learning took the features of the window where it now stands.
+        const bool learnt = UpdateTrackingModel(box, input);
+        MeasureLook(input, window, learnt && moved);
     }
     RestoreAspect(box);
 }

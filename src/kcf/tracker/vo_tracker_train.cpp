@@ -92,6 +92,7 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
             LearnColour(input, 1.0F);
         }
     }
+    KeepLookReference(input);
     mConfidence = 1.0F;
     return 1.0F;
 }

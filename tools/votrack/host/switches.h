@@ -16,10 +16,10 @@ public:
     // Keys of opt-in configurations: written to the control file, and named
     // in descriptions, only when a run sets them, so that a run without them
     // hands the library the same file as before they existed.
-    static constexpr std::array<const char *, 12> kOptInKeys = {
-        "keepTracking",           "keepPaddingPercent",  "keepWindowPercent", "keepSquareArea", "keepLowPercent",
-        "keepLowFloorMilli",      "keepLowRun",          "keepHideLow",       "keepFreezeLow",  "keepColourMilli",
-        "keepColourMergePercent", "keepColourConfidence"};
+    static constexpr std::array<const char *, 14> kOptInKeys = {
+        "keepTracking",           "keepPaddingPercent",   "keepWindowPercent", "keepSquareArea",   "keepLowPercent",
+        "keepLowFloorMilli",      "keepLowRun",           "keepHideLow",       "keepFreezeLow",    "keepColourMilli",
+        "keepColourMergePercent", "keepColourConfidence", "keepLookMilli",     "keepLookFindMilli"};
 
     // algoEnable, touchTracking and motionTracking on; the rest off.
     Switches();
