@@ -33,6 +33,25 @@ struct KeepTrackingSettings {
     // box's less than this, in thousandths of the Bhattacharyya coefficient;
     // 0: no colour check.
     int32_t colourMilli = 300;
+    // The correlation filter's tuning for the target, each 0 for the
+    // tracker's own: the weight of a trial scale's peak against the current
+    // one's, and the size ratio of neighbouring trial scales, in thousandths;
+    int32_t scaleWeightMilli = 0;
+    int32_t scaleStepMilli = 0;
+    // trial scales on each side of the current one, the best taking over (0:
+    // one each side, the first to beat the current one taking over);
+    int32_t scaleLevels = 0;
+    // the share of a learnt frame in the model, in thousandths;
+    int32_t learnRateMilli = 0;
+    // below this percent of the target's mean peak a frame is learnt at a
+    // rate cut in proportion to its peak (0: always the full rate);
+    int32_t learnAdaptPercent = 0;
+    // the widths of the regression label and of the kernel, in thousandths.
+    int32_t labelSigmaMilli = 0;
+    int32_t kernelSigmaMilli = 0;
+    // The search window's side is at least this many frame pixels (a wider
+    // padding for a small target); 0: no such bound.
+    int32_t minWindowPixels = 0;
 };
 
 } // namespace Tracking

@@ -143,9 +143,13 @@ int VoTrackingConfig::ReadControlFile()
             algoEnable, multiScale, moonTracking, touchTracking, saliencyTracking, motionTracking, aiTracking);
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
-                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d",
+                "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d, "
+                "keepScaleWeightMilli:%d, keepScaleStepMilli:%d, keepScaleLevels:%d, keepLearnRateMilli:%d, "
+                "keepLearnAdaptPercent:%d, keepLabelSigmaMilli:%d, keepKernelSigmaMilli:%d, keepMinWindowPixels:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
-                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli);
+                keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli, keep.scaleWeightMilli,
+                keep.scaleStepMilli, keep.scaleLevels, keep.learnRateMilli, keep.learnAdaptPercent,
+                keep.labelSigmaMilli, keep.kernelSigmaMilli, keep.minWindowPixels);
     }
     return 0;
 }
@@ -174,6 +178,14 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepHideLow", &keep.hideLow},
         {"keepFreezeLow", &keep.freezeLow},
         {"keepColourMilli", &keep.colourMilli},
+        {"keepScaleWeightMilli", &keep.scaleWeightMilli},
+        {"keepScaleStepMilli", &keep.scaleStepMilli},
+        {"keepScaleLevels", &keep.scaleLevels},
+        {"keepLearnRateMilli", &keep.learnRateMilli},
+        {"keepLearnAdaptPercent", &keep.learnAdaptPercent},
+        {"keepLabelSigmaMilli", &keep.labelSigmaMilli},
+        {"keepKernelSigmaMilli", &keep.kernelSigmaMilli},
+        {"keepMinWindowPixels", &keep.minWindowPixels},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

@@ -51,6 +51,25 @@ inline bool InitRefused(float confidence)
     return !(confidence > 0.0F);
 }
 
+struct TrackerTuning {
+    // Weight of a trial scale's peak against the current scale's.
+    float scaleWeight = 0.0F;
+    // Size ratio of neighbouring trial scales.
+    float scaleStep = 0.0F;
+    // Trial scales on each side of the current one, the best taking over;
+    // 0: one on each side, the first to beat the current one taking over.
+    int32_t scaleLevels = 0;
+    // Share of a learnt frame in the model.
+    float learnRate = 0.0F;
+    // Below this share of the target's mean peak, a frame is learnt at the
+    // rate times its peak against that share; 0: always at the full rate.
+    float learnAdapt = 0.0F;
+    // Width of the regression label against the window, and of the kernel;
+    // both taken by Init for the target's whole run.
+    float labelSigma = 0.0F;
+    float kernelSigma = 0.0F;
+};
+
 struct TrackerInput {
     int32_t width = 0;
     int32_t height = 0;
@@ -59,6 +78,9 @@ struct TrackerInput {
     int32_t keepCnt = 0;
     int32_t rotateAngle = 0;
     int32_t streamType = 0;
+    // Correlation filter tuning of one caller; each 0 leaves the tracker's
+    // own value, so every other caller tracks as before.
+    TrackerTuning tuning;
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
     std::shared_ptr<TKAivContext> aivContext;
 };

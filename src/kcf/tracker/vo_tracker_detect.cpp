@@ -1,5 +1,6 @@
 // VoTracker per-frame tracking: response peak and quality, scale search, box
 // update and the gate in front of the model update.
+#include <algorithm>
 #include <cmath>
 
 #include "kcf/fft/fft.h"
@@ -26,6 +27,17 @@ float SubCellCorrection(float peak, float a, float b)
     }
     return static_cast<float>(0.5 * (static_cast<double>(b) - static_cast<double>(a)) /
                               static_cast<double>(denominator));
+}
+
+// Growth stops where the box could no longer be held in int32 sums; the
+// window never shrinks below one pixel, where the box handed out would be empty.
+bool TrialFits(float factor, float width, float height)
+{
+    if (factor > 1.0F) {
+        const float limit = static_cast<float>(kMaxTrackedExtent);
+        return width * factor <= limit && height * factor <= limit;
+    }
+    return width * factor >= 1.0F && height * factor >= 1.0F;
 }
 } // namespace
 
@@ -106,23 +118,63 @@ void VoTracker::MultiscaleDetect(TrackerInput input, TrackingResult &result, flo
     ScaleSearch(input, result, width, height, false);
 }
 
-bool VoTracker::WantsScaleSearch(const TrackingResult &detection) const
+bool VoTracker::WantsScaleSearch(const TrackingResult &detection, const TrackerInput &input) const
 {
-    return detection.peak > kMinPeak && std::fabs(mScaleStep - 1.0F) > kFloatEpsilon;
+    const float step = input.tuning.scaleStep > 0.0F ? input.tuning.scaleStep : mScaleStep;
+    return detection.peak > kMinPeak && std::fabs(step - 1.0F) > kFloatEpsilon;
+}
+
+void VoTracker::TrialPeak(const TrackerInput &input, float factor, TrackingResult &trial)
+{
+    SetPaddedRoi(input.padding * factor);
+    mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+    trial.peak = Detect(trial.apce, trial.offset);
+}
+
+void VoTracker::LevelledScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height)
+{
+    const float step = input.tuning.scaleStep > 0.0F ? input.tuning.scaleStep : mScaleStep;
+    const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
+    const int32_t levels = std::max(input.tuning.scaleLevels, 1);
+    // Each step away from the current scale costs the weight once more, so a
+    // far trial wins only on a clearly better peak.
+    float best = result.peak;
+    float bestFactor = 1.0F;
+    float stepWeight = 1.0F;
+    float larger = 1.0F;
+    for (int32_t level = 1; level <= levels; ++level) {
+        stepWeight *= weight;
+        larger *= step;
+        for (const float factor : {1.0F / larger, larger}) {
+            if (!TrialFits(factor, width, height)) {
+                continue;
+            }
+            TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
+            TrialPeak(input, factor, trial);
+            if (trial.peak * stepWeight > best) {
+                best = trial.peak * stepWeight;
+                bestFactor = factor;
+                result = trial;
+            }
+        }
+    }
+    width *= bestFactor;
+    height *= bestFactor;
+    mScale *= bestFactor;
 }
 
 void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height,
                             bool accelerated)
 {
+    // The accelerator measures only the two fixed trial windows.
+    if (!accelerated && (input.tuning.scaleLevels > 0 || input.tuning.scaleStep > 0.0F)) {
+        LevelledScaleSearch(input, result, width, height);
+        return;
+    }
+    const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
     for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {
         const float factor = kTrialFactors[trialIndex];
-        // Growth stops where the box could no longer be held in int32 sums.
-        if (factor > 1.0F && (width * factor > static_cast<float>(kMaxTrackedExtent) ||
-                              height * factor > static_cast<float>(kMaxTrackedExtent))) {
-            return;
-        }
-        // The window never shrinks below one pixel: the box handed out would be empty.
-        if (factor < 1.0F && (width * factor < 1.0F || height * factor < 1.0F)) {
+        if (!TrialFits(factor, width, height)) {
             continue;
         }
         TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
@@ -131,11 +183,9 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
             ReadAivKernel(kAivKernelSmaller + trialIndex);
             trial.peak = DetectAiv(trial.apce, trial.offset);
         } else {
-            SetPaddedRoi(input.padding * factor);
-            mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
-            trial.peak = Detect(trial.apce, trial.offset);
+            TrialPeak(input, factor, trial);
         }
-        if (trial.peak * mScaleWeight > result.peak) {
+        if (trial.peak * weight > result.peak) {
             result = trial;
             width *= factor;
             height *= factor;
@@ -284,7 +334,7 @@ float VoTracker::Update(TrackerInput input, TKRect &box)
 
     TrackingResult detection = {{0.0F, 0.0F}, 0.0F, 0.0F};
     ObjectDetect(input, detection);
-    if (WantsScaleSearch(detection)) {
+    if (WantsScaleSearch(detection, input)) {
         MultiscaleDetect(input, detection, w, h);
     }
     PlaceAndLearn(input, start, detection, w, h, PlaceMode{false, false}, box);
