@@ -54,7 +54,7 @@ inline bool InitRefused(float confidence)
 struct TrackerTuning {
     // Weight of a trial scale's peak against the current scale's.
     float scaleWeight = 0.0F;
-    // Size ratio of neighbouring trial scales.
+    // Size ratio of neighbouring trial scales (the processor's search only).
     float scaleStep = 0.0F;
     // Trial scales on each side of the current one, the best taking over;
     // 0: one on each side, the first to beat the current one taking over.

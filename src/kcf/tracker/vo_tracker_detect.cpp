@@ -167,13 +167,19 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
                             bool accelerated)
 {
     // The accelerator measures only the two fixed trial windows.
-    if (!accelerated && (input.tuning.scaleLevels > 0 || input.tuning.scaleStep > 0.0F)) {
+    if (!accelerated && input.tuning.scaleLevels > 0) {
         LevelledScaleSearch(input, result, width, height);
         return;
     }
+    float factors[2] = {kTrialFactors[0], kTrialFactors[1]};
+    if (!accelerated && input.tuning.scaleStep > 0.0F) {
+        factors[0] = 1.0F / input.tuning.scaleStep;
+        factors[1] = input.tuning.scaleStep;
+    }
     const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
+    // The smaller window first; the first trial to beat the current scale takes over.
     for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {
-        const float factor = kTrialFactors[trialIndex];
+        const float factor = factors[trialIndex];
         if (!TrialFits(factor, width, height)) {
             continue;
         }

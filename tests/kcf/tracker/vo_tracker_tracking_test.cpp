@@ -135,7 +135,8 @@ TEST(VoTrackerTrackingTest, TunedScaleSearchTakesTheBestTrial)
         {"two levels: a jump of 35 % takes two steps up", ScaleTuning(0.0F, 2), 1.35F, step * step},
         {"two levels: a drop of 25 % takes two steps down", ScaleTuning(0.0F, 2), 0.75F, 1.0F / (step * step)},
         {"two levels, same size: no change", ScaleTuning(0.0F, 2), 1.0F, 1.0F},
-        {"a coarser step is honoured", ScaleTuning(1.15F, 1), 1.15F, 1.15F},
+        {"a coarser step is honoured", ScaleTuning(1.15F, 0), 1.15F, 1.15F},
+        {"a coarser step on two levels", ScaleTuning(1.15F, 2), 1.4F, 1.15F * 1.15F},
         {"a weight far below 1 keeps the size", ScaleTuning(0.0F, 2, 0.5F), 1.35F, 1.0F},
     };
     constexpr int32_t kSide = 48;
