@@ -41,13 +41,9 @@ struct KeepTrackingSettings {
     // trial scales on each side of the current one, the best taking over (0:
     // one each side, the first to beat the current one taking over);
     int32_t scaleLevels = 0;
-    // the share of a learnt frame in the model, in thousandths;
+    // the share of a learnt frame in the model, and the kernel's width, in
+    // thousandths.
     int32_t learnRateMilli = 0;
-    // below this percent of the target's mean peak a frame is learnt at a
-    // rate cut in proportion to its peak (0: always the full rate);
-    int32_t learnAdaptPercent = 0;
-    // the widths of the regression label and of the kernel, in thousandths.
-    int32_t labelSigmaMilli = 0;
     int32_t kernelSigmaMilli = 0;
     // The search window's side is at least this many frame pixels (a wider
     // padding for a small target); 0: no such bound.

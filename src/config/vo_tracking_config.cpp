@@ -145,11 +145,11 @@ int VoTrackingConfig::ReadControlFile()
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
                 "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d, "
                 "keepScaleWeightMilli:%d, keepScaleStepMilli:%d, keepScaleLevels:%d, keepLearnRateMilli:%d, "
-                "keepLearnAdaptPercent:%d, keepLabelSigmaMilli:%d, keepKernelSigmaMilli:%d, keepMinWindowPixels:%d",
+                "keepKernelSigmaMilli:%d, keepMinWindowPixels:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
                 keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli, keep.scaleWeightMilli,
-                keep.scaleStepMilli, keep.scaleLevels, keep.learnRateMilli, keep.learnAdaptPercent,
-                keep.labelSigmaMilli, keep.kernelSigmaMilli, keep.minWindowPixels);
+                keep.scaleStepMilli, keep.scaleLevels, keep.learnRateMilli, keep.kernelSigmaMilli,
+                keep.minWindowPixels);
     }
     return 0;
 }
@@ -182,8 +182,6 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepScaleStepMilli", &keep.scaleStepMilli},
         {"keepScaleLevels", &keep.scaleLevels},
         {"keepLearnRateMilli", &keep.learnRateMilli},
-        {"keepLearnAdaptPercent", &keep.learnAdaptPercent},
-        {"keepLabelSigmaMilli", &keep.labelSigmaMilli},
         {"keepKernelSigmaMilli", &keep.kernelSigmaMilli},
         {"keepMinWindowPixels", &keep.minWindowPixels},
     };

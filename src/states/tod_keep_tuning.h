@@ -15,8 +15,6 @@ inline TrackerTuning KeepTrackerTuning(const KeepTrackingSettings &keep)
     tuning.scaleStep = static_cast<float>(keep.scaleStepMilli) / 1000.0F;
     tuning.scaleLevels = keep.scaleLevels;
     tuning.learnRate = static_cast<float>(keep.learnRateMilli) / 1000.0F;
-    tuning.learnAdapt = static_cast<float>(keep.learnAdaptPercent) / 100.0F;
-    tuning.labelSigma = static_cast<float>(keep.labelSigmaMilli) / 1000.0F;
     tuning.kernelSigma = static_cast<float>(keep.kernelSigmaMilli) / 1000.0F;
     return tuning;
 }

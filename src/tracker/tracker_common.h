@@ -61,12 +61,7 @@ struct TrackerTuning {
     int32_t scaleLevels = 0;
     // Share of a learnt frame in the model.
     float learnRate = 0.0F;
-    // Below this share of the target's mean peak, a frame is learnt at the
-    // rate times its peak against that share; 0: always at the full rate.
-    float learnAdapt = 0.0F;
-    // Width of the regression label against the window, and of the kernel;
-    // both taken by Init for the target's whole run.
-    float labelSigma = 0.0F;
+    // Width of the kernel, taken by Init for the target's whole run.
     float kernelSigma = 0.0F;
 };
 

@@ -102,8 +102,7 @@ TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
                                    {"keepHideLow", "0"},           {"keepFreezeLow", "0"},
                                    {"keepColourMilli", "700"},     {"keepScaleWeightMilli", "990"},
                                    {"keepScaleStepMilli", "1050"}, {"keepScaleLevels", "2"},
-                                   {"keepLearnRateMilli", "20"},   {"keepLearnAdaptPercent", "60"},
-                                   {"keepLabelSigmaMilli", "80"},  {"keepKernelSigmaMilli", "500"},
+                                   {"keepLearnRateMilli", "20"},   {"keepKernelSigmaMilli", "500"},
                                    {"keepMinWindowPixels", "64"}};
     for (const char *keep : {"", "0", "1"}) {
         SCOPED_TRACE(keep);
@@ -129,8 +128,6 @@ TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
         EXPECT_EQ(k.scaleStepMilli, 1050);
         EXPECT_EQ(k.scaleLevels, 2);
         EXPECT_EQ(k.learnRateMilli, 20);
-        EXPECT_EQ(k.learnAdaptPercent, 60);
-        EXPECT_EQ(k.labelSigmaMilli, 80);
         EXPECT_EQ(k.kernelSigmaMilli, 500);
         EXPECT_EQ(k.minWindowPixels, 64);
         const std::string line =
@@ -138,7 +135,7 @@ TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
             ", keepPaddingPercent:120, keepWindowPercent:40, keepSquareArea:0, keepLowPercent:30, "
             "keepLowFloorMilli:100, keepLowRun:12, keepHideLow:0, keepFreezeLow:0, keepColourMilli:700, "
             "keepScaleWeightMilli:990, keepScaleStepMilli:1050, keepScaleLevels:2, keepLearnRateMilli:20, "
-            "keepLearnAdaptPercent:60, keepLabelSigmaMilli:80, keepKernelSigmaMilli:500, keepMinWindowPixels:64";
+            "keepKernelSigmaMilli:500, keepMinWindowPixels:64";
         EXPECT_EQ(log.Count(Platform::LogLevel::Info, line), std::string(keep) == "1" ? 1u : 0u);
         EXPECT_EQ(log.ContainsSubstring("keepTracking:"), std::string(keep) == "1")
             << "a file without the switch logs what it logged before";

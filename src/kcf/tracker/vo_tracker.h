@@ -153,11 +153,10 @@ private:
     float mScale = 1.0F;
     float mWhRatio = 1.0F;
     float mInterpFactor = 0.012F;
-    static constexpr float kOutputSigmaFactor = 0.1F;
-    static constexpr float kKernelSigma = 0.6F;
-    // Both as the caller's tuning chose them at the target's Init.
-    float mOutputSigmaFactor = kOutputSigmaFactor;
+    float mOutputSigmaFactor = 0.1F;
     float mLambda = 0.0001F;
+    static constexpr float kKernelSigma = 0.6F;
+    // As the caller's tuning chose it at the target's Init.
     float mSigma = kKernelSigma;
     float mScaleStep = 1.08F;
     float mScaleWeight = 0.96F;

@@ -49,7 +49,6 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
     mApceSum = 0.0F;
     mConfidenceSum = 0.0F;
     mWhRatio = static_cast<float>(box.width) / static_cast<float>(box.height);
-    mOutputSigmaFactor = input.tuning.labelSigma > 0.0F ? input.tuning.labelSigma : kOutputSigmaFactor;
     mSigma = input.tuning.kernelSigma > 0.0F ? input.tuning.kernelSigma : kKernelSigma;
 
     const int32_t side = std::min(box.width, box.height);
@@ -176,12 +175,7 @@ void VoTracker::UpdateTrain(TrackerInput input)
 
 float VoTracker::LearnRate(const TrackerInput &input) const
 {
-    const float rate = input.tuning.learnRate > 0.0F ? input.tuning.learnRate : mInterpFactor;
-    const float level = input.tuning.learnAdapt * mHistoryAverageConfidence;
-    if (!(level > kFloatEpsilon) || mConfidence >= level) {
-        return rate;
-    }
-    return rate * std::max(mConfidence, 0.0F) / level;
+    return input.tuning.learnRate > 0.0F ? input.tuning.learnRate : mInterpFactor;
 }
 
 void VoTracker::LearnFromKernel(float eta)

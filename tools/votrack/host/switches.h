@@ -16,13 +16,11 @@ public:
     // Keys of opt-in configurations: written to the control file, and named
     // in descriptions, only when a run sets them, so that a run without them
     // hands the library the same file as before they existed.
-    static constexpr std::array<const char *, 18> kOptInKeys = {
-        "keepTracking",        "keepPaddingPercent",   "keepWindowPercent",
-        "keepSquareArea",      "keepLowPercent",       "keepLowFloorMilli",
-        "keepLowRun",          "keepHideLow",          "keepFreezeLow",
-        "keepColourMilli",     "keepScaleWeightMilli", "keepScaleStepMilli",
-        "keepScaleLevels",     "keepLearnRateMilli",   "keepLearnAdaptPercent",
-        "keepLabelSigmaMilli", "keepKernelSigmaMilli", "keepMinWindowPixels"};
+    static constexpr std::array<const char *, 16> kOptInKeys = {
+        "keepTracking",    "keepPaddingPercent", "keepWindowPercent",    "keepSquareArea",
+        "keepLowPercent",  "keepLowFloorMilli",  "keepLowRun",           "keepHideLow",
+        "keepFreezeLow",   "keepColourMilli",    "keepScaleWeightMilli", "keepScaleStepMilli",
+        "keepScaleLevels", "keepLearnRateMilli", "keepKernelSigmaMilli", "keepMinWindowPixels"};
 
     // algoEnable, touchTracking and motionTracking on; the rest off.
     Switches();
