@@ -135,28 +135,40 @@ void VoTracker::LevelledScaleSearch(const TrackerInput &input, TrackingResult &r
 {
     const float step = input.tuning.scaleStep > 0.0F ? input.tuning.scaleStep : mScaleStep;
     const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
-    const int32_t levels = std::max(input.tuning.scaleLevels, 1);
-    // Each step away from the current scale costs the weight once more, so a
-    // far trial wins only on a clearly better peak.
+    // One step each way; then on from the better side while each further
+    // step beats the best so far, at the weight once more per step. A frame
+    // whose size holds costs two trials, as the plain search.
     float best = result.peak;
     float bestFactor = 1.0F;
-    float stepWeight = 1.0F;
-    float larger = 1.0F;
-    for (int32_t level = 1; level <= levels; ++level) {
-        stepWeight *= weight;
-        larger *= step;
-        for (const float factor : {1.0F / larger, larger}) {
-            if (!TrialFits(factor, width, height)) {
-                continue;
-            }
-            TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
-            TrialPeak(input, factor, trial);
-            if (trial.peak * stepWeight > best) {
-                best = trial.peak * stepWeight;
-                bestFactor = factor;
-                result = trial;
-            }
+    float direction = 1.0F;
+    for (const float factor : {1.0F / step, step}) {
+        if (!TrialFits(factor, width, height)) {
+            continue;
         }
+        TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
+        TrialPeak(input, factor, trial);
+        if (trial.peak * weight > best) {
+            best = trial.peak * weight;
+            bestFactor = factor;
+            direction = factor;
+            result = trial;
+        }
+    }
+    float stepWeight = weight;
+    for (int32_t level = 2; level <= input.tuning.scaleLevels && bestFactor != 1.0F; ++level) {
+        const float factor = bestFactor * direction;
+        stepWeight *= weight;
+        if (!TrialFits(factor, width, height)) {
+            break;
+        }
+        TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
+        TrialPeak(input, factor, trial);
+        if (!(trial.peak * stepWeight > best)) {
+            break;
+        }
+        best = trial.peak * stepWeight;
+        bestFactor = factor;
+        result = trial;
     }
     width *= bestFactor;
     height *= bestFactor;
