@@ -38,8 +38,9 @@ struct KeepTrackingSettings {
     // one's, and the size ratio of neighbouring trial scales, in thousandths;
     int32_t scaleWeightMilli = 0;
     int32_t scaleStepMilli = 0;
-    // trial scales on each side of the current one, the best taking over (0:
-    // one each side, the first to beat the current one taking over);
+    // up to this many trial steps from the current scale, the better side
+    // going on while it gains (0: one each way, the first to beat the current
+    // one taking over);
     int32_t scaleLevels = 0;
     // the share of a learnt frame in the model, and the kernel's width, in
     // thousandths.

@@ -56,8 +56,9 @@ struct TrackerTuning {
     float scaleWeight = 0.0F;
     // Size ratio of neighbouring trial scales (the processor's search only).
     float scaleStep = 0.0F;
-    // Trial scales on each side of the current one, the best taking over;
-    // 0: one on each side, the first to beat the current one taking over.
+    // Trial steps at most from the current scale, the better side going on
+    // while it gains; 0: one each way, the first to beat the current one
+    // taking over.
     int32_t scaleLevels = 0;
     // Share of a learnt frame in the model.
     float learnRate = 0.0F;

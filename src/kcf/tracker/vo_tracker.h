@@ -88,7 +88,7 @@ private:
     void SetPaddedRoi(float padding);
     bool WantsScaleSearch(const TrackingResult &detection, const TrackerInput &input) const;
     void ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height, bool accelerated);
-    // The best of scaleLevels trial scales on either side of the current one.
+    // Up to scaleLevels trial steps, outward from the better of the first two.
     void LevelledScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height);
     // Detection in the window at padding times factor, on the processor.
     void TrialPeak(const TrackerInput &input, float factor, TrackingResult &trial);
