@@ -258,6 +258,7 @@ void ListSequences(const std::vector<std::string> &folders)
 
 void RunEval(const EvalOptions &given)
 {
+    KeepOpenCvOnThisThread();
     EvalOptions options = given;
     Planned plan = Plan(options);
     std::vector<std::string> runNames;
@@ -299,9 +300,6 @@ void RunEval(const EvalOptions &given)
         RunInWorkers(
             todo.size(), workers,
             [&](size_t k) {
-                // Parallel work is the workers'; one thread each keeps a serial
-                // and a parallel run alike and the cores not oversubscribed.
-                cv::setNumThreads(1);
                 const EvalJob &job = plan.jobs[todo[k]];
                 RunEvalJob(job, plan.sequences[job.sequence], plan.truths[job.sequence], plan.frameCounts[job.sequence],
                            options, resultsDir);

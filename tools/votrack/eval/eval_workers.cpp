@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "common/interrupt.h"
 
+#include <opencv2/core.hpp>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,11 @@ int CoreCount()
 {
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+void KeepOpenCvOnThisThread()
+{
+    cv::setNumThreads(1);
 }
 
 void RunInWorkers(size_t count, int workers, const std::function<void(size_t)> &task,

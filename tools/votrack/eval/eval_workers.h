@@ -14,6 +14,14 @@ namespace votrack {
 // The number of cores, at least 1.
 int CoreCount();
 
+// Keeps OpenCV's work on the calling thread for the rest of the process. A
+// process that forks must hold no thread pool: fork copies the pool's locks
+// as they stand, and a child whose copy was taken by a pool thread at that
+// moment waits for it forever (a worker hung in the allocator, at full CPU).
+// The parallelism of an evaluation is its workers'. Call it before any OpenCV
+// work of a process that will call RunInWorkers.
+void KeepOpenCvOnThisThread();
+
 // Runs task(i) for i = 0 .. count-1, each in a forked child, at most
 // `workers` at a time, and onDone(i) here as each one ends. A task reports
 // failure by throwing; the first failure stops new tasks from starting and,

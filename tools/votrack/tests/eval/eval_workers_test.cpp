@@ -4,10 +4,13 @@
 #include "common/interrupt.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -101,6 +104,33 @@ TEST(EvalWorkers, EachEndingTaskIsReportedByItsOwnIndex)
         EXPECT_EQ(results[i], "output of " + Name(i));
     }
     fs::remove_all(marks);
+}
+
+// Workers use OpenCV while this process does too. A thread pool in this
+// process would be copied into a child with its locks as they stood at the
+// fork, and such a child hung for good now and then; a worker that hangs here
+// is ended by its alarm and reported.
+TEST(EvalWorkers, WorkersUseOpenCvWhileThisProcessDoes)
+{
+    KeepOpenCvOnThisThread();
+    const cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(10, 20, 30));
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        while (!stop) {
+            cv::Mat small;
+            cv::resize(frame, small, cv::Size(), 0.35, 0.35);
+        }
+    });
+    EXPECT_NO_THROW(RunInWorkers(
+        100, 4,
+        [&](size_t) {
+            alarm(10);
+            cv::Mat half;
+            cv::resize(frame, half, cv::Size(), 0.5, 0.5);
+        },
+        [](size_t) {}, Name));
+    stop = true;
+    busy.join();
 }
 
 TEST(EvalWorkers, TheFirstFailureIsThrownWithItsMessageOrHowItsProcessEnded)
