@@ -49,6 +49,22 @@ struct KeepTrackingSettings {
     // window, and the next frame searches where it is found when it correlates
     // at least this much there, in thousandths; 0: no such search.
     int32_t lookFindMilli = 0;
+    // The correlation filter's tuning for the target, each 0 for the
+    // tracker's own: the weight of a trial scale's peak against the current
+    // one's, and the size ratio of neighbouring trial scales, in thousandths;
+    int32_t scaleWeightMilli = 0;
+    int32_t scaleStepMilli = 0;
+    // up to this many trial steps from the current scale, the better side
+    // going on while it gains (0: one each way, the first to beat the current
+    // one taking over);
+    int32_t scaleLevels = 0;
+    // the share of a learnt frame in the model, and the kernel's width, in
+    // thousandths.
+    int32_t learnRateMilli = 0;
+    int32_t kernelSigmaMilli = 0;
+    // The search window's side is at least this many frame pixels (a wider
+    // padding for a small target); 0: no such bound.
+    int32_t minWindowPixels = 0;
 };
 
 } // namespace Tracking

@@ -144,10 +144,14 @@ int VoTrackingConfig::ReadControlFile()
     if (keepTracking != 0) {
         VO_LOGI("keepTracking:%d, keepPaddingPercent:%d, keepWindowPercent:%d, keepSquareArea:%d, keepLowPercent:%d, "
                 "keepLowFloorMilli:%d, keepLowRun:%d, keepHideLow:%d, keepFreezeLow:%d, keepColourMilli:%d, "
-                "keepColourMergePercent:%d, keepColourConfidence:%d, keepLookMilli:%d, keepLookFindMilli:%d",
+                "keepColourMergePercent:%d, keepColourConfidence:%d, keepLookMilli:%d, keepLookFindMilli:%d, "
+                "keepScaleWeightMilli:%d, keepScaleStepMilli:%d, keepScaleLevels:%d, keepLearnRateMilli:%d, "
+                "keepKernelSigmaMilli:%d, keepMinWindowPixels:%d",
                 keepTracking, keep.paddingPercent, keep.windowPercent, keep.squareArea, keep.lowPercent,
                 keep.lowFloorMilli, keep.lowRun, keep.hideLow, keep.freezeLow, keep.colourMilli,
-                keep.colourMergePercent, keep.colourConfidence, keep.lookMilli, keep.lookFindMilli);
+                keep.colourMergePercent, keep.colourConfidence, keep.lookMilli, keep.lookFindMilli,
+                keep.scaleWeightMilli, keep.scaleStepMilli, keep.scaleLevels, keep.learnRateMilli,
+                keep.kernelSigmaMilli, keep.minWindowPixels);
     }
     return 0;
 }
@@ -180,6 +184,12 @@ void VoTrackingConfig::SetXmlCtrlConfig(const char *name, const char *value)
         {"keepColourConfidence", &keep.colourConfidence},
         {"keepLookMilli", &keep.lookMilli},
         {"keepLookFindMilli", &keep.lookFindMilli},
+        {"keepScaleWeightMilli", &keep.scaleWeightMilli},
+        {"keepScaleStepMilli", &keep.scaleStepMilli},
+        {"keepScaleLevels", &keep.scaleLevels},
+        {"keepLearnRateMilli", &keep.learnRateMilli},
+        {"keepKernelSigmaMilli", &keep.kernelSigmaMilli},
+        {"keepMinWindowPixels", &keep.minWindowPixels},
     };
     for (const Key &key : keys) {
         if (std::strcmp(name, key.name) != 0) {

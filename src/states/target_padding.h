@@ -37,6 +37,11 @@ inline float KeepPadding(float rulePadding, const TKRect &square, int32_t frameW
             static_cast<float>(keep.windowPercent) / 100.0F * frameSide / static_cast<float>(square.width);
         padding = std::min(padding, std::max(bound, rulePadding));
     }
+    // A small target's window holds too little around it to follow a fast
+    // move; the window bound above yields to this one.
+    if (keep.minWindowPixels > 0 && square.width > 0) {
+        padding = std::max(padding, static_cast<float>(keep.minWindowPixels) / static_cast<float>(square.width));
+    }
     return padding;
 }
 

@@ -9,6 +9,7 @@
 #include "states/state_output.h"
 #include "states/target_padding.h"
 #include "states/tod_keep_shape.h"
+#include "states/tod_keep_tuning.h"
 #include "utils/tk_utils.h"
 #include "vo_log.h"
 
@@ -178,8 +179,13 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     mTrackerInput.height = in.height;
     mTrackerInput.imageData = in.imageData;
     mTrackerInput.keepCnt = mKeepCnt;
-    if (KeepTracking() && mConfig->GetKeepTracking().freezeLow != 0) {
-        mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
+    mTrackerInput.tuning = TrackerTuning{};
+    if (KeepTracking()) {
+        const KeepTrackingSettings &keep = mConfig->GetKeepTracking();
+        if (keep.freezeLow != 0) {
+            mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
+        }
+        mTrackerInput.tuning = KeepTrackerTuning(keep);
     }
     mTrackerInput.colourMergePercent = KeepTracking() ? mConfig->GetKeepTracking().colourMergePercent : 0;
     mTrackerInput.colourMergedConfidence = KeepTracking() && mConfig->GetKeepTracking().colourConfidence != 0;

@@ -51,6 +51,21 @@ inline bool InitRefused(float confidence)
     return !(confidence > 0.0F);
 }
 
+struct TrackerTuning {
+    // Weight of a trial scale's peak against the current scale's.
+    float scaleWeight = 0.0F;
+    // Size ratio of neighbouring trial scales (the processor's search only).
+    float scaleStep = 0.0F;
+    // Trial steps at most from the current scale, the better side going on
+    // while it gains; 0: one each way, the first to beat the current one
+    // taking over.
+    int32_t scaleLevels = 0;
+    // Share of a learnt frame in the model.
+    float learnRate = 0.0F;
+    // Width of the kernel, taken by Init for the target's whole run.
+    float kernelSigma = 0.0F;
+};
+
 struct TrackerInput {
     int32_t width = 0;
     int32_t height = 0;
@@ -74,6 +89,9 @@ struct TrackerInput {
     // found when that place's likeness reaches findAbove.
     float findBelow = 0.0F;
     float findAbove = 0.0F;
+    // Correlation filter tuning of one caller; each 0 leaves the tracker's
+    // own value, so every other caller tracks as before.
+    TrackerTuning tuning;
     TKAivBuffer aivBuffers[TK_AIV_BUFFER_NUM] = {};
     std::shared_ptr<TKAivContext> aivContext;
 };

@@ -96,13 +96,16 @@ TEST_F(ConfigFileTest, EverySwitchIsReadAndLogged)
 
 TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
 {
-    const ControlItems elements = {{"keepPaddingPercent", "120"}, {"keepWindowPercent", "40"},
-                                   {"keepSquareArea", "0"},       {"keepLowPercent", "30"},
-                                   {"keepLowFloorMilli", "100"},  {"keepLowRun", "12"},
-                                   {"keepHideLow", "0"},          {"keepFreezeLow", "0"},
-                                   {"keepColourMilli", "700"},    {"keepColourMergePercent", "35"},
-                                   {"keepColourConfidence", "1"}, {"keepLookMilli", "90"},
-                                   {"keepLookFindMilli", "250"}};
+    const ControlItems elements = {{"keepPaddingPercent", "120"},  {"keepWindowPercent", "40"},
+                                   {"keepSquareArea", "0"},        {"keepLowPercent", "30"},
+                                   {"keepLowFloorMilli", "100"},   {"keepLowRun", "12"},
+                                   {"keepHideLow", "0"},           {"keepFreezeLow", "0"},
+                                   {"keepColourMilli", "700"},     {"keepColourMergePercent", "35"},
+                                   {"keepColourConfidence", "1"},  {"keepLookMilli", "90"},
+                                   {"keepLookFindMilli", "250"},   {"keepScaleWeightMilli", "990"},
+                                   {"keepScaleStepMilli", "1050"}, {"keepScaleLevels", "2"},
+                                   {"keepLearnRateMilli", "20"},   {"keepKernelSigmaMilli", "500"},
+                                   {"keepMinWindowPixels", "64"}};
     for (const char *keep : {"", "0", "1"}) {
         SCOPED_TRACE(keep);
         ControlItems items = elements;
@@ -127,11 +130,19 @@ TEST_F(ConfigFileTest, KeepElementsAreReadAndLoggedOnlyWithTheSwitch)
         EXPECT_EQ(k.colourConfidence, 1);
         EXPECT_EQ(k.lookMilli, 90);
         EXPECT_EQ(k.lookFindMilli, 250);
+        EXPECT_EQ(k.scaleWeightMilli, 990);
+        EXPECT_EQ(k.scaleStepMilli, 1050);
+        EXPECT_EQ(k.scaleLevels, 2);
+        EXPECT_EQ(k.learnRateMilli, 20);
+        EXPECT_EQ(k.kernelSigmaMilli, 500);
+        EXPECT_EQ(k.minWindowPixels, 64);
         const std::string line =
             std::string("keepTracking:") + keep +
             ", keepPaddingPercent:120, keepWindowPercent:40, keepSquareArea:0, keepLowPercent:30, "
             "keepLowFloorMilli:100, keepLowRun:12, keepHideLow:0, keepFreezeLow:0, keepColourMilli:700, "
-            "keepColourMergePercent:35, keepColourConfidence:1, keepLookMilli:90, keepLookFindMilli:250";
+            "keepColourMergePercent:35, keepColourConfidence:1, keepLookMilli:90, keepLookFindMilli:250, "
+            "keepScaleWeightMilli:990, keepScaleStepMilli:1050, keepScaleLevels:2, keepLearnRateMilli:20, "
+            "keepKernelSigmaMilli:500, keepMinWindowPixels:64";
         EXPECT_EQ(log.Count(Platform::LogLevel::Info, line), std::string(keep) == "1" ? 1u : 0u);
         EXPECT_EQ(log.ContainsSubstring("keepTracking:"), std::string(keep) == "1")
             << "a file without the switch logs what it logged before";

@@ -324,6 +324,25 @@ const FrameKind kKeepTouch = {"KeepTouch",
                               0,
                               0,
                               150};
+// The keep configuration with every tuning of the correlation filter on.
+const FrameKind kKeepTuned = {"KeepTuned",
+                              {{"algoEnable", "1"},
+                               {"touchTracking", "1"},
+                               {"keepTracking", "1"},
+                               {"keepScaleWeightMilli", "990"},
+                               {"keepScaleStepMilli", "1050"},
+                               {"keepScaleLevels", "3"},
+                               {"keepLearnRateMilli", "20"},
+                               {"keepKernelSigmaMilli", "400"},
+                               {"keepMinWindowPixels", "64"}},
+                              4,
+                              kSide,
+                              Look::kSteady,
+                              false,
+                              false,
+                              0,
+                              0,
+                              150};
 const FrameKind kDetection = {
     "Detection", {{"algoEnable", "1"}, {"aiTracking", "1"}}, 2, kSide, Look::kChanging, true, false, 10, 1, 0};
 const FrameKind kSaliency = {
@@ -331,11 +350,13 @@ const FrameKind kSaliency = {
 #ifdef VOTRACKING_FRAME_PATH_ACCELERATOR
 const FrameKind kAccelerator = {"Accelerator", {{"algoEnable", "1"}}, 2, kSide, Look::kSteady, false, true, 5, 1, 0};
 INSTANTIATE_TEST_SUITE_P(Frames, FrameAllocationTest,
-                         ::testing::Values(kTouch, kKeepColour, kKeepTouch, kDetection, kAccelerator, kSaliency),
+                         ::testing::Values(kTouch, kKeepColour, kKeepTouch, kKeepTuned, kDetection, kAccelerator,
+                                           kSaliency),
                          KindName);
 #else
 INSTANTIATE_TEST_SUITE_P(Frames, FrameAllocationTest,
-                         ::testing::Values(kTouch, kKeepColour, kKeepTouch, kDetection, kSaliency), KindName);
+                         ::testing::Values(kTouch, kKeepColour, kKeepTouch, kKeepTuned, kDetection, kSaliency),
+                         KindName);
 #endif
 INSTANTIATE_TEST_SUITE_P(Frames, FrameMemoryTest, ::testing::Values(kDetection, kSaliency), KindName);
 

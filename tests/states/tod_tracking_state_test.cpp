@@ -300,6 +300,7 @@ TEST_F(TodTrackingStateTest, KeepElementsWithoutTheSwitchKeepTheDefaultRules)
         config.SetXmlCtrlConfig("keepLowRun", "0");
         config.SetXmlCtrlConfig("keepSquareArea", "1");
         config.SetXmlCtrlConfig("keepPaddingPercent", "300");
+        config.SetXmlCtrlConfig("keepScaleWeightMilli", "1000");
         const float confidences[] = {0.3F, 0.2F, 0.1F};
         const int framesTracked[] = {200, 30, 2};
         for (int i = 0; i < 3; ++i) {
@@ -310,6 +311,7 @@ TEST_F(TodTrackingStateTest, KeepElementsWithoutTheSwitchKeepTheDefaultRules)
             EXPECT_EQ(FramesUntilDecline(frame, 200), framesTracked[i]);
             EXPECT_EQ(tracker.initBox.width, 20) << "the touch itself, not a square";
             EXPECT_FLOAT_EQ(tracker.lastInput.padding, 2.5F);
+            EXPECT_EQ(tracker.lastInput.tuning.scaleWeight, 0.0F) << "the tracker's own tuning";
         }
     }
 }
@@ -507,26 +509,55 @@ TEST_F(TodKeepTrackingTest, WiderWindowBoundedByTheFrame)
     struct Case {
         int paddingPercent;
         int windowPercent;
+        int minWindowPixels;
         int side;
         float padding;
     };
     // 1000 x 600 frame; sides up to 300 have the rule's 2.5.
-    const Case cases[] = {{150, 0, 100, 3.75F},   // wider
-                          {150, 30, 100, 3.0F},   // bounded: 300 pixels of 1000
-                          {150, 30, 200, 2.5F},   // the bound is below the rule: the rule's
-                          {100, 30, 100, 2.5F},   // no wider than the rule
-                          {200, 80, 400, 2.0F},   // rule 2.0; bound 2.0
-                          {200, 100, 400, 2.5F}}; // bound 2.5 below 4.0
+    const Case cases[] = {{150, 0, 0, 100, 3.75F},    // wider
+                          {150, 30, 0, 100, 3.0F},    // bounded: 300 pixels of 1000
+                          {150, 30, 0, 200, 2.5F},    // the bound is below the rule: the rule's
+                          {100, 30, 0, 100, 2.5F},    // no wider than the rule
+                          {200, 80, 0, 400, 2.0F},    // rule 2.0; bound 2.0
+                          {200, 100, 0, 400, 2.5F},   // bound 2.5 below 4.0
+                          {150, 0, 100, 20, 5.0F},    // a small target's window is 100 pixels
+                          {150, 0, 50, 20, 3.75F},    // ... unless it is wider anyway
+                          {150, 30, 400, 100, 4.0F}}; // the minimum overrides the bound
     int id = 1;
     for (const Case &c : cases) {
         config.SetXmlCtrlConfig("keepPaddingPercent", std::to_string(c.paddingPercent).c_str());
         config.SetXmlCtrlConfig("keepWindowPercent", std::to_string(c.windowPercent).c_str());
+        config.SetXmlCtrlConfig("keepMinWindowPixels", std::to_string(c.minWindowPixels).c_str());
         state.ClearUp();
         HostFrame frame(1000, 600);
         TKParamOut out = MarkedOutput();
         Touch(frame, id++, {10, 10, c.side, c.side});
         ASSERT_TRUE(Frame(frame, out));
-        EXPECT_FLOAT_EQ(tracker.lastInput.padding, c.padding) << c.paddingPercent << " " << c.windowPercent;
+        EXPECT_FLOAT_EQ(tracker.lastInput.padding, c.padding)
+            << c.paddingPercent << " " << c.windowPercent << " " << c.minWindowPixels;
+    }
+}
+
+// The filter's tuning reaches the tracker on every call, in its units; an
+// element left at 0 leaves the tracker's own value.
+TEST_F(TodKeepTrackingTest, FilterTuningReachesTheTracker)
+{
+    config.SetXmlCtrlConfig("keepScaleWeightMilli", "990");
+    config.SetXmlCtrlConfig("keepScaleLevels", "2");
+    config.SetXmlCtrlConfig("keepLearnRateMilli", "20");
+    config.SetXmlCtrlConfig("keepKernelSigmaMilli", "400");
+    HostFrame frame(640, 480);
+    TKParamOut out = MarkedOutput();
+    Touch(frame, 1, {300, 200, 40, 40});
+    ASSERT_TRUE(Frame(frame, out));
+    for (int i = 0; i < 2; ++i) {
+        const TrackerTuning &t = tracker.lastInput.tuning;
+        EXPECT_FLOAT_EQ(t.scaleWeight, 0.99F);
+        EXPECT_FLOAT_EQ(t.scaleStep, 0.0F);
+        EXPECT_EQ(t.scaleLevels, 2);
+        EXPECT_FLOAT_EQ(t.learnRate, 0.02F);
+        EXPECT_FLOAT_EQ(t.kernelSigma, 0.4F);
+        ASSERT_TRUE(Frame(frame, out));
     }
 }
 

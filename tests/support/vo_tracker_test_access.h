@@ -67,7 +67,7 @@ public:
     {
         return t.DetectAiv(apce, offset);
     }
-    static void LearnFromKernel(VoTracker &t) { t.LearnFromKernel(); }
+    static void LearnFromKernel(VoTracker &t) { t.LearnFromKernel(t.mInterpFactor); }
     static void ObjectDetect(VoTracker &t, const TrackerInput &input, TrackingResult &result)
     {
         t.ObjectDetect(input, result);

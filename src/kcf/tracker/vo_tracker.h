@@ -66,8 +66,10 @@ private:
     // mAlphaFreq from mLabelFreq and the self-correlation in mKernelFreq.
     void SolveFilter();
     // Blends the window in mPatchFeatures, whose self-correlation is in
-    // mKernelFreq, into the model and the filter.
-    void LearnFromKernel();
+    // mKernelFreq, into the model and the filter, at the share eta.
+    void LearnFromKernel(float eta);
+    // The share this frame is learnt at.
+    float LearnRate(const TrackerInput &input) const;
     // One bin of label / (kernel + lambda); false, with re and im untouched,
     // when the bin is too close to singular to divide.
     bool SolveBin(int32_t bin, float &re, float &im) const;
@@ -101,8 +103,12 @@ private:
     bool Ready() const { return mFeature != nullptr && mWork != nullptr; }
     float InitWith(TrackerInput input, TKRect &box, bool accelerated);
     void SetPaddedRoi(float padding);
-    bool WantsScaleSearch(const TrackingResult &detection) const;
+    bool WantsScaleSearch(const TrackingResult &detection, const TrackerInput &input) const;
     void ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height, bool accelerated);
+    // Up to scaleLevels trial steps, outward from the better of the first two.
+    void LevelledScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height);
+    // Detection in the window at padding times factor, on the processor.
+    void TrialPeak(const TrackerInput &input, float factor, TrackingResult &trial);
     void UpdateStatistics(const TrackingResult &result);
     void PlaceAndLearn(const TrackerInput &input, const TrackingRoi &start, const TrackingResult &detection, float w,
                        float h, const PlaceMode &mode, TKRect &box);
@@ -190,7 +196,9 @@ private:
     float mInterpFactor = 0.012F;
     float mOutputSigmaFactor = 0.1F;
     float mLambda = 0.0001F;
-    float mSigma = 0.6F;
+    static constexpr float kKernelSigma = 0.6F;
+    // As the caller's tuning chose it at the target's Init.
+    float mSigma = kKernelSigma;
     float mScaleStep = 1.08F;
     float mScaleWeight = 0.96F;
     float *mSpecA = nullptr;

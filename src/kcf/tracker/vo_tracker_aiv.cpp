@@ -407,7 +407,7 @@ float VoTracker::UpdateAiv(TrackerInput input, TKRect &box)
     ReadAivKernel(kAivKernel);
     TrackingResult detection = {{0.0F, 0.0F}, 0.0F, 0.0F};
     detection.peak = DetectAiv(detection.apce, detection.offset);
-    if (WantsScaleSearch(detection)) {
+    if (WantsScaleSearch(detection, input)) {
         MultiscaleDetectAiv(input, detection, w, h);
     }
     PlaceAndLearn(input, start, detection, w, h, PlaceMode{false, true}, box);
@@ -447,7 +447,7 @@ void VoTracker::UpdateTrainAiv(TrackerInput input)
     }
     ReadAivKernel(kAivKernel);
     ReadAivFeatures(mPatchFeatures);
-    LearnFromKernel();
+    LearnFromKernel(LearnRate(input));
 }
 
 float VoTracker::InitThenUpdateAiv(TrackerInput input, TKRect &box)

@@ -1,5 +1,6 @@
 // VoTracker per-frame tracking: response peak and quality, scale search, box
 // update and the gate in front of the model update.
+#include <algorithm>
 #include <cmath>
 
 #include "kcf/fft/fft.h"
@@ -28,6 +29,17 @@ float SubCellCorrection(float peak, float a, float b)
     }
     return static_cast<float>(0.5 * (static_cast<double>(b) - static_cast<double>(a)) /
                               static_cast<double>(denominator));
+}
+
+// Growth stops where the box could no longer be held in int32 sums; the
+// window never shrinks below one pixel, where the box handed out would be empty.
+bool TrialFits(float factor, float width, float height)
+{
+    if (factor > 1.0F) {
+        const float limit = static_cast<float>(kMaxTrackedExtent);
+        return width * factor <= limit && height * factor <= limit;
+    }
+    return width * factor >= 1.0F && height * factor >= 1.0F;
 }
 } // namespace
 
@@ -122,28 +134,88 @@ void VoTracker::MultiscaleDetect(TrackerInput input, TrackingResult &result, flo
     ScaleSearch(input, result, width, height, false);
 }
 
-bool VoTracker::WantsScaleSearch(const TrackingResult &detection) const
+bool VoTracker::WantsScaleSearch(const TrackingResult &detection, const TrackerInput &input) const
 {
-    return detection.peak > kMinPeak && std::fabs(mScaleStep - 1.0F) > kFloatEpsilon;
+    const float step = input.tuning.scaleStep > 0.0F ? input.tuning.scaleStep : mScaleStep;
+    return detection.peak > kMinPeak && std::fabs(step - 1.0F) > kFloatEpsilon;
+}
+
+void VoTracker::TrialPeak(const TrackerInput &input, float factor, TrackingResult &trial)
+{
+    SetPaddedRoi(input.padding * factor);
+    mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
+    trial.peak = Detect(input, trial.apce, trial.offset, false);
+}
+
+void VoTracker::LevelledScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height)
+{
+    const float step = input.tuning.scaleStep > 0.0F ? input.tuning.scaleStep : mScaleStep;
+    const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
+    // One step each way; then on from the better side while each further
+    // step beats the best so far, at the weight once more per step. A frame
+    // whose size holds costs two trials, as the plain search.
+    float best = result.peak;
+    float bestFactor = 1.0F;
+    float direction = 1.0F;
+    for (const float factor : {1.0F / step, step}) {
+        if (!TrialFits(factor, width, height)) {
+            continue;
+        }
+        TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
+        TrialPeak(input, factor, trial);
+        if (trial.peak * weight > best) {
+            best = trial.peak * weight;
+            bestFactor = factor;
+            direction = factor;
+            result = trial;
+        }
+    }
+    float stepWeight = weight;
+    for (int32_t level = 2; level <= input.tuning.scaleLevels && bestFactor != 1.0F; ++level) {
+        const float factor = bestFactor * direction;
+        stepWeight *= weight;
+        if (!TrialFits(factor, width, height)) {
+            break;
+        }
+        TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
+        TrialPeak(input, factor, trial);
+        if (!(trial.peak * stepWeight > best)) {
+            break;
+        }
+        best = trial.peak * stepWeight;
+        bestFactor = factor;
+        result = trial;
+    }
+    width *= bestFactor;
+    height *= bestFactor;
+    mScale *= bestFactor;
 }
 
 void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height,
                             bool accelerated)
 {
+    // The accelerator measures only the two fixed trial windows; the levelled
+    // search compares trials on the correlation alone, so the colour merge
+    // keeps the two-trial search.
+    if (!accelerated && input.tuning.scaleLevels > 0 && !ColourMerges(input)) {
+        LevelledScaleSearch(input, result, width, height);
+        return;
+    }
+    float factors[2] = {kTrialFactors[0], kTrialFactors[1]};
+    if (!accelerated && input.tuning.scaleStep > 0.0F) {
+        factors[0] = 1.0F / input.tuning.scaleStep;
+        factors[1] = input.tuning.scaleStep;
+    }
+    const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
     // The trials are compared on the correlation alone: the colour box's
     // mean is higher the smaller the box, which would shrink the target.
     // Only the trial chosen is merged with its colours.
     const bool merged = !accelerated && ColourMerges(input);
     const float basePeak = merged ? mCorrelationPeak : result.peak;
+    // The smaller window first; the first trial to beat the current scale takes over.
     for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {
-        const float factor = kTrialFactors[trialIndex];
-        // Growth stops where the box could no longer be held in int32 sums.
-        if (factor > 1.0F && (width * factor > static_cast<float>(kMaxTrackedExtent) ||
-                              height * factor > static_cast<float>(kMaxTrackedExtent))) {
-            return;
-        }
-        // The window never shrinks below one pixel: the box handed out would be empty.
-        if (factor < 1.0F && (width * factor < 1.0F || height * factor < 1.0F)) {
+        const float factor = factors[trialIndex];
+        if (!TrialFits(factor, width, height)) {
             continue;
         }
         TrackingResult trial = {{0.0F, 0.0F}, 0.0F, 0.0F};
@@ -152,11 +224,9 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
             ReadAivKernel(kAivKernelSmaller + trialIndex);
             trial.peak = DetectAiv(trial.apce, trial.offset);
         } else {
-            SetPaddedRoi(input.padding * factor);
-            mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
-            trial.peak = Detect(input, trial.apce, trial.offset, false);
+            TrialPeak(input, factor, trial);
         }
-        if (trial.peak * mScaleWeight > basePeak) {
+        if (trial.peak * weight > basePeak) {
             if (merged) {
                 trial.peak = MergedPeak(input, trial.apce, trial.offset);
             }
@@ -316,7 +386,7 @@ float VoTracker::Update(TrackerInput input, TKRect &box)
 
     TrackingResult detection = {{0.0F, 0.0F}, 0.0F, 0.0F};
     ObjectDetect(input, detection);
-    if (WantsScaleSearch(detection)) {
+    if (WantsScaleSearch(detection, input)) {
         MultiscaleDetect(input, detection, w, h);
     }
     PlaceAndLearn(input, start, detection, w, h, PlaceMode{false, false}, box);

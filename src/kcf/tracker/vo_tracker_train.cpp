@@ -49,6 +49,7 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
     mApceSum = 0.0F;
     mConfidenceSum = 0.0F;
     mWhRatio = static_cast<float>(box.width) / static_cast<float>(box.height);
+    mSigma = input.tuning.kernelSigma > 0.0F ? input.tuning.kernelSigma : kKernelSigma;
 
     const int32_t side = std::min(box.width, box.height);
     const int32_t centreX = box.x + box.width / 2;
@@ -175,10 +176,15 @@ void VoTracker::UpdateTrain(TrackerInput input)
     SetPaddedRoi(input.padding);
     mPatchNorm = mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
     GaussianCorrelation(mPatchFeatures, mPatchFeatures, mPatchNorm, mPatchNorm);
-    LearnFromKernel();
+    LearnFromKernel(LearnRate(input));
 }
 
-void VoTracker::LearnFromKernel()
+float VoTracker::LearnRate(const TrackerInput &input) const
+{
+    return input.tuning.learnRate > 0.0F ? input.tuning.learnRate : mInterpFactor;
+}
+
+void VoTracker::LearnFromKernel(float eta)
 {
     const int32_t cells = mSizeX * mSizeY;
     for (int32_t i = 0; i < cells; ++i) {
@@ -189,7 +195,6 @@ void VoTracker::LearnFromKernel()
         }
     }
 
-    const float eta = mInterpFactor;
     const float keep = 1.0F - eta;
     mModelNorm =
         DefaultCorrelationKernels().blendPlanes(mModelFeatures, mPatchFeatures, 2 * cells * mChannels, keep, eta);

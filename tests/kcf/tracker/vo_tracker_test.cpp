@@ -211,10 +211,10 @@ TEST_F(VoTrackerTest, KernelOfIdenticalFeaturesIsOneAtZeroShift)
 // The kernel spectrum straight from its definition, in double precision: the
 // Gaussian of the distance between a shifted cyclically by (dy, dx) and b,
 // then its DFT.
-std::vector<double> ReferenceKernelSpectrum(const float *a, const float *b)
+std::vector<double> ReferenceKernelSpectrum(const float *a, const float *b, double sigma = 0.6)
 {
     const int n = 24;
-    const double sigma2 = 0.6 * 0.6;
+    const double sigma2 = sigma * sigma;
     double normA = 0.0;
     double normB = 0.0;
     for (int i = 0; i < Access::kSetFloats; i += 2) {
@@ -280,14 +280,36 @@ TEST_F(VoTrackerTest, KernelMatchesItsDefinition)
         }
         return sum;
     };
+    // The kernel's width is the caller's from its Init on, and the tracker's
+    // own again after an Init that leaves it to the tracker.
+    Nv21Frame frame = Black(320, 240);
+    TKRect box = {100, 100, 40, 40};
+    const Tracking::TrackerInput own = Input(frame, 2.0F);
+    Tracking::TrackerInput narrow = own;
+    narrow.tuning.kernelSigma = 0.4F;
     struct {
         const char *name;
         float *a;
         float *b;
-    } const cases[] = {{"window with itself", patch, patch}, {"window with model", patch, model}};
+        const Tracking::TrackerInput *init; // null: no Init first
+        double sigma;
+    } const cases[] = {
+        {"window with itself", patch, patch, nullptr, 0.6},
+        {"window with model", patch, model, nullptr, 0.6},
+        {"window with model, the caller's width", patch, model, &narrow, 0.4},
+        {"window with model, the own width again", patch, model, &own, 0.6},
+    };
+    const std::vector<float> patchSet(patch, patch + Access::kSetFloats);
+    const std::vector<float> modelSet(model, model + Access::kSetFloats);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<double> expected = ReferenceKernelSpectrum(c.a, c.b);
+        if (c.init != nullptr) {
+            ASSERT_EQ(tracker.Init(*c.init, box), 1.0F);
+            // Init overwrote both sets.
+            std::copy(patchSet.begin(), patchSet.end(), patch);
+            std::copy(modelSet.begin(), modelSet.end(), Access::ModelFeatures(tracker));
+        }
+        const std::vector<double> expected = ReferenceKernelSpectrum(c.a, c.b, c.sigma);
         Access::GaussianCorrelation(tracker, c.a, c.b, norm(c.a), norm(c.b));
         const float *k = Access::KernelFreq(tracker);
         double worst = 0.0;

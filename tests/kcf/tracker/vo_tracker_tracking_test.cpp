@@ -109,6 +109,60 @@ TEST(VoTrackerTrackingTest, TrialWindowFollowsTheObjectsSize)
     }
 }
 
+struct TunedScaleCase {
+    const char *name;
+    Tracking::TrackerTuning tuning;
+    float objectScale;
+    float factor; // expected change of size and scale
+};
+
+Tracking::TrackerTuning ScaleTuning(float step, int32_t levels, float weight = 0.0F)
+{
+    Tracking::TrackerTuning tuning;
+    tuning.scaleStep = step;
+    tuning.scaleLevels = levels;
+    tuning.scaleWeight = weight;
+    return tuning;
+}
+
+// The caller's scale tuning: more trial scales catch a larger jump in one
+// frame, each step away costing the weight once more.
+TEST(VoTrackerTrackingTest, TunedScaleSearchTakesTheBestTrial)
+{
+    const float step = 1.08F;
+    const TunedScaleCase cases[] = {
+        {"as today: one step of the fixed factors", Tracking::TrackerTuning{}, 1.35F, 1.08F},
+        {"two levels: a jump of 35 % takes two steps up", ScaleTuning(0.0F, 2), 1.35F, step * step},
+        {"two levels: a drop of 25 % takes two steps down", ScaleTuning(0.0F, 2), 0.75F, 1.0F / (step * step)},
+        {"two levels, same size: no change", ScaleTuning(0.0F, 2), 1.0F, 1.0F},
+        {"a coarser step is honoured", ScaleTuning(1.15F, 0), 1.15F, 1.15F},
+        {"a coarser step on two levels", ScaleTuning(1.15F, 2), 1.4F, 1.15F * 1.15F},
+        {"a weight far below 1 keeps the size", ScaleTuning(0.0F, 2, 0.5F), 1.35F, 1.0F},
+    };
+    constexpr int32_t kSide = 48;
+    const TKRect start = {296, 216, kSide, kSide};
+    for (const TunedScaleCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        VoTracker tracker;
+        ASSERT_EQ(tracker.Create(), 0);
+        Nv21Frame frame = DrawScene(start, 1.0F, 10);
+        TKRect box = start;
+        ASSERT_EQ(tracker.Init(Input(frame, 2.5F), box), 1.0F);
+        const float scale = Access::Scale(tracker);
+
+        const int32_t side = static_cast<int32_t>(std::lround(kSide * c.objectScale));
+        frame = DrawScene(TKRect{320 - side / 2, 240 - side / 2, side, side}, c.objectScale, 10);
+        Tracking::TrackerInput input = Input(frame, 2.5F);
+        input.tuning = c.tuning;
+        TKRect out = {0, 0, 0, 0};
+        tracker.Update(input, out);
+        EXPECT_NEAR(Access::Scale(tracker), scale * c.factor, 1e-4F * scale);
+        EXPECT_NEAR(out.width, static_cast<float>(kSide) * c.factor, 1.0F);
+        EXPECT_NEAR(out.x + out.width / 2, 320, 2);
+        EXPECT_NEAR(out.y + out.height / 2, 240, 2);
+    }
+}
+
 struct ZoomCase {
     const char *name;
     float startSide;

@@ -408,6 +408,39 @@ TEST(VoTrackerLearnGateTest, ModelLearnsOnlyFromGoodFramesAwayFromTheBorder)
     }
 }
 
+// The caller's learning rate is the share of the learnt window in the model;
+// 0 leaves the tracker's own 0.012.
+TEST(VoTrackerLearnGateTest, ModelTakesTheCallersShareOfTheWindow)
+{
+    const Background background{4, 4, 128, 80};
+    Nv21Frame first = Scene(640, 480, background, TrackerTestFrames::Object{{200, 200, 40, 40}, 9});
+    Nv21Frame moved = Scene(640, 480, background, TrackerTestFrames::Object{{212, 206, 40, 40}, 9});
+    VoTracker tracker;
+    ASSERT_EQ(tracker.Create(), 0);
+    for (const float rate : {0.0F, 0.03F, 0.5F}) {
+        SCOPED_TRACE(rate);
+        TKRect start = {200, 200, 40, 40};
+        ASSERT_EQ(tracker.Init(Input(first, 2.5F), start), 1.0F);
+        Access::Confidence(tracker) = 0.9F;
+        Access::LowQuality(tracker) = false;
+        const std::vector<float> before = TemplateCopy(tracker);
+        Tracking::TrackerInput input = Input(moved, 2.5F);
+        input.tuning.learnRate = rate;
+        Access::UpdateTrackingModel(tracker, start, input);
+        const float eta = rate > 0.0F ? rate : 0.012F;
+        const float *patch = Access::PatchFeatures(tracker);
+        const float *model = Access::ModelFeatures(tracker);
+        float worst = 0.0F;
+        float largest = 0.0F;
+        for (int32_t i = 0; i < Access::kSetFloats; ++i) {
+            worst = std::max(worst, std::fabs(model[i] - ((1.0F - eta) * before[i] + eta * patch[i])));
+            largest = std::max(largest, std::fabs(patch[i] - before[i]));
+        }
+        ASSERT_GT(largest, 0.0F);
+        EXPECT_LT(worst, 1e-4F * largest);
+    }
+}
+
 // A first target tracked for a long time must not leave its quality history
 // to the next one: the averages would dwarf the new target's frames, mark each
 // of them low quality and keep the model from ever learning.

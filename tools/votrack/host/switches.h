@@ -16,10 +16,26 @@ public:
     // Keys of opt-in configurations: written to the control file, and named
     // in descriptions, only when a run sets them, so that a run without them
     // hands the library the same file as before they existed.
-    static constexpr std::array<const char *, 14> kOptInKeys = {
-        "keepTracking",           "keepPaddingPercent",   "keepWindowPercent", "keepSquareArea",   "keepLowPercent",
-        "keepLowFloorMilli",      "keepLowRun",           "keepHideLow",       "keepFreezeLow",    "keepColourMilli",
-        "keepColourMergePercent", "keepColourConfidence", "keepLookMilli",     "keepLookFindMilli"};
+    static constexpr std::array<const char *, 20> kOptInKeys = {"keepTracking",
+                                                                "keepPaddingPercent",
+                                                                "keepWindowPercent",
+                                                                "keepSquareArea",
+                                                                "keepLowPercent",
+                                                                "keepLowFloorMilli",
+                                                                "keepLowRun",
+                                                                "keepHideLow",
+                                                                "keepFreezeLow",
+                                                                "keepColourMilli",
+                                                                "keepColourMergePercent",
+                                                                "keepColourConfidence",
+                                                                "keepLookMilli",
+                                                                "keepLookFindMilli",
+                                                                "keepScaleWeightMilli",
+                                                                "keepScaleStepMilli",
+                                                                "keepScaleLevels",
+                                                                "keepLearnRateMilli",
+                                                                "keepKernelSigmaMilli",
+                                                                "keepMinWindowPixels"};
 
     // algoEnable, touchTracking and motionTracking on; the rest off.
     Switches();
