@@ -37,10 +37,10 @@ struct KeepTrackingSettings {
     // against the search window's, learnt as the filter learns) merged with
     // the correlation response where the tracker places the target; 0: the
     // correlation alone.
-    int32_t colourMergePercent = 0;
+    int32_t colourMergePercent = 60;
     // With the merge: 1, the confidence the rules above judge is the merged
     // response's peak; 0, the correlation response's own peak.
-    int32_t colourConfidence = 0;
+    int32_t colourConfidence = 1;
     // A frame is low, too, when the features of its box's middle correlate
     // with those learnt at the touch (kept frozen) less than this, in
     // thousandths; 0: no such check.
@@ -52,7 +52,7 @@ struct KeepTrackingSettings {
     // The correlation filter's tuning for the target, each 0 for the
     // tracker's own: the weight of a trial scale's peak against the current
     // one's, and the size ratio of neighbouring trial scales, in thousandths;
-    int32_t scaleWeightMilli = 0;
+    int32_t scaleWeightMilli = 990;
     int32_t scaleStepMilli = 0;
     // up to this many trial steps from the current scale, the better side
     // going on while it gains (0: one each way, the first to beat the current
@@ -61,10 +61,10 @@ struct KeepTrackingSettings {
     // the share of a learnt frame in the model, and the kernel's width, in
     // thousandths.
     int32_t learnRateMilli = 0;
-    int32_t kernelSigmaMilli = 0;
+    int32_t kernelSigmaMilli = 400;
     // The search window's side is at least this many frame pixels (a wider
     // padding for a small target); 0: no such bound.
-    int32_t minWindowPixels = 0;
+    int32_t minWindowPixels = 64;
 };
 
 } // namespace Tracking
