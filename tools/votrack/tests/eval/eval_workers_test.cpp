@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -106,31 +105,32 @@ TEST(EvalWorkers, EachEndingTaskIsReportedByItsOwnIndex)
     fs::remove_all(marks);
 }
 
-// Workers use OpenCV while this process does too. A thread pool in this
-// process would be copied into a child with its locks as they stood at the
-// fork, and such a child hung for good now and then; a worker that hangs here
-// is ended by its alarm and reported.
-TEST(EvalWorkers, WorkersUseOpenCvWhileThisProcessDoes)
+size_t ThreadsOfThisProcess()
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{}));
+}
+
+// A thread pool in a process that forks is copied into each child with its
+// locks as they stood at the fork, and such a child hung for good now and
+// then. So the evaluation keeps OpenCV's work on its own thread: parallel
+// OpenCV work starts no thread, and workers use OpenCV as well (one that
+// hangs is ended by its alarm and reported).
+TEST(EvalWorkers, OpenCvStartsNoThreadAWorkerWouldInherit)
 {
     KeepOpenCvOnThisThread();
+    const size_t threads = ThreadsOfThisProcess();
     const cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(10, 20, 30));
-    std::atomic<bool> stop{false};
-    std::thread busy([&] {
-        while (!stop) {
-            cv::Mat small;
-            cv::resize(frame, small, cv::Size(), 0.35, 0.35);
-        }
-    });
+    cv::Mat small;
+    cv::resize(frame, small, cv::Size(), 0.35, 0.35);
+    EXPECT_EQ(ThreadsOfThisProcess(), threads);
     EXPECT_NO_THROW(RunInWorkers(
-        100, 4,
+        8, 4,
         [&](size_t) {
             alarm(10);
             cv::Mat half;
             cv::resize(frame, half, cv::Size(), 0.5, 0.5);
         },
         [](size_t) {}, Name));
-    stop = true;
-    busy.join();
 }
 
 TEST(EvalWorkers, TheFirstFailureIsThrownWithItsMessageOrHowItsProcessEnded)
