@@ -32,8 +32,10 @@ constexpr float kMaxWindowCoordinate = 268435456.0F; // 2^28
 constexpr float kTwoPi = 6.2831855F;
 // Template columns whose frame columns are worked out at a time.
 constexpr int kColumnChunk = 128;
-// Colour pairs averaged in one pass: samples up to two pairs apart on average.
-constexpr int kMaxPairs = 2 * kColumnChunk;
+// Colour pairs averaged in one pass: samples up to four pairs apart on
+// average, as a wide search window on a large frame gives them, still cost
+// less in one pass of the vector kernels than each on its own.
+constexpr int kMaxPairs = 4 * kColumnChunk;
 
 template <typename T> T *NewZeroed(size_t count)
 {

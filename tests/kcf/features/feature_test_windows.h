@@ -43,6 +43,7 @@ inline const CropCase kCropCases[] = {
     {"two pixels short of right and bottom", 640, 480, {438.0F, 278.0F, 200.0F, 200.0F}, false},
     {"beyond the bottom-right corner", 640, 480, {540.0F, 380.0F, 200.0F, 200.0F}, false},
     {"larger than the frame", 640, 480, {-50.0F, -50.0F, 800.0F, 600.0F}, false},
+    {"wider than one pass of pair averages", 1600, 480, {10.0F, 50.0F, 1400.0F, 300.0F}, false},
     {"right of the frame", 640, 480, {700.0F, 100.0F, 50.0F, 50.0F}, false},
     {"left of the frame", 640, 480, {-300.0F, 100.0F, 250.0F, 250.0F}, false},
     {"tiny frame, whole frame", 8, 6, {0.0F, 0.0F, 8.0F, 6.0F}, false},
