@@ -44,7 +44,7 @@ struct KeepTrackingSettings {
     // A frame is low, too, when the features of its box's middle correlate
     // with those learnt at the touch (kept frozen) less than this, in
     // thousandths; 0: no such check.
-    int32_t lookMilli = 0;
+    int32_t lookMilli = 120;
     // A box below lookMilli has the touched look sought over its search
     // window, and the next frame searches where it is found when it correlates
     // at least this much there, in thousandths; 0: no such search.

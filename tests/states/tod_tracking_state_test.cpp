@@ -353,6 +353,7 @@ protected:
         config.SetXmlCtrlConfig("keepPaddingPercent", "100");
         config.SetXmlCtrlConfig("keepWindowPercent", "0");
         config.SetXmlCtrlConfig("keepColourMilli", "0");
+        config.SetXmlCtrlConfig("keepLookMilli", "0");
     }
 
     // Touches, then feeds the peaks one update each; the outputs of the updates.
