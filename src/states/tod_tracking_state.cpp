@@ -179,26 +179,11 @@ void TodTrackingState::Prepare(const TKParamIn &in)
     mTrackerInput.height = in.height;
     mTrackerInput.imageData = in.imageData;
     mTrackerInput.keepCnt = mKeepCnt;
-    mTrackerInput.tuning = TrackerTuning{};
-    if (KeepTracking()) {
-        const KeepTrackingSettings &keep = mConfig->GetKeepTracking();
-        if (keep.freezeLow != 0) {
-            mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
-        }
-        mTrackerInput.tuning = KeepTrackerTuning(keep);
+    const KeepTrackingSettings *keep = KeepTracking() ? &mConfig->GetKeepTracking() : nullptr;
+    if (keep != nullptr && keep->freezeLow != 0) {
+        mTrackerInput.keepCnt = mKeepCnt + mKeepRule.LowRun();
     }
-    mTrackerInput.colourMergePercent = KeepTracking() ? mConfig->GetKeepTracking().colourMergePercent : 0;
-    mTrackerInput.colourMergedConfidence = KeepTracking() && mConfig->GetKeepTracking().colourConfidence != 0;
-    mTrackerInput.measureLook = 0;
-    mTrackerInput.findBelow = 0.0F;
-    mTrackerInput.findAbove = 0.0F;
-    if (KeepTracking() && mConfig->GetKeepTracking().lookMilli > 0) {
-        mTrackerInput.measureLook = 1;
-        if (mConfig->GetKeepTracking().lookFindMilli > 0) {
-            mTrackerInput.findBelow = static_cast<float>(mConfig->GetKeepTracking().lookMilli) / 1000.0F;
-            mTrackerInput.findAbove = static_cast<float>(mConfig->GetKeepTracking().lookFindMilli) / 1000.0F;
-        }
-    }
+    SetKeepTrackerInput(keep, mTrackerInput);
     if (mTrackerState != kInitialise) {
         mTrackRect = TKRect{0, 0, 0, 0};
         return;

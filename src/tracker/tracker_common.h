@@ -66,6 +66,12 @@ struct TrackerTuning {
     float kernelSigma = 0.0F;
 };
 
+// A tuned value, or the tracker's own where the caller left it 0.
+inline float TunedOr(float tuned, float own)
+{
+    return tuned > 0.0F ? tuned : own;
+}
+
 struct TrackerInput {
     int32_t width = 0;
     int32_t height = 0;

@@ -102,7 +102,9 @@ private:
     };
     bool Ready() const { return mFeature != nullptr && mWork != nullptr; }
     float InitWith(TrackerInput input, TKRect &box, bool accelerated);
+    // The window of mRoi, or of around, grown by padding, into mPaddedRoi.
     void SetPaddedRoi(float padding);
+    void SetPaddedRoi(float padding, const TrackingRoi &around);
     bool WantsScaleSearch(const TrackingResult &detection, const TrackerInput &input) const;
     void ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height, bool accelerated);
     // Up to scaleLevels trial steps, outward from the better of the first two.

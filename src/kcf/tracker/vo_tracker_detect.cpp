@@ -136,7 +136,7 @@ void VoTracker::MultiscaleDetect(TrackerInput input, TrackingResult &result, flo
 
 bool VoTracker::WantsScaleSearch(const TrackingResult &detection, const TrackerInput &input) const
 {
-    const float step = input.tuning.scaleStep > 0.0F ? input.tuning.scaleStep : mScaleStep;
+    const float step = TunedOr(input.tuning.scaleStep, mScaleStep);
     return detection.peak > kMinPeak && std::fabs(step - 1.0F) > kFloatEpsilon;
 }
 
@@ -149,8 +149,8 @@ void VoTracker::TrialPeak(const TrackerInput &input, float factor, TrackingResul
 
 void VoTracker::LevelledScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height)
 {
-    const float step = input.tuning.scaleStep > 0.0F ? input.tuning.scaleStep : mScaleStep;
-    const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
+    const float step = TunedOr(input.tuning.scaleStep, mScaleStep);
+    const float weight = TunedOr(input.tuning.scaleWeight, mScaleWeight);
     // One step each way; then on from the better side while each further
     // step beats the best so far, at the weight once more per step. A frame
     // whose size holds costs two trials, as the plain search.
@@ -194,10 +194,14 @@ void VoTracker::LevelledScaleSearch(const TrackerInput &input, TrackingResult &r
 void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, float &width, float &height,
                             bool accelerated)
 {
+    // The trials are compared on the correlation alone: the colour box's
+    // mean is higher the smaller the box, which would shrink the target.
+    // Only the trial chosen is merged with its colours.
+    const bool merged = !accelerated && ColourMerges(input);
     // The accelerator measures only the two fixed trial windows; the levelled
     // search compares trials on the correlation alone, so the colour merge
     // keeps the two-trial search.
-    if (!accelerated && input.tuning.scaleLevels > 0 && !ColourMerges(input)) {
+    if (!accelerated && input.tuning.scaleLevels > 0 && !merged) {
         LevelledScaleSearch(input, result, width, height);
         return;
     }
@@ -206,11 +210,7 @@ void VoTracker::ScaleSearch(const TrackerInput &input, TrackingResult &result, f
         factors[0] = 1.0F / input.tuning.scaleStep;
         factors[1] = input.tuning.scaleStep;
     }
-    const float weight = input.tuning.scaleWeight > 0.0F ? input.tuning.scaleWeight : mScaleWeight;
-    // The trials are compared on the correlation alone: the colour box's
-    // mean is higher the smaller the box, which would shrink the target.
-    // Only the trial chosen is merged with its colours.
-    const bool merged = !accelerated && ColourMerges(input);
+    const float weight = TunedOr(input.tuning.scaleWeight, mScaleWeight);
     const float basePeak = merged ? mCorrelationPeak : result.peak;
     // The smaller window first; the first trial to beat the current scale takes over.
     for (int32_t trialIndex = 0; trialIndex < 2; ++trialIndex) {

@@ -67,10 +67,7 @@ void VoTracker::MeasureLook(const TrackerInput &input, const TrackingRoi &window
         return;
     }
     if (!patchAtWindow) {
-        const TrackingRoi roi = mRoi;
-        mRoi = window;
-        SetPaddedRoi(input.padding);
-        mRoi = roi;
+        SetPaddedRoi(input.padding, window);
         mFeature->GetFeatures(input, mPaddedRoi, mPatchFeatures);
     }
     const int32_t reachBefore = std::min(kLookReach, mLookFirst);

@@ -49,7 +49,7 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
     mApceSum = 0.0F;
     mConfidenceSum = 0.0F;
     mWhRatio = static_cast<float>(box.width) / static_cast<float>(box.height);
-    mSigma = input.tuning.kernelSigma > 0.0F ? input.tuning.kernelSigma : kKernelSigma;
+    mSigma = TunedOr(input.tuning.kernelSigma, kKernelSigma);
 
     const int32_t side = std::min(box.width, box.height);
     const int32_t centreX = box.x + box.width / 2;
@@ -100,9 +100,14 @@ float VoTracker::InitWith(TrackerInput input, TKRect &box, bool accelerated)
 
 void VoTracker::SetPaddedRoi(float padding)
 {
-    const float w = mRoi.width;
-    const float h = mRoi.height;
-    mPaddedRoi = TrackingRoi{mRoi.x + w / 2.0F - padding * w / 2.0F, mRoi.y + h / 2.0F - padding * h / 2.0F,
+    SetPaddedRoi(padding, mRoi);
+}
+
+void VoTracker::SetPaddedRoi(float padding, const TrackingRoi &around)
+{
+    const float w = around.width;
+    const float h = around.height;
+    mPaddedRoi = TrackingRoi{around.x + w / 2.0F - padding * w / 2.0F, around.y + h / 2.0F - padding * h / 2.0F,
                              padding * w, padding * h};
 }
 
@@ -181,7 +186,7 @@ void VoTracker::UpdateTrain(TrackerInput input)
 
 float VoTracker::LearnRate(const TrackerInput &input) const
 {
-    return input.tuning.learnRate > 0.0F ? input.tuning.learnRate : mInterpFactor;
+    return TunedOr(input.tuning.learnRate, mInterpFactor);
 }
 
 void VoTracker::LearnFromKernel(float eta)
